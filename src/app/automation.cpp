@@ -1,0 +1,351 @@
+#include "automation.h"
+
+#include <cmath>
+#include <istream>
+#include <stdexcept>
+
+namespace app {
+
+using engine::Value;
+
+namespace {
+
+/// A request that cannot be carried out; its text becomes the reply's error.
+struct Refused : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+const Value& need(const Value& req, const char* key, const char* what) {
+    const Value* v = req.find(key);
+    if (!v) throw Refused(std::string("missing argument '") + key + "' (" + what + ")");
+    return *v;
+}
+
+std::string needString(const Value& req, const char* key) {
+    const Value& v = need(req, key, "a string");
+    if (!v.isString()) throw Refused(std::string("argument '") + key + "' must be a string, not " + v.typeName());
+    return v.asString();
+}
+
+double needNumber(const Value& req, const char* key) {
+    const Value& v = need(req, key, "a number");
+    if (!v.isNumber()) throw Refused(std::string("argument '") + key + "' must be a number, not " + v.typeName());
+    double d = v.asNumber();
+    if (!std::isfinite(d)) throw Refused(std::string("argument '") + key + "' must be finite");
+    return d;
+}
+
+long long needInt(const Value& req, const char* key) {
+    double d = needNumber(req, key);
+    if (d != std::floor(d) || std::abs(d) > 9e15) throw Refused(std::string("argument '") + key + "' must be an integer");
+    return static_cast<long long>(d);
+}
+
+double optDt(const Value& req) {
+    if (!req.find("dt")) return 1.0 / 60.0;
+    double dt = needNumber(req, "dt");
+    if (dt <= 0 || dt > 10) throw Refused("argument 'dt' must be above 0 and at most 10 seconds");
+    return dt;
+}
+
+Value describe(engine::GameObject& go) {
+    Value v;
+    v.set("name", go.name());
+    v.set("path", go.path());
+    v.set("active", go.activeSelf());
+    v.set("active_in_hierarchy", go.activeInHierarchy());
+    v.set("tag", go.tag());
+    v.set("layer", go.layer());
+    v.set("position", go.transform().position());
+    engine::Quat q = go.transform().rotation();
+    v.set("rotation", Value::Array{q.x, q.y, q.z, q.w});
+    Value::Array comps;
+    for (auto& c : go.components()) comps.push_back(std::string(c->className()));
+    v.set("components", std::move(comps));
+    return v;
+}
+
+}  // namespace
+
+AutomationServer::AutomationServer(engine::Engine& e, engine::ScriptTransport* s, std::function<void(const std::string&)> w)
+    : eng(e), script(s), write(std::move(w)) {
+    logSink = eng.log().addSink([this](engine::LogLevel, std::string_view line) {
+        Value ev;
+        ev.set("event", "log");
+        ev.set("text", std::string(line));
+        emit(ev);
+    });
+    hostObserver = eng.host().addCallObserver([this](const engine::HostCallRecord& r) {
+        Value ev;
+        ev.set("event", "host_call");
+        ev.set("method", r.method);
+        Value::Array args(r.args.begin(), r.args.end());
+        ev.set("args", std::move(args));
+        ev.set("guarded", r.guarded);
+        ev.set("ok", r.ok);
+        emit(ev);
+    });
+    sceneSub = eng.scenes().sceneLoaded.subscribe([this](const engine::SceneInfo& s) {
+        Value ev;
+        ev.set("event", "scene_loaded");
+        ev.set("index", s.buildIndex);
+        ev.set("name", s.name);
+        emit(ev);
+    });
+    quitSub = eng.onQuit.subscribe([this] {
+        Value ev;
+        ev.set("event", "quit");
+        emit(ev);
+        done = true;
+    });
+}
+
+AutomationServer::~AutomationServer() {
+    eng.log().removeSink(logSink);
+    eng.host().removeCallObserver(hostObserver);
+    eng.scenes().sceneLoaded.unsubscribe(sceneSub);
+    eng.onQuit.unsubscribe(quitSub);
+}
+
+void AutomationServer::emit(const Value& v) { write(v.dump()); }
+
+void AutomationServer::runFrames(long long frames, double dt) {
+    for (long long i = 0; i < frames && !eng.quitRequested(); ++i) eng.frame(dt);
+}
+
+void AutomationServer::handle(const std::string& line) {
+    Value reply;
+    Value id;
+    bool hasId = false;
+    try {
+        auto parsed = engine::parseJson(line);
+        if (!parsed.value) throw Refused("request is not JSON: " + parsed.error + " at column " + std::to_string(parsed.column));
+        const Value& req = *parsed.value;
+        if (!req.isObject()) throw Refused(std::string("request must be a JSON object, not ") + req.typeName());
+        if (const Value* i = req.find("id")) { id = *i; hasId = true; }
+        const Value* cmd = req.find("cmd");
+        if (!cmd) throw Refused("request has no 'cmd'");
+        if (!cmd->isString()) throw Refused("'cmd' must be a string");
+        Value result = dispatch(cmd->asString(), req);
+        if (hasId) reply.set("id", id);
+        reply.set("ok", true);
+        if (result.isObject())
+            for (auto& [k, v] : result.asObject()) reply.set(k, v);
+    } catch (const std::exception& e) {
+        reply = Value();
+        if (hasId) reply.set("id", id);
+        reply.set("ok", false);
+        std::string msg = e.what();
+        for (auto& ch : msg)
+            if (ch == '\n' || ch == '\r') ch = ' ';
+        reply.set("error", msg);
+    }
+    emit(reply);
+}
+
+int AutomationServer::run(std::istream& in) {
+    std::string line;
+    while (!done && std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.find_first_not_of(" \t") == std::string::npos) continue;
+        handle(line);
+        if (eng.quitRequested()) done = true;
+    }
+    eng.prefs().save();
+    return 0;
+}
+
+Value AutomationServer::dispatch(const std::string& cmd, const Value& req) {
+    Value out = Value::Object{};
+    auto sceneValue = [&] {
+        Value s;
+        s.set("index", eng.scenes().active().buildIndex);
+        s.set("name", eng.scenes().active().name);
+        return s;
+    };
+    auto stepResult = [&] {
+        out.set("time", eng.time().realtimeSinceStartup);
+        out.set("frame", eng.time().frameCount);
+        return out;
+    };
+    auto object = [&](const char* key) -> engine::GameObject& {
+        std::string name = needString(req, key);
+        engine::GameObject* go = eng.find(name, true);
+        if (!go) throw Refused("no object named '" + name + "'");
+        return *go;
+    };
+    auto componentOf = [&](engine::GameObject& go) -> engine::Component& {
+        std::string type = needString(req, "component");
+        engine::Component* c = go.getComponent(type);
+        if (!c) throw Refused("object '" + go.name() + "' has no component " + type);
+        return *c;
+    };
+    // A field lookup that works for class-wide fields without an object.
+    auto fieldOf = [&](engine::Component*& comp) -> const engine::FieldInfo& {
+        std::string fieldName = needString(req, "field");
+        if (req.find("object")) {
+            comp = &componentOf(object("object"));
+            const engine::FieldInfo* f = comp->type().field(fieldName);
+            if (!f) throw Refused(std::string(comp->className()) + " has no field '" + fieldName + "'");
+            return *f;
+        }
+        std::string type = needString(req, "component");
+        const engine::TypeInfo* t = engine::TypeInfo::find(type);
+        if (!t) throw Refused("no component type " + type);
+        const engine::FieldInfo* f = t->field(fieldName);
+        if (!f) throw Refused(type + " has no field '" + fieldName + "'");
+        if (!f->isStatic) throw Refused(type + "." + fieldName + " belongs to an object: give 'object'");
+        comp = nullptr;
+        return *f;
+    };
+
+    if (cmd == "hello") {
+        out.set("protocol", 1);
+        out.set("scene", sceneValue());
+        return out;
+    }
+    if (cmd == "step") {
+        long long frames = needInt(req, "frames");
+        if (frames < 1 || frames > 1000000) throw Refused("argument 'frames' must be between 1 and 1000000");
+        runFrames(frames, optDt(req));
+        return stepResult();
+    }
+    if (cmd == "advance") {
+        double seconds = needNumber(req, "seconds");
+        if (seconds <= 0 || seconds > 36000) throw Refused("argument 'seconds' must be above 0 and at most 36000");
+        double dt = optDt(req);
+        long long frames = static_cast<long long>(std::ceil(seconds / dt - 1e-9));
+        runFrames(frames, dt);
+        return stepResult();
+    }
+    if (cmd == "scene") {
+        out.set("index", eng.scenes().active().buildIndex);
+        out.set("name", eng.scenes().active().name);
+        out.set("time_scale", eng.time().timeScale);
+        return out;
+    }
+    if (cmd == "load_scene") {
+        long long index = needInt(req, "index");
+        if (index < 0 || index > 1000 || !eng.scenes().has(static_cast<int>(index)))
+            throw Refused("no scene with build index " + std::to_string(index));
+        eng.scenes().load(static_cast<int>(index));
+        return out;
+    }
+    if (cmd == "find") {
+        engine::GameObject* go = nullptr;
+        if (req.find("name")) go = eng.find(needString(req, "name"), true);
+        else if (req.find("component")) go = eng.findWithComponent(needString(req, "component"));
+        else throw Refused("find needs 'name' or 'component'");
+        out.set("found", go != nullptr);
+        if (go)
+            for (auto& [k, v] : describe(*go).asObject()) out.set(k, v);
+        return out;
+    }
+    if (cmd == "find_all") {
+        auto all = eng.findAll(needString(req, "name"), true);
+        Value::Array list;
+        for (auto* g : all) list.push_back(describe(*g));
+        out.set("count", static_cast<int>(all.size()));
+        out.set("objects", std::move(list));
+        return out;
+    }
+    if (cmd == "get") {
+        engine::Component* comp = nullptr;
+        const engine::FieldInfo& f = fieldOf(comp);
+        out.set("value", f.get(comp));
+        return out;
+    }
+    if (cmd == "set") {
+        engine::Component* comp = nullptr;
+        const engine::FieldInfo& f = fieldOf(comp);
+        const Value& v = need(req, "value", "the new value");
+        std::string err = f.set(comp, v, eng);
+        if (!err.empty()) throw Refused("cannot set " + f.name + ": " + err);
+        return out;
+    }
+    if (cmd == "call") {
+        engine::GameObject& go = object("object");
+        engine::Component& c = componentOf(go);
+        std::string method = needString(req, "method");
+        const engine::OpInfo* op = c.type().op(method);
+        if (!op) throw Refused(std::string(c.className()) + " has no public operation '" + method + "'");
+        auto call = op->call;
+        eng.safeCall(c, "call", [&] { call(c); });
+        return out;
+    }
+    if (cmd == "key") {
+        std::string name = needString(req, "key");
+        auto key = engine::keyFromName(name);
+        if (!key) throw Refused("unknown key '" + name + "'");
+        std::string action = req.find("action") ? needString(req, "action") : "press";
+        if (action == "press") eng.input().queueKeyPress(*key);
+        else if (action == "down") eng.input().queueKey(*key, true);
+        else if (action == "up") eng.input().queueKey(*key, false);
+        else throw Refused("argument 'action' must be press, down or up");
+        return out;
+    }
+    if (cmd == "touch") {
+        double x = needNumber(req, "x"), y = needNumber(req, "y");
+        eng.input().queueTouch({static_cast<float>(x), static_cast<float>(y)});
+        return out;
+    }
+    if (cmd == "send_message") {
+        std::string object = needString(req, "object"), method = needString(req, "method");
+        std::string value = needString(req, "value");
+        out.set("delivered", eng.sendMessage(object, method, value));
+        return out;
+    }
+    if (cmd == "host") {
+        if (!script) throw Refused("the host transport is '" + std::string(eng.host().transport().name()) + "', not script");
+        if (const Value* fail = req.find("fail")) {
+            if (!fail->isArray()) throw Refused("argument 'fail' must be an array of method names");
+            std::vector<std::string> names;
+            for (auto& m : fail->asArray()) {
+                if (!m.isString()) throw Refused("argument 'fail' must be an array of method names");
+                names.push_back(m.asString());
+            }
+            script->setFailing(std::move(names));
+        }
+        if (const Value* answer = req.find("answer")) {
+            if (!answer->isObject()) throw Refused("argument 'answer' must be an object {method: value}");
+            for (auto& [k, v] : answer->asObject())
+                if (!v.isString()) throw Refused("answer for " + k + " must be a string");
+            for (auto& [k, v] : answer->asObject()) script->setAnswer(k, v.asString());
+        }
+        return out;
+    }
+    if (cmd == "prefs") {
+        Value values = Value::Object{};
+        for (auto& [k, v] : eng.prefs().values()) values.set(k, v);
+        out.set("values", std::move(values));
+        return out;
+    }
+    if (cmd == "prefs_set") {
+        std::string key = needString(req, "key");
+        long long v = needInt(req, "value");
+        if (v < INT32_MIN || v > INT32_MAX) throw Refused("argument 'value' is out of the integer range");
+        eng.prefs().set(key, static_cast<int>(v));
+        return out;
+    }
+    if (cmd == "time_scale") {
+        if (req.find("value")) {
+            double v = needNumber(req, "value");
+            if (v < 0 || v > 100) throw Refused("argument 'value' must be between 0 and 100");
+            eng.time().timeScale = static_cast<float>(v);
+        }
+        out.set("time_scale", eng.time().timeScale);
+        return out;
+    }
+    if (cmd == "quit") {
+        eng.prefs().save();
+        done = true;
+        return out;
+    }
+    if (cmd == "tap") throw Refused("tap needs the UI, which this build does not have yet");
+    if (cmd == "steer") throw Refused("steer needs the fighter's mover, which this build does not have yet");
+    if (cmd == "screenshot") throw Refused("no renderer is available in this build");
+    if (cmd == "bot") throw Refused("the bot is not available in this build yet");
+    throw Refused("unknown command '" + cmd + "'");
+}
+
+}  // namespace app

@@ -1,0 +1,91 @@
+// ragbrawl: the game binary (window, headless demo, automation server).
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "app/automation.h"
+#include "app/options.h"
+#include "engine/core/engine.h"
+#include "scenes/scenes.h"
+
+#ifndef RAGBRAWL_DATA
+#define RAGBRAWL_DATA "data"
+#endif
+
+namespace {
+
+std::filesystem::path resourceDir() {
+    if (const char* d = std::getenv("RAGBRAWL_DATA"); d && *d) return std::filesystem::path(d) / "resources";
+    return std::filesystem::path(RAGBRAWL_DATA) / "resources";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    auto parsed = app::parseOptions(args);
+    if (!parsed.error.empty()) {
+        std::fprintf(stderr, "ragbrawl: %s\n", parsed.error.c_str());
+        return 2;
+    }
+    app::Options opts = parsed.options;
+    if (opts.help) {
+        std::fputs(app::usage().c_str(), stdout);
+        return 0;
+    }
+    // The window comes with the renderer; until then every run is headless.
+    if (!opts.headless) {
+        std::fprintf(stderr, "ragbrawl: no window in this build yet; running headless\n");
+        opts.headless = true;
+    }
+    if (!opts.screenshot.empty()) {
+        std::fprintf(stderr, "ragbrawl: cannot take a screenshot: no renderer is available in this build\n");
+        return 1;
+    }
+
+    engine::EngineOptions eo;
+    eo.dataDir = opts.dataDir.empty() ? app::defaultDataDir() : opts.dataDir;
+    eo.resourceDir = resourceDir();
+    if (opts.seed) eo.seed = *opts.seed;
+    eo.logToStderr = !opts.automation;
+    engine::Engine eng(eo);
+    if (opts.automation) eng.log().addSink(engine::Log::stderrSink());
+
+    std::string host = opts.host.empty() ? (opts.automation ? "script" : "none") : opts.host;
+    std::string err;
+    auto transport = engine::makeTransport(host, &err);
+    if (!transport) {
+        std::fprintf(stderr, "ragbrawl: %s\n", err.c_str());
+        return 2;
+    }
+    auto* script = dynamic_cast<engine::ScriptTransport*>(transport.get());
+    eng.host().setTransport(std::move(transport));
+
+    scenes::registerAll(eng);
+    if (!eng.scenes().has(opts.scene)) {
+        std::fprintf(stderr, "ragbrawl: option --scene: no scene with build index %d\n", opts.scene);
+        return 2;
+    }
+
+    if (opts.automation) {
+        std::ios::sync_with_stdio(false);
+        app::AutomationServer server(eng, script, [](const std::string& line) {
+            std::cout << line << '\n' << std::flush;
+        });
+        // The first scene is there before the first request, as it is before the first frame.
+        eng.scenes().loadNow(opts.scene);
+        return server.run(std::cin);
+    }
+    eng.scenes().loadNow(opts.scene);
+
+    // Headless: a fixed number of frames on the virtual clock.
+    long long frames = opts.frames.value_or(600);
+    for (long long i = 0; i < frames && !eng.quitRequested(); ++i) eng.frame(1.0 / 60.0);
+    if (opts.bot) std::printf("bot: nothing to play yet (scene %d \"%s\")\n", eng.scenes().active().buildIndex, eng.scenes().active().name.c_str());
+    std::printf("ragbrawl: %lld frames, %.2f s of game time, scene %d \"%s\"\n", static_cast<long long>(eng.time().frameCount),
+                eng.time().time, eng.scenes().active().buildIndex, eng.scenes().active().name.c_str());
+    eng.prefs().save();
+    return 0;
+}

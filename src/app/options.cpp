@@ -1,0 +1,117 @@
+#include "options.h"
+
+#include <charconv>
+#include <cstdlib>
+
+namespace app {
+
+namespace {
+template <class T>
+bool parseInt(const std::string& s, T& out) {
+    auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
+    return ec == std::errc() && p == s.data() + s.size() && !s.empty();
+}
+}  // namespace
+
+std::filesystem::path defaultDataDir() {
+    if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x) return std::filesystem::path(x) / "ragbrawl";
+    if (const char* h = std::getenv("HOME"); h && *h) return std::filesystem::path(h) / ".local/share/ragbrawl";
+    return std::filesystem::current_path() / ".ragbrawl";
+}
+
+std::string usage() {
+    return "usage: ragbrawl [options] [-- HOST-COMMAND ARGS...]\n"
+           "  --headless           no window and no audio device; frames run on a virtual clock\n"
+           "  --automation         JSON-lines automation protocol on stdin/stdout (implies --headless)\n"
+           "  --bot                the autopilot plays (the demo)\n"
+           "  --scene N            start at build index N (0 start-up, 1 menu, 2-7 levels 1-6)\n"
+           "  --host KIND          host activity transport: sim, none, script or pipe\n"
+           "  --data-dir DIR       where preferences are kept (default $XDG_DATA_HOME/ragbrawl)\n"
+           "  --seed N             seed of the random source\n"
+           "  --frames N           stop after N frames\n"
+           "  --screenshot FILE    render one frame to a PNG file and exit\n"
+           "  --help               this text\n";
+}
+
+ParsedOptions parseOptions(const std::vector<std::string>& args) {
+    ParsedOptions r;
+    Options& o = r.options;
+    auto fail = [&](std::string msg) {
+        r.error = std::move(msg);
+        return r;
+    };
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        std::string a = args[i];
+        std::string value;
+        bool inlineValue = false;
+        if (a.rfind("--", 0) == 0 && a.size() > 2) {
+            if (auto eq = a.find('='); eq != std::string::npos) {
+                value = a.substr(eq + 1);
+                a = a.substr(0, eq);
+                inlineValue = true;
+            }
+        }
+        auto take = [&](std::string& out) -> bool {
+            if (inlineValue) { out = value; return true; }
+            if (i + 1 >= args.size()) return false;
+            out = args[++i];
+            return true;
+        };
+        auto flag = [&](bool& b) -> bool {
+            if (inlineValue) return false;
+            b = true;
+            return true;
+        };
+        if (a == "--") {
+            o.hostCommand.assign(args.begin() + static_cast<long>(i) + 1, args.end());
+            break;
+        } else if (a == "--headless") {
+            if (!flag(o.headless)) return fail("option --headless takes no value");
+        } else if (a == "--automation") {
+            if (!flag(o.automation)) return fail("option --automation takes no value");
+        } else if (a == "--bot") {
+            if (!flag(o.bot)) return fail("option --bot takes no value");
+        } else if (a == "--help" || a == "-h") {
+            o.help = true;
+        } else if (a == "--scene") {
+            std::string v;
+            if (!take(v)) return fail("option --scene needs a build index");
+            if (!parseInt(v, o.scene) || o.scene < 0) return fail("option --scene: '" + v + "' is not a build index");
+        } else if (a == "--host") {
+            std::string v;
+            if (!take(v)) return fail("option --host needs one of sim, none, script, pipe");
+            if (v != "sim" && v != "none" && v != "script" && v != "pipe")
+                return fail("option --host: '" + v + "' is not one of sim, none, script, pipe");
+            o.host = v;
+        } else if (a == "--data-dir") {
+            std::string v;
+            if (!take(v) || v.empty()) return fail("option --data-dir needs a folder");
+            o.dataDir = v;
+        } else if (a == "--seed") {
+            std::string v;
+            std::uint64_t s = 0;
+            if (!take(v)) return fail("option --seed needs a number");
+            if (!parseInt(v, s)) return fail("option --seed: '" + v + "' is not a non-negative integer");
+            o.seed = s;
+        } else if (a == "--frames") {
+            std::string v;
+            long long n = 0;
+            if (!take(v)) return fail("option --frames needs a number");
+            if (!parseInt(v, n) || n < 0) return fail("option --frames: '" + v + "' is not a frame count");
+            o.frames = n;
+        } else if (a == "--screenshot") {
+            std::string v;
+            if (!take(v) || v.empty()) return fail("option --screenshot needs a file name");
+            o.screenshot = v;
+        } else {
+            return fail("unknown option '" + args[i] + "' (see --help)");
+        }
+    }
+    if (o.automation) o.headless = true;
+    if (!o.hostCommand.empty() && o.host != "pipe") return fail("a host command after -- needs --host pipe");
+    if (o.host == "pipe" && o.hostCommand.empty()) return fail("--host pipe needs the host command after --");
+    if (o.automation && o.bot) return fail("--automation and --bot do not go together (use the bot command)");
+    return r;
+}
+
+}  // namespace app

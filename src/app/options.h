@@ -1,0 +1,36 @@
+// Command-line options of the ragbrawl binary.
+#pragma once
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace app {
+
+struct Options {
+    bool headless = false;
+    bool automation = false;
+    bool bot = false;
+    bool help = false;
+    int scene = 0;
+    std::string host;                      ///< empty: the default for the mode
+    std::vector<std::string> hostCommand;  ///< after "--", for --host pipe
+    std::filesystem::path dataDir;
+    std::optional<std::uint64_t> seed;
+    std::optional<long long> frames;
+    std::filesystem::path screenshot;
+};
+
+struct ParsedOptions {
+    Options options;
+    std::string error;  ///< one line; empty when the command line is good
+};
+
+ParsedOptions parseOptions(const std::vector<std::string>& args);
+/// The --help text.
+std::string usage();
+/// $XDG_DATA_HOME/ragbrawl, else ~/.local/share/ragbrawl.
+std::filesystem::path defaultDataDir();
+
+}  // namespace app

@@ -1,0 +1,215 @@
+#include "prefs.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdint>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <system_error>
+
+namespace engine {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+namespace {
+
+// Preferences are a handful of integers; anything this big is not ours.
+constexpr std::uintmax_t kMaxFileBytes = 16u << 20;
+
+// Keeps a log line short when a file carries an absurd key; cuts on a UTF-8 boundary.
+std::string shortKey(const std::string& key) {
+    constexpr size_t kMax = 60;
+    if (key.size() <= kMax) return key;
+    size_t n = kMax;
+    while (n > 0 && (static_cast<unsigned char>(key[n]) & 0xC0) == 0x80) --n;
+    return key.substr(0, n) + "...";
+}
+
+// nlohmann's messages start with "[json.exception.parse_error.101] "; the rest is what matters.
+std::string parseMessage(const json::parse_error& e) {
+    std::string what = e.what();
+    if (auto p = what.find("] "); !what.empty() && what[0] == '[' && p != std::string::npos) what.erase(0, p + 2);
+    // The message quotes raw bytes of the file, which need not be UTF-8; log lines must be.
+    for (char& c : what)
+        if (static_cast<unsigned char>(c) >= 0x80) c = '?';
+    return what;
+}
+
+// Checks that `text` is an object of ints and fills `out`; on failure returns what is wrong.
+std::optional<std::string> parseStore(const std::string& text, std::map<std::string, int>& out) {
+    json doc;
+    try {
+        doc = json::parse(text);
+    } catch (const json::parse_error& e) {
+        return "does not parse (" + parseMessage(e) + ")";
+    }
+    if (!doc.is_object()) return std::string("is not a JSON object");
+    for (const auto& [key, v] : doc.items()) {
+        if (!v.is_number_integer()) return "has a non-integer value under \"" + shortKey(key) + "\"";
+        bool fits = v.is_number_unsigned() ? v.get<std::uint64_t>() <= static_cast<std::uint64_t>(INT_MAX)
+                                           : v.get<std::int64_t>() >= INT_MIN && v.get<std::int64_t>() <= INT_MAX;
+        if (!fits) return "has a value out of int range under \"" + shortKey(key) + "\"";
+        out[key] = static_cast<int>(v.get<std::int64_t>());
+    }
+    return std::nullopt;
+}
+
+std::string errnoText(int err) { return std::error_code(err, std::generic_category()).message(); }
+
+bool writeAll(int fd, const std::string& data) {
+    const char* p = data.data();
+    size_t left = data.size();
+    while (left > 0) {
+        ssize_t n = ::write(fd, p, left);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        p += n;
+        left -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+// Makes the rename itself durable; a failure here does not undo a good write, so it is not reported.
+void syncDir(const fs::path& dir) {
+    int fd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+}  // namespace
+
+Prefs::Prefs(fs::path f, Log* l) : file(std::move(f)), log(l) { load(); }
+
+void Prefs::warn(const std::string& line) const {
+    if (log) log->warning(line);
+}
+
+void Prefs::load() {
+    if (file.empty()) return;
+    std::error_code ec;
+    auto status = fs::status(file, ec);
+    if (ec || status.type() == fs::file_type::not_found) {
+        // A data dir that is not there yet (or is a file) means no file: save() reports that one.
+        if (ec && ec != std::errc::no_such_file_or_directory && ec != std::errc::not_a_directory)
+            warn("prefs: cannot read " + file.string() + " (" + ec.message() + "), starting empty");
+        return;
+    }
+    if (status.type() != fs::file_type::regular) {
+        warn("prefs: " + file.string() + " is not a regular file, starting empty");
+        return;
+    }
+
+    std::optional<std::string> problem;
+    std::string text;
+    auto size = fs::file_size(file, ec);
+    if (!ec && size > kMaxFileBytes) {
+        problem = "is too large (" + std::to_string(size) + " bytes)";
+    } else {
+        std::ifstream in(file, std::ios::binary);
+        if (!in) {
+            warn("prefs: cannot open " + file.string() + " (" + errnoText(errno) + "), starting empty");
+            return;
+        }
+        text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        if (in.bad()) {
+            warn("prefs: cannot read " + file.string() + ", starting empty");
+            return;
+        }
+        std::map<std::string, int> parsed;
+        problem = parseStore(text, parsed);
+        if (!problem) {
+            values_ = std::move(parsed);
+            return;
+        }
+    }
+
+    // Keep the broken file for inspection; the next save writes a fresh one in its place.
+    fs::path bad = file;
+    bad += ".bad";
+    fs::rename(file, bad, ec);
+    std::string line = "prefs: " + file.string() + " " + *problem;
+    if (ec)
+        line += "; could not set it aside as " + bad.filename().string() + " (" + ec.message() + "), left in place";
+    else
+        line += "; set aside as " + bad.filename().string();
+    warn(line + ", starting empty");
+}
+
+bool Prefs::has(const std::string& key) const { return values_.count(key) > 0; }
+
+int Prefs::get(const std::string& key, int fallback) const {
+    auto it = values_.find(key);
+    return it == values_.end() ? fallback : it->second;
+}
+
+void Prefs::set(const std::string& key, int value) {
+    auto [it, inserted] = values_.try_emplace(key, value);
+    if (inserted || it->second != value) {
+        it->second = value;
+        dirty_ = true;
+    }
+}
+
+void Prefs::remove(const std::string& key) {
+    if (values_.erase(key) > 0) dirty_ = true;
+}
+
+void Prefs::deleteAll() {
+    values_.clear();
+    dirty_ = true;
+}
+
+bool Prefs::save() {
+    if (!dirty_) return true;
+    if (file.empty()) {
+        dirty_ = false;
+        return true;
+    }
+    auto fail = [&](const std::string& what) {
+        warn("prefs: could not save " + file.string() + ": " + what);
+        return false;
+    };
+
+    const fs::path dir = file.parent_path();
+    std::error_code ec;
+    if (!dir.empty()) {
+        fs::create_directories(dir, ec);
+        if (ec) return fail("cannot create " + dir.string() + " (" + ec.message() + ")");
+    }
+
+    json doc = json::object();
+    for (const auto& [key, value] : values_) doc[key] = value;
+    // A key that is not valid UTF-8 is written with replacement characters rather than failing the save.
+    const std::string text = doc.dump(2, ' ', false, json::error_handler_t::replace) + "\n";
+
+    fs::path tmp = file;
+    tmp += ".tmp";
+    // A temp file left by a crashed write (or a planted link) is dropped, never written through.
+    if (::unlink(tmp.c_str()) != 0 && errno != ENOENT) return fail("cannot replace " + tmp.string() + " (" + errnoText(errno) + ")");
+    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0) return fail("cannot create " + tmp.string() + " (" + errnoText(errno) + ")");
+    bool ok = writeAll(fd, text);
+    int err = ok ? 0 : errno;
+    if (ok && ::fsync(fd) != 0) ok = false, err = errno;
+    if (::close(fd) != 0 && ok) ok = false, err = errno;
+    if (ok && std::rename(tmp.c_str(), file.c_str()) != 0) ok = false, err = errno;
+    if (!ok) {
+        ::unlink(tmp.c_str());
+        return fail(errnoText(err));
+    }
+    syncDir(dir);
+    dirty_ = false;
+    return true;
+}
+
+}  // namespace engine

@@ -1,0 +1,302 @@
+// Reflection: each component type declares its fields, public operations and message entry
+// points in one `static void reflect(TypeBuilder<T>&)`, and names itself with
+// `static constexpr std::string_view typeName`. Level data, automation, host messages and
+// button bindings all go through it.
+#pragma once
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <vector>
+
+#include "event.h"
+#include "gameobject.h"
+#include "value.h"
+
+namespace engine {
+
+/// One reflected field. `get`/`set` take nullptr for class-wide (static) fields.
+struct FieldInfo {
+    std::string name;
+    std::string kind;  ///< "bool", "int", "float", "string", "vec3", "object", "list", …
+    bool isStatic = false;
+    std::function<Value(const Component*)> get;
+    /// Returns "" on success, else what is wrong with the value.
+    std::function<std::string(Component*, const Value&, Engine&)> set;
+};
+/// A public operation without arguments (buttons, automation, the bot, delayed calls).
+struct OpInfo {
+    std::string name;
+    std::function<void(Component&)> call;
+    detail::MethodKey key;
+};
+/// A message entry point with one string argument (host messages).
+struct MessageInfo {
+    std::string name;
+    std::function<void(Component&, const std::string&)> call;
+};
+
+/// What reflection knows of one component type.
+struct TypeInfo {
+    std::string name;
+    const TypeInfo* base = nullptr;
+    std::vector<FieldInfo> fields;
+    std::vector<OpInfo> ops;
+    std::vector<MessageInfo> messages;
+    std::function<Component&(GameObject&)> create;
+
+    const FieldInfo* field(std::string_view n) const;
+    const OpInfo* op(std::string_view n) const;
+    const OpInfo* opByKey(const detail::MethodKey& k) const;
+    const MessageInfo* message(std::string_view n) const;
+    /// This type or one of its bases is called `n`.
+    bool isA(std::string_view n) const;
+
+    template <class T>
+    static const TypeInfo& of();
+    /// A registered type by name, or nullptr.
+    static const TypeInfo* find(std::string_view name);
+    static std::vector<const TypeInfo*> all();
+
+private:
+    static void add(const TypeInfo* t);
+};
+
+/// Helpers the field codecs need from the engine.
+GameObject* resolveObjectPath(Engine& e, std::string_view path);
+std::string objectPath(const GameObject* go);
+
+/// A spawnable template: a builder that makes a fresh object tree.
+struct Template {
+    std::string name;
+    std::function<GameObject&(Engine&)> build;
+};
+using TemplatePtr = std::shared_ptr<const Template>;
+/// A registered template by name (from the engine's resources), or nullptr.
+TemplatePtr findTemplate(Engine& e, std::string_view name);
+
+/// Converts a field's C++ type to and from a Value.
+template <class F, class = void>
+struct FieldCodec;
+
+template <>
+struct FieldCodec<bool> {
+    static constexpr const char* kind = "bool";
+    static Value to(const bool& v) { return v; }
+    static std::string from(bool& v, const Value& x, Engine&) {
+        if (!x.isBool()) return "expected a bool";
+        v = x.asBool();
+        return {};
+    }
+};
+template <class I>
+struct FieldCodec<I, std::enable_if_t<(std::is_integral_v<I> && !std::is_same_v<I, bool>) || std::is_enum_v<I>>> {
+    static constexpr const char* kind = "int";
+    static Value to(const I& v) { return static_cast<std::int64_t>(v); }
+    static std::string from(I& v, const Value& x, Engine&) {
+        if (!x.isNumber()) return "expected an integer";
+        double d = x.asNumber();
+        if (d != static_cast<double>(static_cast<std::int64_t>(d))) return "expected an integer";
+        v = static_cast<I>(x.asInt());
+        return {};
+    }
+};
+template <class D>
+struct FieldCodec<D, std::enable_if_t<std::is_floating_point_v<D>>> {
+    static constexpr const char* kind = "float";
+    static Value to(const D& v) { return static_cast<double>(v); }
+    static std::string from(D& v, const Value& x, Engine&) {
+        if (!x.isNumber()) return "expected a number";
+        v = static_cast<D>(x.asNumber());
+        return {};
+    }
+};
+template <>
+struct FieldCodec<std::string> {
+    static constexpr const char* kind = "string";
+    static Value to(const std::string& v) { return v; }
+    static std::string from(std::string& v, const Value& x, Engine&) {
+        if (!x.isString()) return "expected a string";
+        v = x.asString();
+        return {};
+    }
+};
+template <>
+struct FieldCodec<Vec3> {
+    static constexpr const char* kind = "vec3";
+    static Value to(const Vec3& v) { return v; }
+    static std::string from(Vec3& v, const Value& x, Engine&) {
+        if (!x.isVec3()) return "expected [x,y,z]";
+        v = x.asVec3();
+        return {};
+    }
+};
+template <>
+struct FieldCodec<Vec2> {
+    static constexpr const char* kind = "vec2";
+    static Value to(const Vec2& v) { return Value::Array{v.x, v.y}; }
+    static std::string from(Vec2& v, const Value& x, Engine&) {
+        if (!x.isArray() || x.asArray().size() != 2 || !x.asArray()[0].isNumber() || !x.asArray()[1].isNumber())
+            return "expected [x,y]";
+        v = {static_cast<float>(x.asArray()[0].asNumber()), static_cast<float>(x.asArray()[1].asNumber())};
+        return {};
+    }
+};
+template <>
+struct FieldCodec<Quat> {
+    static constexpr const char* kind = "quat";
+    static Value to(const Quat& q) { return Value::Array{q.x, q.y, q.z, q.w}; }
+    static std::string from(Quat& q, const Value& x, Engine&);
+};
+template <>
+struct FieldCodec<Color> {
+    static constexpr const char* kind = "color";
+    static Value to(const Color& c) { return Value::Array{c.r, c.g, c.b, c.a}; }
+    static std::string from(Color& c, const Value& x, Engine&);
+};
+template <class T>
+struct FieldCodec<Ref<T>> {
+    static constexpr const char* kind = "object";
+    static Value to(const Ref<T>& r) {
+        T* p = r.get();
+        if (!p) return nullptr;
+        if constexpr (std::is_same_v<T, GameObject>) return objectPath(p);
+        else return objectPath(&p->gameObject());
+    }
+    static std::string from(Ref<T>& r, const Value& x, Engine& e) {
+        if (x.isNull()) { r.reset(); return {}; }
+        if (!x.isString()) return "expected an object path or null";
+        GameObject* go = resolveObjectPath(e, x.asString());
+        if (!go) return "no object " + x.asString();
+        if constexpr (std::is_same_v<T, GameObject>) {
+            r = go;
+        } else {
+            T* c = go->getComponent<T>();
+            if (!c) return "object " + x.asString() + " has no " + std::string(T::typeName);
+            r = c;
+        }
+        return {};
+    }
+};
+template <>
+struct FieldCodec<TemplatePtr> {
+    static constexpr const char* kind = "template";
+    static Value to(const TemplatePtr& t) { return t ? Value(t->name) : Value(nullptr); }
+    static std::string from(TemplatePtr& t, const Value& x, Engine& e) {
+        if (x.isNull()) { t.reset(); return {}; }
+        if (!x.isString()) return "expected a template name or null";
+        auto found = findTemplate(e, x.asString());
+        if (!found) return "no template " + x.asString();
+        t = found;
+        return {};
+    }
+};
+template <class E>
+struct FieldCodec<std::vector<E>> {
+    static constexpr const char* kind = "list";
+    static Value to(const std::vector<E>& v) {
+        Value::Array a;
+        a.reserve(v.size());
+        for (auto& e : v) a.push_back(FieldCodec<E>::to(e));
+        return a;
+    }
+    static std::string from(std::vector<E>& v, const Value& x, Engine& eng) {
+        if (!x.isArray()) return "expected an array";
+        std::vector<E> out(x.asArray().size());
+        for (std::size_t i = 0; i < out.size(); ++i) {
+            auto err = FieldCodec<E>::from(out[i], x.asArray()[i], eng);
+            if (!err.empty()) return "item " + std::to_string(i) + ": " + err;
+        }
+        v = std::move(out);
+        return {};
+    }
+};
+
+/// Declares one type's members to reflection.
+template <class T>
+class TypeBuilder {
+public:
+    explicit TypeBuilder(TypeInfo& i) : info(i) {}
+
+    /// Inherits the fields, operations and messages of a reflected base.
+    template <class B>
+    TypeBuilder& base() {
+        static_assert(std::is_base_of_v<B, T>);
+        info.base = &TypeInfo::of<B>();
+        return *this;
+    }
+    template <class F>
+    TypeBuilder& field(std::string name, F T::*member) {
+        FieldInfo f;
+        f.name = std::move(name);
+        f.kind = FieldCodec<F>::kind;
+        f.get = [member](const Component* c) { return FieldCodec<F>::to(static_cast<const T*>(c)->*member); };
+        f.set = [member](Component* c, const Value& v, Engine& e) {
+            return FieldCodec<F>::from(static_cast<T*>(c)->*member, v, e);
+        };
+        info.fields.push_back(std::move(f));
+        return *this;
+    }
+    /// A field read and written through accessors (engine components keep state private).
+    template <class F>
+    TypeBuilder& property(std::string name, F (T::*getter)() const, void (T::*setter)(F)) {
+        FieldInfo f;
+        f.name = std::move(name);
+        f.kind = FieldCodec<std::decay_t<F>>::kind;
+        f.get = [getter](const Component* c) { return FieldCodec<std::decay_t<F>>::to((static_cast<const T*>(c)->*getter)()); };
+        f.set = [getter, setter](Component* c, const Value& v, Engine& e) -> std::string {
+            if (!setter) return "read-only field";
+            std::decay_t<F> tmp = (static_cast<T*>(c)->*getter)();
+            auto err = FieldCodec<std::decay_t<F>>::from(tmp, v, e);
+            if (err.empty()) (static_cast<T*>(c)->*setter)(tmp);
+            return err;
+        };
+        info.fields.push_back(std::move(f));
+        return *this;
+    }
+    /// A class-wide field.
+    template <class F>
+    TypeBuilder& staticField(std::string name, F* ptr) {
+        FieldInfo f;
+        f.name = std::move(name);
+        f.kind = FieldCodec<F>::kind;
+        f.isStatic = true;
+        f.get = [ptr](const Component*) { return FieldCodec<F>::to(*ptr); };
+        f.set = [ptr](Component*, const Value& v, Engine& e) { return FieldCodec<F>::from(*ptr, v, e); };
+        info.fields.push_back(std::move(f));
+        return *this;
+    }
+    TypeBuilder& op(std::string name, void (T::*m)()) {
+        info.ops.push_back({std::move(name), [m](Component& c) { (static_cast<T&>(c).*m)(); }, detail::MethodKey::of(nullptr, m)});
+        return *this;
+    }
+    TypeBuilder& message(std::string name, void (T::*m)(const std::string&)) {
+        info.messages.push_back({std::move(name), [m](Component& c, const std::string& s) { (static_cast<T&>(c).*m)(s); }});
+        return *this;
+    }
+    TypeBuilder& message(std::string name, void (T::*m)(std::string)) {
+        info.messages.push_back({std::move(name), [m](Component& c, const std::string& s) { (static_cast<T&>(c).*m)(s); }});
+        return *this;
+    }
+
+private:
+    TypeInfo& info;
+};
+
+template <class T>
+const TypeInfo& TypeInfo::of() {
+    static const TypeInfo* info = [] {
+        auto* t = new TypeInfo();  // lives for the process, like the type itself
+        t->name = std::string(T::typeName);
+        if constexpr (!std::is_abstract_v<T>)
+            t->create = [](GameObject& go) -> Component& { return go.addComponent<T>(); };
+        TypeBuilder<T> b(*t);
+        T::reflect(b);
+        add(t);
+        return t;
+    }();
+    return *info;
+}
+
+}  // namespace engine

@@ -1,0 +1,69 @@
+// Scenes by build index, loaded at the next frame or in the background.
+#pragma once
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "event.h"
+
+namespace engine {
+
+class Engine;
+
+/// A background scene load. Progress climbs 0…0.9 while loading, then it completes.
+struct AsyncLoad {
+    int buildIndex = -1;
+    float progress = 0;
+    bool isDone = false;
+    /// When false the load holds at 0.9 until it is set again.
+    bool allowSceneActivation = true;
+    double elapsed = 0;  // real seconds spent loading
+};
+
+/// The active scene as components see it.
+struct SceneInfo {
+    int buildIndex = -1;
+    std::string name;
+    bool isLoaded = false;
+};
+
+/// The build's scenes and the loading of them.
+class Scenes {
+public:
+    using Builder = std::function<void(Engine&)>;
+    explicit Scenes(Engine& e) : eng(e) {}
+
+    /// Registers (or replaces) the scene of a build index.
+    void add(int buildIndex, std::string name, Builder build);
+    bool has(int buildIndex) const { return scenes.count(buildIndex) != 0; }
+    int sceneCountInBuild() const { return static_cast<int>(scenes.size()); }
+    std::string nameOf(int buildIndex) const;
+
+    /// Replaces the current scene at the start of the next frame. Unknown index: one log line, nothing happens.
+    void load(int buildIndex);
+    /// Loads in the background; see AsyncLoad.
+    std::shared_ptr<AsyncLoad> loadAsync(int buildIndex);
+    const SceneInfo& active() const { return current; }
+    /// Real seconds a background load takes (default 0.25).
+    void setAsyncLoadTime(double seconds) { asyncSeconds = seconds; }
+
+    /// Raised after each load, once the new scene's objects have had awake/onEnable.
+    Event<const SceneInfo&> sceneLoaded;
+
+    /// The engine's frame step: applies due loads. Returns whether a scene was loaded.
+    bool applyPending(double realDt);
+    /// Loads now (tests and start-up).
+    void loadNow(int buildIndex);
+
+private:
+    struct Entry { std::string name; Builder build; };
+    Engine& eng;
+    std::map<int, Entry> scenes;
+    SceneInfo current;
+    int pendingIndex = -1;
+    std::vector<std::shared_ptr<AsyncLoad>> async;
+    double asyncSeconds = 0.25;
+};
+
+}  // namespace engine

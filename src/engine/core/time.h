@@ -1,0 +1,23 @@
+// Game and real clocks: scaled time stops at time scale 0, real time never does.
+#pragma once
+#include <cstdint>
+
+namespace engine {
+
+/// The clocks of one engine. Read by components, advanced only by the engine's frame.
+struct Time {
+    static constexpr float fixedDeltaTime = 0.02f;     ///< one physics step of game time
+    static constexpr float maximumDeltaTime = 1.0f / 3.0f;  ///< longest frame the game sees
+
+    float timeScale = 1.0f;          ///< 0 pauses game time and physics
+    float deltaTime = 0;             ///< scaled seconds of this frame (fixedDeltaTime inside fixed steps)
+    float unscaledDeltaTime = 0;     ///< real seconds of this frame, capped
+    double time = 0;                 ///< scaled seconds since start
+    double unscaledTime = 0;         ///< real seconds since start, capped per frame
+    double realtimeSinceStartup = 0; ///< real seconds since start, uncapped
+    double fixedTime = 0;            ///< game time of the last fixed step
+    std::int64_t frameCount = 0;     ///< frames begun
+    bool inFixedTimeStep = false;
+};
+
+}  // namespace engine

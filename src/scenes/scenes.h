@@ -1,0 +1,19 @@
+// The game's scenes by build index and the templates they spawn.
+#pragma once
+
+namespace engine {
+class Engine;
+}
+
+namespace scenes {
+
+/// Build index of the start-up scene, the title scene "Menu" and the first level.
+inline constexpr int kStartup = 0;
+inline constexpr int kMenu = 1;
+inline constexpr int kFirstLevel = 2;
+inline constexpr int kLevelCount = 6;
+
+/// Registers every scene of the build (0 start-up, 1 "Menu", 2–7 levels 1–6) with the engine.
+void registerAll(engine::Engine& e);
+
+}  // namespace scenes

@@ -1,0 +1,278 @@
+#include "engine/core/prefs.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <climits>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+using engine::Log;
+using engine::MemoryLogSink;
+using engine::Prefs;
+
+std::string readText(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void writeText(const fs::path& p, const std::string& text) {
+    std::ofstream out(p, std::ios::binary | std::ios::trunc);
+    out << text;
+}
+
+// Log lines travel on as JSON text, so they must stay UTF-8 even when the file is not.
+bool validUtf8(const std::string& s) {
+    for (size_t i = 0; i < s.size();) {
+        unsigned char c = static_cast<unsigned char>(s[i]);
+        size_t n = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
+        if (n == 0 || i + n > s.size()) return false;
+        for (size_t k = 1; k < n; ++k)
+            if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return false;
+        i += n;
+    }
+    return true;
+}
+
+class PrefsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        dir = fs::path(::testing::TempDir()) / ("prefs_test_" + std::to_string(::getpid()) + "_" + info->name());
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        file = dir / "prefs.json";
+    }
+    void TearDown() override {
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+    }
+    fs::path bad() const { return dir / "prefs.json.bad"; }
+
+    fs::path dir, file;
+    Log log;
+    MemoryLogSink lines{log};
+};
+
+TEST_F(PrefsTest, SavedValuesReadBack) {
+    {
+        Prefs p(file, &log);
+        p.set("levelmanager", 3);
+        p.set("Music", 0);
+        p.set("音量", 7);  // keys are UTF-8
+        p.set("min", INT_MIN);
+        p.set("max", INT_MAX);
+        p.set("gone", 1);
+        p.remove("gone");
+        EXPECT_TRUE(p.dirty());
+        EXPECT_TRUE(p.save());
+        EXPECT_FALSE(p.dirty());
+    }
+    EXPECT_NE(readText(file).find("\"音量\""), std::string::npos);  // written as readable UTF-8
+
+    Prefs p(file, &log);
+    EXPECT_EQ(p.values(), (std::map<std::string, int>{
+                              {"levelmanager", 3}, {"Music", 0}, {"音量", 7}, {"min", INT_MIN}, {"max", INT_MAX}}));
+    EXPECT_TRUE(p.has("音量"));
+    EXPECT_FALSE(p.has("gone"));
+    EXPECT_EQ(p.get("gone", -4), -4);
+    EXPECT_EQ(p.get("gone"), 0);
+    EXPECT_FALSE(p.dirty());
+    EXPECT_TRUE(lines.lines().empty());
+}
+
+TEST_F(PrefsTest, OnlyRealChangesMarkDirty) {
+    writeText(file, R"({"a": 1})");
+    Prefs p(file, &log);
+    struct Step { const char* what; void (*apply)(Prefs&); bool dirty; };
+    const Step steps[] = {
+        {"same value", [](Prefs& q) { q.set("a", 1); }, false},
+        {"remove missing", [](Prefs& q) { q.remove("zz"); }, false},
+        {"new value", [](Prefs& q) { q.set("a", 2); }, true},
+        {"remove present", [](Prefs& q) { q.remove("a"); }, true},
+        {"delete all", [](Prefs& q) { q.deleteAll(); }, true},
+    };
+    for (const auto& s : steps) {
+        ASSERT_TRUE(p.save());
+        s.apply(p);
+        EXPECT_EQ(p.dirty(), s.dirty) << s.what;
+    }
+}
+
+TEST_F(PrefsTest, MissingFileIsAnEmptyStoreAndNothingIsWrittenUntilAChange) {
+    Prefs p(dir / "sub" / "prefs.json", &log);
+    EXPECT_TRUE(p.values().empty());
+    EXPECT_TRUE(p.save());
+    EXPECT_FALSE(fs::exists(dir / "sub"));
+    EXPECT_TRUE(lines.lines().empty());
+}
+
+TEST_F(PrefsTest, SaveCreatesTheDataDir) {
+    const fs::path nested = dir / "a" / "b" / "prefs.json";
+    Prefs p(nested, &log);
+    p.set("isFirst", 1);
+    ASSERT_TRUE(p.save());
+    EXPECT_EQ(Prefs(nested).get("isFirst"), 1);
+}
+
+TEST_F(PrefsTest, DeleteAllSavesAnEmptyObject) {
+    writeText(file, R"({"levelmanager": 4, "Music": 1})");
+    Prefs p(file, &log);
+    p.deleteAll();
+    EXPECT_FALSE(p.has("levelmanager"));
+    ASSERT_TRUE(p.save());
+    std::string text = readText(file);
+    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) text.pop_back();
+    EXPECT_EQ(text, "{}");
+    EXPECT_TRUE(Prefs(file).values().empty());
+}
+
+TEST_F(PrefsTest, ReadsHandWrittenFiles) {
+    struct Case { const char* text; std::map<std::string, int> want; };
+    const Case cases[] = {
+        {"{}", {}},
+        {"\xEF\xBB\xBF{\"a\": 1}", {{"a", 1}}},  // byte-order mark
+        {"  {\n\"\\u97f3\\u91cf\" : -3 }\n", {{"音量", -3}}},
+        {R"({"x": 2147483647, "y": -2147483648, "z": 0})", {{"x", INT_MAX}, {"y", INT_MIN}, {"z", 0}}},
+    };
+    for (const auto& c : cases) {
+        writeText(file, c.text);
+        Prefs p(file, &log);
+        EXPECT_EQ(p.values(), c.want) << c.text;
+        EXPECT_TRUE(fs::exists(file)) << c.text;
+    }
+    EXPECT_TRUE(lines.lines().empty());
+    EXPECT_FALSE(fs::exists(bad()));
+}
+
+TEST_F(PrefsTest, BrokenFileIsSetAsideWithOneLogLine) {
+    struct Case { const char* what; std::string text; const char* problem; };
+    const Case cases[] = {
+        {"cut off mid-write", R"({"levelmanager": 3, "Mu)", "does not parse"},
+        {"empty", "", "does not parse"},
+        {"trailing junk", R"({"a": 1} x)", "does not parse"},
+        {"bad UTF-8", "{\"\xC3\x28\": 1}", "does not parse"},
+        {"bad UTF-8 outside strings", "{\"a\": 1 \xFF\xFE}", "does not parse"},
+        {"array", "[1, 2]", "not a JSON object"},
+        {"number", "5", "not a JSON object"},
+        {"float", R"({"a": 1.5})", "non-integer"},
+        {"whole float", R"({"a": 1.0})", "non-integer"},
+        {"string", R"({"a": "1"})", "non-integer"},
+        {"bool", R"({"a": true})", "non-integer"},
+        {"null", R"({"a": null})", "non-integer"},
+        {"nested", R"({"a": {"b": 1}})", "non-integer"},
+        {"too big", R"({"ok": 1, "a": 2147483648})", "out of int range"},
+        {"too small", R"({"a": -2147483649})", "out of int range"},
+        {"huge", R"({"a": 18446744073709551615})", "out of int range"},
+    };
+    for (const auto& c : cases) {
+        writeText(file, c.text);
+        lines.clear();
+        Prefs p(file, &log);
+        EXPECT_TRUE(p.values().empty()) << c.what;
+        ASSERT_EQ(lines.lines().size(), 1u) << c.what;
+        EXPECT_TRUE(lines.contains(file.string())) << c.what << ": " << lines.lines()[0];
+        EXPECT_TRUE(lines.contains(c.problem)) << c.what << ": " << lines.lines()[0];
+        EXPECT_TRUE(validUtf8(lines.lines()[0])) << c.what;
+        EXPECT_FALSE(fs::exists(file)) << c.what;
+        EXPECT_EQ(readText(bad()), c.text) << c.what;  // an older .bad is replaced
+    }
+}
+
+TEST_F(PrefsTest, BrokenFileThatCannotBeMovedStaysUntilASave) {
+    const std::string broken = R"({"levelmanager": 3,)";
+    writeText(file, broken);
+    fs::create_directories(bad() / "occupied");  // a non-empty folder where the .bad would go
+
+    Prefs p(file, &log);
+    ASSERT_EQ(lines.lines().size(), 1u);
+    EXPECT_TRUE(lines.contains("could not set it aside"));
+    EXPECT_EQ(readText(file), broken);
+    EXPECT_TRUE(p.save());  // nothing changed: the broken file is not touched
+    EXPECT_EQ(readText(file), broken);
+
+    p.set("levelmanager", 1);
+    ASSERT_TRUE(p.save());
+    EXPECT_EQ(Prefs(file).get("levelmanager"), 1);
+}
+
+TEST_F(PrefsTest, CrashedEarlierWriteLeavesTheOldValues) {
+    {
+        Prefs p(file, &log);
+        p.set("levelmanager", 2);
+        ASSERT_TRUE(p.save());
+    }
+    // An earlier save died after writing half of its temp file.
+    writeText(dir / "prefs.json.tmp", R"({"levelmanager": 5, "Mu)");
+
+    Prefs p(file, &log);
+    EXPECT_EQ(p.get("levelmanager"), 2);
+    p.set("Music", 0);
+    ASSERT_TRUE(p.save());
+    EXPECT_FALSE(fs::exists(dir / "prefs.json.tmp"));
+
+    Prefs again(file, &log);
+    EXPECT_EQ(again.values(), (std::map<std::string, int>{{"levelmanager", 2}, {"Music", 0}}));
+    EXPECT_TRUE(lines.lines().empty());
+}
+
+TEST_F(PrefsTest, FailedSaveKeepsTheOldFileAndStaysDirty) {
+    writeText(file, R"({"levelmanager": 2})");
+    const std::string before = readText(file);
+    fs::create_directories(dir / "prefs.json.tmp" / "x");  // the temp file cannot be created
+
+    Prefs p(file, &log);
+    p.set("levelmanager", 5);
+    EXPECT_FALSE(p.save());
+    ASSERT_EQ(lines.lines().size(), 1u);
+    EXPECT_TRUE(lines.contains("could not save " + file.string()));
+    EXPECT_EQ(readText(file), before);
+    EXPECT_TRUE(p.dirty());
+    EXPECT_EQ(p.get("levelmanager"), 5);
+
+    fs::remove_all(dir / "prefs.json.tmp");
+    EXPECT_TRUE(p.save());
+    EXPECT_EQ(Prefs(file).get("levelmanager"), 5);
+}
+
+TEST_F(PrefsTest, UnwritableDataDirFailsCleanly) {
+    writeText(dir / "blocker", "a file, not a folder");
+    Prefs p(dir / "blocker" / "prefs.json", &log);
+    p.set("a", 1);
+    EXPECT_FALSE(p.save());
+    EXPECT_EQ(lines.lines().size(), 1u);
+    EXPECT_EQ(readText(dir / "blocker"), "a file, not a folder");
+}
+
+TEST_F(PrefsTest, MemoryOnlyAndLoglessStoresWork) {
+    Prefs mem;
+    mem.set("a", 1);
+    EXPECT_TRUE(mem.save());
+    EXPECT_FALSE(mem.dirty());
+    EXPECT_EQ(mem.get("a"), 1);
+    EXPECT_TRUE(mem.path().empty());
+
+    writeText(file, "not json");
+    Prefs quiet(file);  // no log attached: the problem is still handled
+    EXPECT_TRUE(quiet.values().empty());
+    EXPECT_TRUE(fs::exists(bad()));
+}
+
+TEST_F(PrefsTest, InvalidUtf8KeyStillSaves) {
+    Prefs p(file, &log);
+    p.set("ok", 1);
+    p.set("bad\xFF", 2);
+    ASSERT_TRUE(p.save());
+    Prefs again(file, &log);
+    EXPECT_EQ(again.get("ok"), 1);
+    EXPECT_EQ(again.values().size(), 2u);  // the odd key comes back with a replacement character
+    EXPECT_TRUE(lines.lines().empty());
+}
+
+}  // namespace

@@ -401,7 +401,7 @@ bool Engine::isInvoking(const Component& c, std::string_view name) const {
 void Engine::runInvokes() {
     std::size_t n = invokes.size();
     for (std::size_t i = 0; i < n; ++i) {
-        if (invokes[i].dead || clock.time < invokes[i].at) continue;
+        if (invokes[i].dead || clock.time < invokes[i].at - 1e-5) continue;
         Component* c = invokes[i].target.get();
         if (!c) { invokes[i].dead = true; continue; }
         auto fn = invokes[i].fn;  // the call may add invocations
@@ -450,7 +450,7 @@ void Engine::runDeferredDestroys() {
     if (!delayedDestroys.empty()) {
         std::vector<Delayed> due;
         std::erase_if(delayedDestroys, [&](const Delayed& d) {
-            if (clock.time < d.at) return false;
+            if (clock.time < d.at - 1e-5) return false;
             due.push_back(d);
             return true;
         });

@@ -75,8 +75,9 @@ public:
         return nextId++;
     }
     /// Subscribes obj->m (the same pair again is allowed, as with multicast delegates).
-    template <class T>
-    void subscribe(T* obj, void (T::*m)(Args...)) {
+    template <class T, class... P>
+    void subscribe(T* obj, void (T::*m)(P...)) {
+        static_assert(sizeof...(P) == sizeof...(Args), "handler takes the event's arguments");
         Entry e{nextId++, [obj, m](Args... a) { (obj->*m)(a...); }, detail::MethodKey::of(obj, m), detail::guardOf(obj), false};
         e.guarded = e.guard.get() != nullptr;
         entries.push_back(std::move(e));
@@ -86,8 +87,8 @@ public:
             if (it->id == id) { entries.erase(it); return; }
     }
     /// Removes the last subscription of obj->m.
-    template <class T>
-    void unsubscribe(T* obj, void (T::*m)(Args...)) {
+    template <class T, class... P>
+    void unsubscribe(T* obj, void (T::*m)(P...)) {
         auto key = detail::MethodKey::of(obj, m);
         for (auto it = entries.rbegin(); it != entries.rend(); ++it)
             if (it->key == key) { entries.erase(std::next(it).base()); return; }

@@ -35,6 +35,9 @@ Routine::promise_type::ChildAwaiter Routine::promise_type::await_transform(Routi
 
 namespace detail {
 
+// Frame deltas are floats: 25 steps of 0.02 must reach 0.5.
+constexpr double kTimeSlack = 1e-5;
+
 Scheduler::~Scheduler() {
     for (auto& s : states)
         if (s->handle) s->handle.destroy();
@@ -135,8 +138,8 @@ bool Scheduler::isRunning(RoutineId id) const { return find(id.value) != nullptr
 
 bool Scheduler::ready(const RoutineState& s) const {
     switch (s.kind) {
-        case WaitKind::Scaled: return time.time >= s.until;
-        case WaitKind::Realtime: return time.realtimeSinceStartup >= s.until;
+        case WaitKind::Scaled: return time.time >= s.until - kTimeSlack;
+        case WaitKind::Realtime: return time.realtimeSinceStartup >= s.until - kTimeSlack;
         case WaitKind::NextFrame: return time.frameCount > s.frame;
         case WaitKind::Until: return !s.condition || s.condition();
         case WaitKind::Child: {

@@ -1,0 +1,84 @@
+#include <gtest/gtest.h>
+
+#include "engine/core/input.h"
+#include "engine/core/value.h"
+
+using namespace engine;
+
+namespace {
+
+TEST(Input, KeyPressIsDownOneFrameThenUp) {
+    Input in;
+    in.queueKeyPress(Key::F);
+    in.beginFrame();
+    EXPECT_TRUE(in.getKeyDown(Key::F));
+    EXPECT_TRUE(in.getKey(Key::F));
+    EXPECT_FALSE(in.getKeyUp(Key::F));
+    in.beginFrame();
+    EXPECT_FALSE(in.getKeyDown(Key::F));
+    EXPECT_FALSE(in.getKey(Key::F));
+    EXPECT_TRUE(in.getKeyUp(Key::F));
+    in.beginFrame();
+    EXPECT_FALSE(in.getKeyUp(Key::F));
+
+    in.queueKey(Key::Space, true);
+    in.beginFrame();
+    in.beginFrame();
+    EXPECT_TRUE(in.getKey(Key::Space));
+    EXPECT_FALSE(in.getKeyDown(Key::Space));
+}
+
+TEST(Input, TouchesBeginForOneFrameAndSteeringTakesTheStrongestSource) {
+    Input in;
+    in.queueTouch({100, 200});
+    in.beginFrame();
+    ASSERT_EQ(in.touchCount(), 1);
+    EXPECT_EQ(in.touchesBegan()[0].position, (Vec2{100, 200}));
+    EXPECT_TRUE(in.pointerPressed());
+    in.beginFrame();
+    EXPECT_EQ(in.touchCount(), 0);
+    EXPECT_TRUE(in.pointerReleased());
+
+    in.setSteering(SteerSource::Keyboard, {1, 0});
+    in.setSteering(SteerSource::Automation, {0, 0.5f});
+    EXPECT_EQ(in.steering(), (Vec2{1, 0}));
+    in.setSteering(SteerSource::Keyboard, {1, 1});
+    EXPECT_NEAR(in.steering().length(), 1.0f, 1e-6);
+    in.setSteering(SteerSource::Bot, {5, -5});
+    EXPECT_EQ(in.steering(SteerSource::Bot), (Vec2{1, -1}));
+}
+
+TEST(Input, KeyNames) {
+    struct Case { const char* name; Key key; };
+    for (auto c : std::vector<Case>{{"F", Key::F}, {"space", Key::Space}, {"Left", Key::Left}, {"1", Key::Digit1},
+                                    {"Escape", Key::Escape}, {"Enter", Key::Return}}) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(keyFromName(c.name), c.key);
+    }
+    EXPECT_FALSE(keyFromName("Bogus"));
+    EXPECT_FALSE(keyFromName(""));
+    EXPECT_EQ(keyName(Key::Space), "Space");
+}
+
+TEST(Value, ParsesDumpsAndNamesWhereTextIsBroken) {
+    auto ok = parseJson(R"({"cmd":"step","frames":3,"dt":0.5,"id":[1,"x"],"s":"血量"})");
+    ASSERT_TRUE(ok.value);
+    EXPECT_EQ(ok.value->find("frames")->asInt(), 3);
+    EXPECT_TRUE(ok.value->find("dt")->isNumber());
+    EXPECT_FALSE(ok.value->find("dt")->isInt());
+    EXPECT_EQ(ok.value->dump(), R"({"cmd":"step","frames":3,"dt":0.5,"id":[1,"x"],"s":"血量"})");
+
+    struct Bad { const char* text; int line, column; };
+    for (auto b : std::vector<Bad>{{"{\"a\":1,\n  \"b\": }", 2, 8}, {"[1,2", 1, 5}, {"", 1, 1}, {"{\"a\" 1}", 1, 6}}) {
+        SCOPED_TRACE(b.text);
+        auto r = parseJson(b.text);
+        EXPECT_FALSE(r.value);
+        EXPECT_FALSE(r.error.empty());
+        EXPECT_EQ(r.line, b.line);
+        EXPECT_EQ(r.column, b.column);
+    }
+    Value nan(std::nan(""));
+    EXPECT_EQ(nan.dump(), "null") << "non-finite numbers never make invalid JSON";
+}
+
+}  // namespace

@@ -1,2 +1,167 @@
 #include <gtest/gtest.h>
-TEST(Placeholder, Builds) { SUCCEED(); }
+
+#include "automation_client.h"
+
+using e2e::AutomationClient;
+using engine::Value;
+
+namespace {
+
+TEST(Automation, AnswersEveryRequestInOrderAndQuitsCleanly) {
+    AutomationClient c;
+    c.sendLine(R"({"cmd":"hello","id":1})");
+    c.sendLine(R"({"cmd":"step","frames":3})");
+    c.sendLine(R"({"cmd":"nope"})");
+    c.sendLine(R"({"cmd":"quit"})");
+    Value r1 = c.nextReply(), r2 = c.nextReply(), r3 = c.nextReply(), r4 = c.nextReply();
+    EXPECT_EQ(r1.find("id")->asInt(), 1);
+    EXPECT_TRUE(r1.find("ok")->asBool());
+    EXPECT_EQ(r1.find("protocol")->asInt(), 1);
+    EXPECT_EQ(r1.find("scene")->find("index")->asInt(), 0);
+    EXPECT_TRUE(r2.find("ok")->asBool());
+    EXPECT_EQ(r2.find("frame")->asInt(), 3);
+    EXPECT_NEAR(r2.find("time")->asNumber(), 0.05, 1e-9);
+    EXPECT_FALSE(r3.find("ok")->asBool());
+    EXPECT_NE(r3.find("error")->asString().find("nope"), std::string::npos);
+    EXPECT_TRUE(r4.find("ok")->asBool());
+    EXPECT_EQ(c.wait(), 0);
+    ASSERT_FALSE(c.eventsOf("scene_loaded").empty());
+    EXPECT_EQ(c.eventsOf("scene_loaded")[0].find("index")->asInt(), 0);
+}
+
+TEST(Automation, BadRequestsGetOneLineErrorsAndTheGameKeepsRunning) {
+    struct Case { const char* line; const char* mentions; };
+    std::vector<Case> cases = {
+        {R"(this is not json)", "not JSON"},
+        {R"([1,2,3])", "JSON object"},
+        {R"({"id":7})", "cmd"},
+        {R"({"cmd":5,"id":7})", "cmd"},
+        {R"({"cmd":"step","id":7})", "frames"},
+        {R"({"cmd":"step","frames":"3","id":7})", "frames"},
+        {R"({"cmd":"step","frames":0,"id":7})", "frames"},
+        {R"({"cmd":"step","frames":2.5,"id":7})", "integer"},
+        {R"({"cmd":"step","frames":1,"dt":-1,"id":7})", "dt"},
+        {R"({"cmd":"advance","seconds":"x","id":7})", "seconds"},
+        {R"({"cmd":"load_scene","index":99,"id":7})", "99"},
+        {R"({"cmd":"find","id":7})", "name"},
+        {R"({"cmd":"get","object":"Nobody","component":"Menu","field":"Score","id":7})", "Nobody"},
+        {R"({"cmd":"get","component":"NoSuchType","field":"x","id":7})", "NoSuchType"},
+        {R"({"cmd":"call","object":"Nobody","component":"Menu","method":"Next","id":7})", "Nobody"},
+        {R"({"cmd":"key","key":"NoKey","id":7})", "NoKey"},
+        {R"({"cmd":"key","key":"F","action":"hold","id":7})", "action"},
+        {R"({"cmd":"touch","x":1,"id":7})", "y"},
+        {R"({"cmd":"send_message","object":"A","method":"B","id":7})", "value"},
+        {R"({"cmd":"host","fail":"ShowVideo","id":7})", "fail"},
+        {R"({"cmd":"prefs_set","key":"levelmanager","value":1.5,"id":7})", "integer"},
+        {R"({"cmd":"time_scale","value":-1,"id":7})", "value"},
+    };
+    AutomationClient c;
+    for (auto& k : cases) {
+        SCOPED_TRACE(k.line);
+        Value r = c.request(k.line);
+        EXPECT_FALSE(r.find("ok")->asBool());
+        ASSERT_TRUE(r.find("error") && r.find("error")->isString());
+        const std::string& err = r.find("error")->asString();
+        EXPECT_EQ(err.find('\n'), std::string::npos);
+        EXPECT_NE(err.find(k.mentions), std::string::npos) << err;
+        if (std::string(k.line).find("\"id\":7") != std::string::npos) {
+            ASSERT_TRUE(r.find("id"));
+            EXPECT_EQ(r.find("id")->asInt(), 7);
+        }
+    }
+    Value ok = c.request(R"({"cmd":"step","frames":1,"id":"after"})");
+    EXPECT_TRUE(ok.find("ok")->asBool());
+    EXPECT_EQ(ok.find("id")->asString(), "after");
+    EXPECT_EQ(c.closeAndWait(), 0);
+}
+
+TEST(Automation, ScenesTimeScaleAndInputCommands) {
+    AutomationClient c({"--scene", "1"});
+    EXPECT_EQ(c.request(R"({"cmd":"scene"})").find("name")->asString(), "Menu");
+    EXPECT_TRUE(c.request(R"({"cmd":"load_scene","index":2})").find("ok")->asBool());
+    EXPECT_EQ(c.request(R"({"cmd":"scene"})").find("index")->asInt(), 1) << "a load happens at the next frame";
+    c.request(R"({"cmd":"step","frames":1})");
+    Value s = c.request(R"({"cmd":"scene"})");
+    EXPECT_EQ(s.find("index")->asInt(), 2);
+    EXPECT_EQ(s.find("name")->asString(), "Level1");
+    auto loads = c.eventsOf("scene_loaded");
+    ASSERT_EQ(loads.size(), 2u);
+    EXPECT_EQ(loads[1].find("name")->asString(), "Level1");
+
+    EXPECT_EQ(c.request(R"({"cmd":"time_scale","value":0})").find("time_scale")->asNumber(), 0.0);
+    Value a = c.request(R"({"cmd":"advance","seconds":0.5,"dt":0.1})");
+    EXPECT_EQ(a.find("frame")->asInt(), 6);
+    EXPECT_NEAR(a.find("time")->asNumber(), 0.5 + 1.0 / 60, 1e-9) << "real time runs while the game is paused";
+
+    for (const char* line : {R"({"cmd":"key","key":"F"})", R"({"cmd":"key","key":"Space","action":"down"})",
+                             R"({"cmd":"touch","x":640,"y":360})"})
+        EXPECT_TRUE(c.request(line).find("ok")->asBool()) << line;
+    Value f = c.request(R"({"cmd":"find","name":"Nobody"})");
+    EXPECT_FALSE(f.find("found")->asBool());
+    EXPECT_EQ(c.request(R"({"cmd":"send_message","object":"Nobody","method":"X","value":""})").find("delivered")->asInt(), 0);
+    EXPECT_EQ(c.closeAndWait(), 0);
+}
+
+TEST(Automation, PreferencesAreSavedOnQuitAndReadAgain) {
+    auto dir = std::filesystem::temp_directory_path() / ("ragbrawl-prefs-" + std::to_string(getpid()));
+    std::filesystem::remove_all(dir);
+    {
+        AutomationClient c({}, dir);
+        EXPECT_TRUE(c.request(R"({"cmd":"prefs_set","key":"levelmanager","value":3})").find("ok")->asBool());
+        EXPECT_TRUE(c.request(R"({"cmd":"prefs_set","key":"Music","value":0})").find("ok")->asBool());
+        c.request(R"({"cmd":"quit"})");
+        EXPECT_EQ(c.wait(), 0);
+    }
+    {
+        AutomationClient c({}, dir);
+        Value v = c.request(R"({"cmd":"prefs"})").find("values")->asObject();
+        EXPECT_EQ(v.find("levelmanager")->asInt(), 3);
+        EXPECT_EQ(v.find("Music")->asInt(), 0);
+        EXPECT_EQ(c.closeAndWait(), 0);
+    }
+    std::filesystem::remove_all(dir);
+}
+
+TEST(Automation, HostCommandNeedsTheScriptTransport) {
+    AutomationClient script;
+    EXPECT_TRUE(script.request(R"({"cmd":"host","fail":["ShowVideo"],"answer":{"SetEmail":"a@b.c"}})").find("ok")->asBool());
+    AutomationClient none({"--host", "none"});
+    Value r = none.request(R"({"cmd":"host","fail":[]})");
+    EXPECT_FALSE(r.find("ok")->asBool());
+    EXPECT_NE(r.find("error")->asString().find("none"), std::string::npos);
+}
+
+TEST(Options, BadOptionsPrintOneLineAndExitTwo) {
+    struct Case { std::vector<std::string> args; int status; const char* mentions; };
+    std::vector<Case> cases = {
+        {{"--bogus"}, 2, "--bogus"},
+        {{"--scene"}, 2, "--scene"},
+        {{"--scene", "x"}, 2, "'x'"},
+        {{"--headless", "--scene", "42"}, 2, "42"},
+        {{"--host", "carrier-pigeon"}, 2, "carrier-pigeon"},
+        {{"--seed", "-3"}, 2, "--seed"},
+        {{"--frames", "many"}, 2, "--frames"},
+        {{"--host", "pipe"}, 2, "pipe"},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.args[0]);
+        auto r = e2e::run(c.args);
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_NE(r.err.find(c.mentions), std::string::npos) << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+        EXPECT_TRUE(r.out.empty());
+    }
+    auto help = e2e::run({"--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_NE(help.out.find("--automation"), std::string::npos);
+}
+
+TEST(Options, HeadlessRunStopsAfterItsFrames) {
+    auto dir = std::filesystem::temp_directory_path() / ("ragbrawl-headless-" + std::to_string(getpid()));
+    auto r = e2e::run({"--headless", "--frames", "30", "--data-dir", dir.string(), "--seed", "7"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("30 frames"), std::string::npos) << r.out;
+    std::filesystem::remove_all(dir);
+}
+
+}  // namespace

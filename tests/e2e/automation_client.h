@@ -1,0 +1,167 @@
+// Drives the ragbrawl binary through the automation protocol, for end-to-end tests.
+#pragma once
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "engine/core/value.h"
+
+namespace e2e {
+
+inline std::string binaryPath() {
+    if (const char* b = std::getenv("RAGBRAWL_BINARY"); b && *b) return b;
+#ifdef RAGBRAWL_BINARY_PATH
+    return RAGBRAWL_BINARY_PATH;
+#else
+    return "ragbrawl";
+#endif
+}
+
+/// A running `ragbrawl --headless --automation` with pipes on its stdin and stdout.
+class AutomationClient {
+public:
+    explicit AutomationClient(std::vector<std::string> extraArgs = {}, std::filesystem::path dataDir = {}) {
+        if (dataDir.empty()) {
+            dataDir = std::filesystem::temp_directory_path() / ("ragbrawl-e2e-" + std::to_string(::getpid()) + "-" + std::to_string(counter()++));
+            std::filesystem::remove_all(dataDir);
+        }
+        this->dataDir = dataDir;
+        int in[2], out[2];
+        if (pipe(in) != 0 || pipe(out) != 0) throw std::runtime_error("pipe failed");
+        std::vector<std::string> args = {binaryPath(), "--headless", "--automation", "--data-dir", dataDir.string()};
+        args.insert(args.end(), extraArgs.begin(), extraArgs.end());
+        pid = fork();
+        if (pid == 0) {
+            dup2(in[0], 0);
+            dup2(out[1], 1);
+            close(in[1]);
+            close(out[0]);
+            std::vector<char*> argv;
+            for (auto& a : args) argv.push_back(a.data());
+            argv.push_back(nullptr);
+            execv(argv[0], argv.data());
+            _exit(127);
+        }
+        close(in[0]);
+        close(out[1]);
+        toChild = in[1];
+        fromChild = out[0];
+    }
+    ~AutomationClient() {
+        if (toChild >= 0) close(toChild);
+        if (pid > 0 && exitStatus < 0) {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+        }
+        if (fromChild >= 0) close(fromChild);
+    }
+    AutomationClient(const AutomationClient&) = delete;
+    AutomationClient& operator=(const AutomationClient&) = delete;
+
+    /// Sends one raw line.
+    void sendLine(const std::string& line) {
+        std::string l = line + "\n";
+        if (write(toChild, l.data(), l.size()) != static_cast<ssize_t>(l.size())) throw std::runtime_error("write failed");
+    }
+    /// Sends a request and returns its reply; events that came before it are kept in `events`.
+    engine::Value request(const std::string& json) {
+        sendLine(json);
+        return nextReply();
+    }
+    engine::Value nextReply() {
+        for (;;) {
+            std::string line = readLine();
+            auto parsed = engine::parseJson(line);
+            if (!parsed.value) throw std::runtime_error("not JSON on stdout: " + line);
+            if (parsed.value->find("event")) {
+                events.push_back(*parsed.value);
+                continue;
+            }
+            return *parsed.value;
+        }
+    }
+    /// Closes stdin and waits for the exit status.
+    int closeAndWait() {
+        if (toChild >= 0) close(toChild);
+        toChild = -1;
+        return wait();
+    }
+    int wait() {
+        // Drain what is left so the child never blocks on a full pipe.
+        char buf[4096];
+        while (read(fromChild, buf, sizeof buf) > 0) {}
+        int status = 0;
+        waitpid(pid, &status, 0);
+        exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        return exitStatus;
+    }
+    /// Events of one kind seen so far.
+    std::vector<engine::Value> eventsOf(const std::string& kind) const {
+        std::vector<engine::Value> out;
+        for (auto& e : events)
+            if (e.find("event")->asString() == kind) out.push_back(e);
+        return out;
+    }
+
+    std::vector<engine::Value> events;
+    std::filesystem::path dataDir;
+
+private:
+    static int& counter() { static int c = 0; return c; }
+    std::string readLine() {
+        for (;;) {
+            auto nl = buffer.find('\n');
+            if (nl != std::string::npos) {
+                std::string line = buffer.substr(0, nl);
+                buffer.erase(0, nl + 1);
+                return line;
+            }
+            pollfd p{fromChild, POLLIN, 0};
+            // A safety net against a hung child, not a timing assertion.
+            if (poll(&p, 1, 60000) <= 0) throw std::runtime_error("no output from ragbrawl within 60 s");
+            char buf[4096];
+            ssize_t n = read(fromChild, buf, sizeof buf);
+            if (n <= 0) throw std::runtime_error("ragbrawl closed its output");
+            buffer.append(buf, static_cast<std::size_t>(n));
+        }
+    }
+    pid_t pid = -1;
+    int toChild = -1, fromChild = -1;
+    int exitStatus = -1;
+    std::string buffer;
+};
+
+/// Runs the binary with arguments (no stdin) and returns exit status and stderr.
+struct RunResult { int status; std::string out, err; };
+inline RunResult run(const std::vector<std::string>& args) {
+    auto dir = std::filesystem::temp_directory_path();
+    auto outFile = dir / ("rb-out-" + std::to_string(getpid()));
+    auto errFile = dir / ("rb-err-" + std::to_string(getpid()));
+    std::string cmd = "'" + binaryPath() + "'";
+    for (auto& a : args) cmd += " '" + a + "'";
+    cmd += " </dev/null >'" + outFile.string() + "' 2>'" + errFile.string() + "'";
+    int st = std::system(cmd.c_str());
+    auto slurp = [](const std::filesystem::path& p) {
+        std::string s;
+        if (FILE* f = std::fopen(p.c_str(), "rb")) {
+            char b[4096];
+            std::size_t n;
+            while ((n = std::fread(b, 1, sizeof b, f)) > 0) s.append(b, n);
+            std::fclose(f);
+        }
+        return s;
+    };
+    RunResult r{WIFEXITED(st) ? WEXITSTATUS(st) : -1, slurp(outFile), slurp(errFile)};
+    std::filesystem::remove(outFile);
+    std::filesystem::remove(errFile);
+    return r;
+}
+
+}  // namespace e2e

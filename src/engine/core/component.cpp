@@ -11,7 +11,6 @@ void Component::reflect(TypeBuilder<Component>& t) {
 Component::~Component() = default;
 
 Transform& Component::transform() const { return owner->transform(); }
-Engine& Component::engine() const { return owner->engine(); }
 std::string_view Component::className() const { return typeInfo->name; }
 
 void Component::setEnabled(bool on) { engine().setComponentEnabled(*this, on); }

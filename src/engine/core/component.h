@@ -39,7 +39,7 @@ public:
 
     GameObject& gameObject() const { return *owner; }
     Transform& transform() const;
-    Engine& engine() const;
+    Engine& engine() const { return *eng; }
     const TypeInfo& type() const { return *typeInfo; }
     std::string_view className() const;
 
@@ -100,7 +100,8 @@ private:
     bool startQueued = false;
     unsigned char steps = 0;  // which per-frame steps the type overrides
     int listIndex[3] = {-1, -1, -1};
-    int routineCount = 0;
+    detail::RoutineState* routines = nullptr;  // head of this component's running routines
+    Engine* eng = nullptr;
     int invokeCount = 0;
 };
 

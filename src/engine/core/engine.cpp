@@ -56,6 +56,7 @@ GameObject& Engine::createObject(std::string name, GameObject* parent) {
 Component& Engine::attachComponent(GameObject& go, std::unique_ptr<Component> c, const TypeInfo& type, unsigned char steps) {
     Component& ref = *c;
     ref.owner = &go;
+    ref.eng = this;
     ref.typeInfo = &type;
     ref.steps = steps;
     go.comps.push_back(std::move(c));

@@ -39,7 +39,7 @@ namespace detail {
 constexpr double kTimeSlack = 1e-5;
 
 Scheduler::~Scheduler() {
-    for (auto& s : states)
+    for (auto& [id, s] : states)
         if (s->handle) s->handle.destroy();
 }
 
@@ -51,9 +51,11 @@ RoutineId Scheduler::adopt(Component& owner, std::coroutine_handle<Routine::prom
     st->id = nextId++;
     h.promise().state = st.get();
     h.promise().scheduler = this;
-    ++owner.routineCount;
+    st->nextOwned = owner.routines;
+    if (owner.routines) owner.routines->prevOwned = st.get();
+    owner.routines = st.get();
     RoutineId id{st->id};
-    states.push_back(std::move(st));
+    states.emplace(st->id, std::move(st));
     return id;
 }
 
@@ -61,14 +63,13 @@ RoutineId Scheduler::start(Component& owner, Routine routine) {
     auto h = routine.release();
     if (!h) return {};
     RoutineId id = adopt(owner, h);
-    resume(*states.back());
+    resume(*states.at(id.value));
     return id;
 }
 
 RoutineState* Scheduler::find(std::uint64_t id) const {
-    for (auto& s : states)
-        if (s->id == id && !s->done) return s.get();
-    return nullptr;
+    auto it = states.find(id);
+    return it != states.end() && !it->second->done ? it->second.get() : nullptr;
 }
 
 void Scheduler::setWait(RoutineState& s, WaitKind kind, double amount, std::function<bool()> cond) {
@@ -77,15 +78,31 @@ void Scheduler::setWait(RoutineState& s, WaitKind kind, double amount, std::func
     s.pass = passId;
     s.condition = std::move(cond);
     s.child = 0;
+    ++s.seq;
     switch (kind) {
-        case WaitKind::Scaled: s.until = time.time + amount; break;
-        case WaitKind::Realtime: s.until = time.realtimeSinceStartup + amount; break;
-        default: s.until = 0;
+        case WaitKind::Scaled:
+            s.until = time.time + amount;
+            scaledTimers.push_back({s.until, s.id, s.seq});
+            std::push_heap(scaledTimers.begin(), scaledTimers.end(), std::greater<>());
+            ++timerWaits;
+            break;
+        case WaitKind::Realtime:
+            s.until = time.realtimeSinceStartup + amount;
+            realTimers.push_back({s.until, s.id, s.seq});
+            std::push_heap(realTimers.begin(), realTimers.end(), std::greater<>());
+            ++timerWaits;
+            break;
+        case WaitKind::NextFrame: frameWaits.push_back({s.id, s.seq}); break;
+        case WaitKind::EndOfFrame: endWaits.push_back({s.id, s.seq}); break;
+        case WaitKind::Until:
+        case WaitKind::Child: otherWaits.push_back({s.id, s.seq}); break;
+        default: break;
     }
 }
 
 void Scheduler::resume(RoutineState& s) {
     if (s.done || s.stopped) return;
+    if (s.kind == WaitKind::Scaled || s.kind == WaitKind::Realtime) --timerWaits;
     s.kind = WaitKind::None;
     s.running = true;
     s.handle.resume();
@@ -110,12 +127,18 @@ void Scheduler::resume(RoutineState& s) {
 void Scheduler::finish(RoutineState& s) {
     if (s.done) return;
     s.done = true;
+    if (s.kind == WaitKind::Scaled || s.kind == WaitKind::Realtime) --timerWaits;
+    s.kind = WaitKind::None;
     if (s.handle) {
         s.handle.destroy();
         s.handle = nullptr;
     }
-    if (s.ownerRef && s.owner->routineCount > 0) --s.owner->routineCount;
-    ++dead;
+    // Unlink from the owner's list; the owner may already be gone.
+    if (s.prevOwned) s.prevOwned->nextOwned = s.nextOwned;
+    else if (s.ownerRef && s.owner->routines == &s) s.owner->routines = s.nextOwned;
+    if (s.nextOwned) s.nextOwned->prevOwned = s.prevOwned;
+    s.prevOwned = s.nextOwned = nullptr;
+    finished.push_back(s.id);  // erased at the end of a pass, when nothing points at it
 }
 
 void Scheduler::stop(RoutineId id) {
@@ -126,63 +149,104 @@ void Scheduler::stop(RoutineId id) {
 }
 
 void Scheduler::stopAll(const Component* owner) {
-    if (!owner || owner->routineCount == 0) return;
-    for (auto& s : states) {
-        if (s->done || s->owner != owner) continue;
+    if (!owner) return;
+    RoutineState* s = owner->routines;
+    while (s) {
+        RoutineState* next = s->nextOwned;
         if (s->running) s->stopped = true;
         else finish(*s);
+        s = next;
     }
 }
 
 bool Scheduler::isRunning(RoutineId id) const { return find(id.value) != nullptr; }
 
-bool Scheduler::ready(const RoutineState& s) const {
-    switch (s.kind) {
-        case WaitKind::Scaled: return time.time >= s.until - kTimeSlack;
-        case WaitKind::Realtime: return time.realtimeSinceStartup >= s.until - kTimeSlack;
-        case WaitKind::NextFrame: return time.frameCount > s.frame;
-        case WaitKind::Until: return !s.condition || s.condition();
-        case WaitKind::Child: {
-            auto* c = find(s.child);
-            return c == nullptr;
-        }
-        default: return false;
+bool Scheduler::current(std::uint64_t id, std::uint64_t seq, WaitKind kind) const {
+    auto it = states.find(id);
+    return it != states.end() && !it->second->done && it->second->seq == seq && it->second->kind == kind;
+}
+
+void Scheduler::popDue(TimerHeap& heap, double now, std::vector<std::uint64_t>& out) {
+    WaitKind kind = &heap == &scaledTimers ? WaitKind::Scaled : WaitKind::Realtime;
+    while (!heap.empty() && heap.front().until <= now + kTimeSlack) {
+        Timer t = heap.front();
+        std::pop_heap(heap.begin(), heap.end(), std::greater<>());
+        heap.pop_back();
+        if (current(t.id, t.seq, kind)) out.push_back(t.id);
+    }
+}
+
+void Scheduler::pruneTimers() {
+    // Stopped routines leave entries behind; rebuild when they outnumber the live ones.
+    auto prune = [&](TimerHeap& heap, WaitKind kind) {
+        std::erase_if(heap, [&](const Timer& t) { return !current(t.id, t.seq, kind); });
+        std::make_heap(heap.begin(), heap.end(), std::greater<>());
+    };
+    if (scaledTimers.size() + realTimers.size() > 2 * timerWaits + 256) {
+        prune(scaledTimers, WaitKind::Scaled);
+        prune(realTimers, WaitKind::Realtime);
     }
 }
 
 void Scheduler::runPass() {
     ++passId;
-    // Only routines that suspended before this pass; the list may grow while it runs.
-    std::size_t n = states.size();
-    for (std::size_t i = 0; i < n; ++i) {
-        RoutineState* s = states[i].get();
-        if (s->done || s->running || s->pass == passId || s->kind == WaitKind::EndOfFrame || s->kind == WaitKind::None)
-            continue;
-        if (!s->ownerRef) { finish(*s); continue; }
-        if (ready(*s)) resume(*s);
+    // Gather what is due first, so a routine never resumes twice in one pass.
+    std::vector<std::uint64_t> due;
+    popDue(scaledTimers, time.time, due);
+    popDue(realTimers, time.realtimeSinceStartup, due);
+    std::vector<Waiting> keepFrame;
+    for (auto& w : frameWaits) {
+        if (!current(w.id, w.seq, WaitKind::NextFrame)) continue;
+        if (states.at(w.id)->frame < time.frameCount) due.push_back(w.id);
+        else keepFrame.push_back(w);
     }
-    compact();
-}
-
-void Scheduler::runEndOfFrame() {
-    std::size_t n = states.size();
-    for (std::size_t i = 0; i < n; ++i) {
-        RoutineState* s = states[i].get();
-        if (s->done || s->running || s->kind != WaitKind::EndOfFrame) continue;
+    frameWaits = std::move(keepFrame);
+    std::vector<Waiting> keepOther;
+    for (auto& w : otherWaits) {
+        auto it = states.find(w.id);
+        if (it == states.end() || it->second->done || it->second->seq != w.seq) continue;
+        RoutineState& s = *it->second;
+        bool ready = s.kind == WaitKind::Child ? find(s.child) == nullptr : (!s.condition || s.condition());
+        if (ready) due.push_back(w.id);
+        else keepOther.push_back(w);
+    }
+    otherWaits = std::move(keepOther);
+    std::sort(due.begin(), due.end());  // in the order they were started
+    for (auto id : due) {
+        RoutineState* s = find(id);
+        if (!s || s->running) continue;
         if (!s->ownerRef) { finish(*s); continue; }
         resume(*s);
     }
-    compact();
+    pruneTimers();
+    reap();
 }
 
-void Scheduler::compact() {
-    if (dead < 64 && dead * 4 < static_cast<int>(states.size())) return;
-    std::erase_if(states, [](const std::unique_ptr<RoutineState>& s) { return s->done && !s->running; });
-    dead = 0;
+void Scheduler::runEndOfFrame() {
+    if (endWaits.empty()) return;
+    auto waits = std::move(endWaits);
+    endWaits.clear();
+    for (auto& w : waits) {
+        if (!current(w.id, w.seq, WaitKind::EndOfFrame)) continue;
+        RoutineState* s = states.at(w.id).get();
+        if (!s->ownerRef) { finish(*s); continue; }
+        resume(*s);
+    }
+    reap();
+}
+
+void Scheduler::reap() {
+    for (auto id : finished) {
+        auto it = states.find(id);
+        if (it != states.end() && it->second->done && !it->second->running) states.erase(it);
+    }
+    finished.clear();
 }
 
 int Scheduler::count() const {
-    return static_cast<int>(std::count_if(states.begin(), states.end(), [](auto& s) { return !s->done; }));
+    int n = 0;
+    for (auto& [id, s] : states) n += !s->done;
+    return n;
 }
 
 }  // namespace detail

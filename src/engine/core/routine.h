@@ -7,6 +7,7 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "object.h"
@@ -54,8 +55,11 @@ struct RoutineState {
     std::function<bool()> condition;
     std::uint64_t child = 0;     // routine id awaited
     std::uint64_t pass = 0;      // routine pass in which it suspended
+    std::uint64_t seq = 0;       // bumped at every wait: older queue entries are stale
     bool running = false, stopped = false, done = false;
     std::exception_ptr error;
+    RoutineState* prevOwned = nullptr;  // the owner's routines, for stopping them without a scan
+    RoutineState* nextOwned = nullptr;
 };
 class Scheduler;
 }  // namespace detail
@@ -88,10 +92,10 @@ public:
             bool await_suspend(std::coroutine_handle<>);
             void await_resume() const noexcept {}
         };
-        Awaiter await_transform(WaitSeconds w) { return {this, detail::WaitKind::Scaled, w.seconds}; }
-        Awaiter await_transform(WaitRealtime w) { return {this, detail::WaitKind::Realtime, w.seconds}; }
-        Awaiter await_transform(NextFrame) { return {this, detail::WaitKind::NextFrame}; }
-        Awaiter await_transform(EndOfFrame) { return {this, detail::WaitKind::EndOfFrame}; }
+        Awaiter await_transform(WaitSeconds w) { return {this, detail::WaitKind::Scaled, w.seconds, {}}; }
+        Awaiter await_transform(WaitRealtime w) { return {this, detail::WaitKind::Realtime, w.seconds, {}}; }
+        Awaiter await_transform(NextFrame) { return {this, detail::WaitKind::NextFrame, 0, {}}; }
+        Awaiter await_transform(EndOfFrame) { return {this, detail::WaitKind::EndOfFrame, 0, {}}; }
         Awaiter await_transform(WaitUntil w) { return {this, detail::WaitKind::Until, 0, std::move(w.condition)}; }
         ChildAwaiter await_transform(Routine&& r);
     };
@@ -128,15 +132,27 @@ public:
     RoutineState* find(std::uint64_t id) const;
 
 private:
-    bool ready(const RoutineState& s) const;
+    struct Timer {
+        double until;
+        std::uint64_t id, seq;
+        bool operator>(const Timer& o) const { return until != o.until ? until > o.until : id > o.id; }
+    };
+    struct Waiting { std::uint64_t id, seq; };
+    using TimerHeap = std::vector<Timer>;
+    bool current(std::uint64_t id, std::uint64_t seq, WaitKind kind) const;
     void finish(RoutineState& s);
-    void compact();
+    void popDue(TimerHeap& heap, double now, std::vector<std::uint64_t>& out);
+    void pruneTimers();
+    void reap();
     const Time& time;
     Log& log;
-    std::vector<std::unique_ptr<RoutineState>> states;
+    std::unordered_map<std::uint64_t, std::unique_ptr<RoutineState>> states;
+    TimerHeap scaledTimers, realTimers;
+    std::vector<Waiting> frameWaits, endWaits, otherWaits;  // otherWaits: conditions and children
     std::uint64_t nextId = 1;
     std::uint64_t passId = 0;
-    int dead = 0;
+    std::size_t timerWaits = 0;  // states currently waiting on a timer
+    std::vector<std::uint64_t> finished;
 };
 }  // namespace detail
 

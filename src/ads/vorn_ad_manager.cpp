@@ -1,0 +1,87 @@
+#include "ads/vorn_ad_manager.h"
+
+#include "ads/vorn_reward_manager.h"
+
+namespace ads {
+
+void VornADManager::reflect(engine::TypeBuilder<VornADManager>&) {}
+
+void VornADManager::awake() {
+    if (_instance && _instance.get() != this) {
+        engine().destroy(gameObject());
+        return;
+    }
+    _instance = this;
+}
+
+void VornADManager::setUp() { log().info("广告管理器已就绪"); }
+
+std::string VornADManager::failureNote(const std::string& ADName, int argumentCount) {
+    static const char* const names[] = {"ObjectName", "Method", "CallbackValue"};
+    std::string list = "(";
+    for (int i = 0; i < argumentCount && i < 3; ++i) {
+        if (i) list += ",";
+        list += std::string("String ") + names[i];
+    }
+    list += ")";
+    return "接口：" + ADName + list + "没有实现";
+}
+
+void VornADManager::guarded(engine::Engine& e, const std::string& ADName, std::vector<std::string> args) {
+    int n = static_cast<int>(args.size());
+    if (!e.host().callGuarded(ADName, std::move(args))) e.log().info(failureNote(ADName, n));
+}
+
+void VornADManager::ShowAD(engine::Engine& e, const std::string& ADName) { guarded(e, ADName, {}); }
+void VornADManager::ShowAD(engine::Engine& e, const std::string& ADName, const std::string& ObjectName) {
+    guarded(e, ADName, {ObjectName});
+}
+void VornADManager::ShowAD(engine::Engine& e, const std::string& ADName, const std::string& ObjectName, const std::string& Method) {
+    guarded(e, ADName, {ObjectName, Method});
+}
+void VornADManager::ShowAD(engine::Engine& e, const std::string& ADName, const std::string& ObjectName, const std::string& Method,
+                           const std::string& Value) {
+    guarded(e, ADName, {ObjectName, Method, Value});
+}
+
+void VornADManager::ShowADOnPlay(engine::Engine& e) { ShowAD(e, "ShowADOnPlay"); }
+void VornADManager::ShowADOnAnyWhere(engine::Engine& e) { ShowAD(e, "ShowADOnAnyWhere"); }
+void VornADManager::ShowADOnStart(engine::Engine& e) { ShowAD(e, "ShowADOnStart"); }
+void VornADManager::ShowADOnSetting(engine::Engine& e) { ShowAD(e, "ShowADOnSetting"); }
+void VornADManager::ShowADOnFinish(engine::Engine& e) { ShowAD(e, "ShowADOnFinish"); }
+void VornADManager::ShowADOnPause(engine::Engine& e) { ShowAD(e, "ShowADOnPause"); }
+void VornADManager::ShowADOnBack(engine::Engine& e) { ShowAD(e, "ShowADOnBack"); }
+void VornADManager::VelmoExit(engine::Engine& e) { ShowAD(e, "VelmoExit"); }
+void VornADManager::ShowTestNative(engine::Engine& e) { ShowAD(e, "ShowTestNative"); }
+void VornADManager::ShowTestTable(engine::Engine& e) { ShowAD(e, "ShowTestChaPing"); }
+void VornADManager::ShowOPPO(engine::Engine& e) { ShowAD(e, "ShowOPPO"); }
+void VornADManager::ShowVIVO(engine::Engine& e) { ShowAD(e, "ShowVIVO"); }
+void VornADManager::Show233(engine::Engine& e) { ShowAD(e, "Show233"); }
+void VornADManager::ShowSanXing(engine::Engine& e) { ShowAD(e, "ShowSanXing"); }
+
+void VornADManager::ShowOV(engine::Engine& e) {
+    ShowOPPO(e);
+    ShowVIVO(e);
+}
+
+void VornADManager::ShowOV(engine::Engine& e, const std::string& Key, int clickNum) {
+    int count = e.prefs().get(Key, 0) + 1;
+    e.prefs().set(Key, count);
+    if (count > clickNum) {
+        e.prefs().set(Key, 0);
+        ShowOV(e);
+    }
+}
+
+void VornADManager::ShowVideo(engine::Engine& e, engine::Action action) {
+    VornRewardManager::rewardAction = nullptr;
+    VornRewardManager::rewardAction = std::move(action);
+    if (!VornRewardManager::instance) {
+        auto& go = e.createObject("New Game Object");
+        auto& manager = go.addComponent<VornRewardManager>();
+        manager.setUp();
+    }
+    ShowAD(e, "ShowVideo", VornRewardManager::instance->gameObject().name(), "RewardCallBack", "");
+}
+
+}  // namespace ads

@@ -8,6 +8,7 @@
 #include "app/automation.h"
 #include "app/options.h"
 #include "engine/core/engine.h"
+#include "engine/host/sim_transport.h"
 #include "scenes/scenes.h"
 
 #ifndef RAGBRAWL_DATA
@@ -53,9 +54,31 @@ int main(int argc, char** argv) {
     engine::Engine eng(eo);
     if (opts.automation) eng.log().addSink(engine::Log::stderrSink());
 
-    std::string host = opts.host.empty() ? (opts.automation ? "script" : "none") : opts.host;
+    std::string host = opts.host.empty() ? (opts.automation ? "script" : "sim") : opts.host;
     std::string err;
-    auto transport = engine::makeTransport(host, &err);
+    std::unique_ptr<engine::HostTransport> transport;
+    engine::SimTransport* sim = nullptr;
+    if (host == "sim") {
+        engine::SimHostConfig cfg;
+        cfg.video = opts.simVideo;
+        const char* display = std::getenv("DISPLAY");
+        cfg.canOpenBrowser = !opts.headless && display && *display;
+        engine::SimHostHooks hooks;
+        hooks.log = [&eng](const std::string& line) { eng.log().info(line); };
+        hooks.quit = [&eng] { eng.requestQuit(); };
+        hooks.clearData = [&eng] {
+            eng.prefs().deleteAll();
+            eng.prefs().save();
+        };
+        auto t = std::make_unique<engine::SimTransport>(cfg, hooks);
+        sim = t.get();
+        transport = std::move(t);
+        // Cards and the video's countdown run on real time; a finished video's callback is
+        // delivered in the same frame.
+        eng.addHook(engine::Phase::FrameStart, [&eng, sim] { sim->tick(eng.host(), eng.time().unscaledDeltaTime); });
+    } else {
+        transport = engine::makeTransport(host, &err);
+    }
     if (!transport) {
         std::fprintf(stderr, "ragbrawl: %s\n", err.c_str());
         return 2;

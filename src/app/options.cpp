@@ -30,6 +30,7 @@ std::string usage() {
            "  --seed N             seed of the random source\n"
            "  --frames N           stop after N frames\n"
            "  --screenshot FILE    render one frame to a PNG file and exit\n"
+           "  --sim-video MODE     how the sim host's rewarded videos end: watch, skip or fail\n"
            "  --help               this text\n";
 }
 
@@ -99,6 +100,13 @@ ParsedOptions parseOptions(const std::vector<std::string>& args) {
             if (!take(v)) return fail("option --frames needs a number");
             if (!parseInt(v, n) || n < 0) return fail("option --frames: '" + v + "' is not a frame count");
             o.frames = n;
+        } else if (a == "--sim-video") {
+            std::string v;
+            if (!take(v)) return fail("option --sim-video needs one of watch, skip, fail");
+            if (v == "watch") o.simVideo = engine::SimHostConfig::Video::Watch;
+            else if (v == "skip") o.simVideo = engine::SimHostConfig::Video::Skip;
+            else if (v == "fail") o.simVideo = engine::SimHostConfig::Video::Fail;
+            else return fail("option --sim-video: '" + v + "' is not one of watch, skip, fail");
         } else if (a == "--screenshot") {
             std::string v;
             if (!take(v) || v.empty()) return fail("option --screenshot needs a file name");

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/host/sim_transport.h"
+
 namespace app {
 
 struct Options {
@@ -20,6 +22,7 @@ struct Options {
     std::optional<std::uint64_t> seed;
     std::optional<long long> frames;
     std::filesystem::path screenshot;
+    engine::SimHostConfig::Video simVideo = engine::SimHostConfig::Video::Watch;  ///< how sim videos end
 };
 
 struct ParsedOptions {

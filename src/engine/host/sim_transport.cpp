@@ -1,0 +1,114 @@
+#include "engine/host/sim_transport.h"
+
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <array>
+#include <thread>
+
+extern char** environ;
+
+namespace engine {
+
+namespace {
+// Placements show a card; the service entries answer; the rest have their own handling.
+constexpr std::array kPlacements = {
+    "ShowADOnPlay", "ShowADOnAnyWhere", "ShowTestNative", "ShowTestChaPing", "ShowOPPO", "ShowVIVO",
+    "ShowADOnStart", "ShowADOnPause", "ShowADOnFinish", "ShowTestTable", "ShowOV", "ShowLoading",
+    "ShowStart", "ShowADOnMusic", "ShowADOnRestart", "ShowWin",
+};
+constexpr std::array kOthers = {"ShowVideo", "VelmoExit", "MoreGame", "Policy", "CleanPackageData",
+                                "SetEmail", "SetMoreGame", "SetPolicy"};
+
+bool isPlacement(const std::string& m) {
+    return std::find(kPlacements.begin(), kPlacements.end(), m) != kPlacements.end();
+}
+}  // namespace
+
+SimTransport::SimTransport(SimHostConfig config, SimHostHooks h) : cfg(std::move(config)), hooks(std::move(h)) {}
+
+bool SimTransport::serves(const std::string& method) {
+    return isPlacement(method) || std::find(kOthers.begin(), kOthers.end(), method) != kOthers.end();
+}
+
+void SimTransport::invoke(HostBridge& bridge, const std::string& method, const std::vector<std::string>& args) {
+    if (!serves(method)) throw HostCallError("host method " + method + " is not implemented");
+    auto need = [&](std::size_t n) {
+        if (args.size() != n)
+            throw HostCallError("host method " + method + " takes " + std::to_string(n) + " arguments, not " +
+                                std::to_string(args.size()));
+    };
+    if (isPlacement(method)) {
+        need(0);
+        std::erase_if(shown, [&](const Card& c) { return c.placement == method; });
+        shown.push_back({method, cfg.cardSeconds});
+        return;
+    }
+    if (method == "ShowVideo") {
+        need(3);
+        if (cfg.video == SimHostConfig::Video::Fail) throw HostCallError("no video could be loaded");
+        current.playing = true;
+        current.remaining = cfg.videoSeconds;
+        current.callback = {args[0], args[1], args[2]};
+        if (cfg.video == SimHostConfig::Video::Skip) closeVideo();
+        return;
+    }
+    if (method == "SetEmail" || method == "SetMoreGame" || method == "SetPolicy") {
+        need(3);
+        const std::string& answer = method == "SetEmail" ? cfg.emailAnswer : method == "SetMoreGame" ? cfg.moreGameAnswer : cfg.policyAnswer;
+        bridge.postMessage({args[0], args[1], answer});
+        return;
+    }
+    need(0);
+    if (method == "VelmoExit") {
+        if (hooks.quit) hooks.quit();
+    } else if (method == "MoreGame") {
+        openPage(cfg.moreGameUrl);
+    } else if (method == "Policy") {
+        openPage(cfg.policyUrl);
+    } else if (method == "CleanPackageData") {
+        if (hooks.clearData) hooks.clearData();
+        bridge.postMessage({"Vorn_LogOutButton", "CleanPackageCallBack", ""});
+    }
+}
+
+void SimTransport::tick(HostBridge& bridge, double realDt) {
+    for (auto& c : shown) c.remaining -= realDt;
+    std::erase_if(shown, [](const Card& c) { return c.remaining <= 0; });
+    if (!current.playing) return;
+    current.remaining -= realDt;
+    if (current.remaining > 1e-9) return;
+    current.playing = false;
+    current.remaining = 0;
+    // Only a video watched to its end pays out.
+    bridge.postMessage(current.callback);
+}
+
+void SimTransport::closeVideo() {
+    current.playing = false;
+    current.remaining = 0;
+}
+
+void SimTransport::openPage(const std::string& url) {
+    // Only web addresses, handed to the opener as one argument: no shell ever sees them.
+    if (url.rfind("https://", 0) != 0) {
+        if (hooks.log) hooks.log("not opening " + url + ": only https addresses are opened");
+        return;
+    }
+    if (!cfg.canOpenBrowser) {
+        if (hooks.log) hooks.log("would open " + url + " in the browser");
+        return;
+    }
+    std::string opener = "xdg-open";
+    char* argv[] = {opener.data(), const_cast<char*>(url.c_str()), nullptr};
+    pid_t pid = 0;
+    if (posix_spawnp(&pid, opener.c_str(), nullptr, nullptr, argv, environ) != 0) {
+        if (hooks.log) hooks.log("could not start xdg-open for " + url);
+        return;
+    }
+    // xdg-open hands over to the browser and exits; reap it without blocking the game.
+    std::thread([pid] { waitpid(pid, nullptr, 0); }).detach();
+}
+
+}  // namespace engine

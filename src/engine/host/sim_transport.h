@@ -1,0 +1,64 @@
+// The stand-in host activity for desktop play: ad cards, a rewarded "video" with a countdown,
+// service answers, exit and data clearing, all without Android.
+#pragma once
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/host/host.h"
+
+namespace engine {
+
+/// What the stand-in activity answers and how its videos end.
+struct SimHostConfig {
+    enum class Video { Watch, Skip, Fail };
+    Video video = Video::Watch;          ///< watch: plays to the end; skip: closed early; fail: the call fails
+    double videoSeconds = 5.0;           ///< real-time countdown of a rewarded video
+    double cardSeconds = 1.5;            ///< how long a placement card stays up
+    std::string emailAnswer = "ragbrawl.support";  ///< mailbox sent to "SetEmail"
+    std::string moreGameAnswer = "1";    ///< "-1" would hide the more-games entry
+    std::string policyAnswer = "1";
+    std::string moreGameUrl = "https://www.example.com/ragbrawl/more-games";
+    std::string policyUrl = "https://www.example.com/ragbrawl/privacy";
+    bool canOpenBrowser = false;         ///< a display exists: pages open in the system browser
+};
+
+/// Hooks the stand-in needs from the game around it.
+struct SimHostHooks {
+    std::function<void(const std::string&)> log;  ///< one line
+    std::function<void()> quit;                   ///< "VelmoExit"
+    std::function<void()> clearData;              ///< "CleanPackageData": delete the preferences
+};
+
+class SimTransport : public HostTransport {
+public:
+    SimTransport(SimHostConfig config, SimHostHooks hooks);
+    std::string_view name() const override { return "sim"; }
+    void invoke(HostBridge& bridge, const std::string& method, const std::vector<std::string>& args) override;
+
+    /// Advances cards and the video by real time; a video that ends sends its callback.
+    void tick(HostBridge& bridge, double realDt);
+    /// The player closed the video before its end: no reward.
+    void closeVideo();
+
+    struct Card { std::string placement; double remaining; };
+    struct Video {
+        bool playing = false;
+        double remaining = 0;
+        HostMessage callback;
+    };
+    const std::vector<Card>& cards() const { return shown; }
+    const Video& video() const { return current; }
+    SimHostConfig& config() { return cfg; }
+    /// Methods this stand-in serves (the rest fail as a missing method does).
+    static bool serves(const std::string& method);
+
+private:
+    void openPage(const std::string& url);
+    SimHostConfig cfg;
+    SimHostHooks hooks;
+    std::vector<Card> shown;
+    Video current;
+};
+
+}  // namespace engine

@@ -1,0 +1,104 @@
+#include <gtest/gtest.h>
+
+#include "engine/host/sim_transport.h"
+
+using namespace engine;
+
+namespace {
+
+struct SimFixture {
+    explicit SimFixture(SimHostConfig cfg = {}) {
+        SimHostHooks hooks;
+        hooks.log = [this](const std::string& l) { logs.push_back(l); };
+        hooks.quit = [this] { ++quits; };
+        hooks.clearData = [this] { ++clears; };
+        auto t = std::make_unique<SimTransport>(cfg, hooks);
+        sim = t.get();
+        bridge.setTransport(std::move(t));
+    }
+    HostBridge bridge;
+    SimTransport* sim;
+    std::vector<std::string> logs;
+    int quits = 0, clears = 0;
+};
+
+TEST(SimHost, PlacementsShowACardForAWhile) {
+    SimFixture f;
+    EXPECT_TRUE(f.bridge.callGuarded("ShowADOnPause"));
+    EXPECT_TRUE(f.bridge.callGuarded("ShowWin"));
+    ASSERT_EQ(f.sim->cards().size(), 2u);
+    EXPECT_EQ(f.sim->cards()[0].placement, "ShowADOnPause");
+    f.sim->tick(f.bridge, 1.0);
+    EXPECT_EQ(f.sim->cards().size(), 2u);
+    f.sim->tick(f.bridge, 0.6);
+    EXPECT_TRUE(f.sim->cards().empty());
+    for (const char* never : {"ShowADOnSetting", "ShowADOnBack", "Show233", "ShowSanXing", "Bogus"}) {
+        EXPECT_FALSE(f.bridge.callGuarded(never)) << never;
+        EXPECT_THROW(f.bridge.call(never), HostCallError) << never;
+    }
+    EXPECT_FALSE(f.bridge.callGuarded("ShowWin", {"extra"})) << "placements take no arguments";
+}
+
+TEST(SimHost, OnlyAVideoWatchedToTheEndSendsTheCallback) {
+    struct Case { SimHostConfig::Video mode; bool callOk; bool rewarded; };
+    for (auto c : std::vector<Case>{{SimHostConfig::Video::Watch, true, true},
+                                    {SimHostConfig::Video::Skip, true, false},
+                                    {SimHostConfig::Video::Fail, false, false}}) {
+        SimHostConfig cfg;
+        cfg.video = c.mode;
+        SimFixture f(cfg);
+        EXPECT_EQ(f.bridge.callGuarded("ShowVideo", {"Vorn_RewardManager", "RewardCallBack", ""}), c.callOk);
+        for (int i = 0; i < 4; ++i) f.sim->tick(f.bridge, 1.0);
+        EXPECT_TRUE(f.bridge.takeMessages().empty()) << "not before the countdown ends";
+        f.sim->tick(f.bridge, 1.0);
+        auto msgs = f.bridge.takeMessages();
+        ASSERT_EQ(msgs.size(), c.rewarded ? 1u : 0u);
+        if (c.rewarded) {
+            EXPECT_EQ(msgs[0].object, "Vorn_RewardManager");
+            EXPECT_EQ(msgs[0].method, "RewardCallBack");
+            EXPECT_EQ(msgs[0].value, "");
+        }
+    }
+    SimFixture closed;
+    closed.bridge.call("ShowVideo", {"O", "M", "V"});
+    closed.sim->tick(closed.bridge, 2.0);
+    closed.sim->closeVideo();
+    closed.sim->tick(closed.bridge, 10.0);
+    EXPECT_TRUE(closed.bridge.takeMessages().empty()) << "closing early pays nothing";
+}
+
+TEST(SimHost, ServiceEntriesExitAndDataClearing) {
+    SimHostConfig cfg;
+    cfg.moreGameAnswer = "-1";
+    SimFixture f(cfg);
+    f.bridge.call("SetEmail", {"Vorn_EmailManager", "setEmail", "1234567890"});
+    f.bridge.call("SetMoreGame", {"Vorn_MoreGameManager", "setMoreGame", "1"});
+    f.bridge.call("SetPolicy", {"Vorn_PolicyManager", "setPolicy", "1"});
+    f.bridge.call("CleanPackageData");
+    auto m = f.bridge.takeMessages();
+    ASSERT_EQ(m.size(), 4u);
+    EXPECT_EQ(m[0].value, "ragbrawl.support");
+    EXPECT_EQ(m[1].value, "-1");
+    EXPECT_EQ(m[2].object, "Vorn_PolicyManager");
+    EXPECT_EQ(m[3].object, "Vorn_LogOutButton");
+    EXPECT_EQ(m[3].method, "CleanPackageCallBack");
+    EXPECT_EQ(f.clears, 1);
+    f.bridge.call("VelmoExit");
+    EXPECT_EQ(f.quits, 1);
+    f.bridge.call("MoreGame");
+    f.bridge.call("Policy");
+    ASSERT_EQ(f.logs.size(), 2u) << "without a display the pages are only logged";
+    EXPECT_NE(f.logs[0].find("https://"), std::string::npos);
+}
+
+TEST(SimHost, OnlyHttpsPagesAreOpened) {
+    SimHostConfig cfg;
+    cfg.canOpenBrowser = true;
+    cfg.moreGameUrl = "file:///etc/passwd; rm -rf ~";
+    SimFixture f(cfg);
+    f.bridge.call("MoreGame");
+    ASSERT_EQ(f.logs.size(), 1u);
+    EXPECT_NE(f.logs[0].find("only https"), std::string::npos);
+}
+
+}  // namespace

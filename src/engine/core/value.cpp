@@ -1,5 +1,8 @@
 #include "value.h"
 
+#include <cerrno>
+#include <cstdlib>
+
 #include <nlohmann/json.hpp>
 
 namespace engine {
@@ -58,54 +61,224 @@ nlohmann::ordered_json toJson(const Value& v) {
     return j;
 }
 
-Value fromJson(const nlohmann::ordered_json& j) {
-    switch (j.type()) {
-        case nlohmann::json::value_t::boolean: return j.get<bool>();
-        case nlohmann::json::value_t::number_integer: return j.get<std::int64_t>();
-        case nlohmann::json::value_t::number_unsigned: {
-            auto u = j.get<std::uint64_t>();
-            return u > static_cast<std::uint64_t>(INT64_MAX) ? Value(static_cast<double>(u)) : Value(static_cast<std::int64_t>(u));
-        }
-        case nlohmann::json::value_t::number_float: return j.get<double>();
-        case nlohmann::json::value_t::string: return j.get<std::string>();
-        case nlohmann::json::value_t::array: {
-            Value::Array a;
-            a.reserve(j.size());
-            for (auto& e : j) a.push_back(fromJson(e));
-            return a;
-        }
-        case nlohmann::json::value_t::object: {
-            Value::Object o;
-            for (auto it = j.begin(); it != j.end(); ++it) o.emplace_back(it.key(), fromJson(it.value()));
-            return o;
-        }
-        default: return nullptr;
-    }
-}
-
 }  // namespace
 
 std::string Value::dump() const {
     return toJson(*this).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
-JsonParse parseJson(std::string_view text) {
-    JsonParse r;
-    try {
-        r.value = fromJson(nlohmann::ordered_json::parse(text.begin(), text.end()));
-    } catch (const nlohmann::json::parse_error& e) {
-        // Turn the byte offset into line:column for people editing the file.
-        std::size_t at = std::min<std::size_t>(e.byte ? e.byte - 1 : 0, text.size());
-        r.line = 1;
-        r.column = 1;
-        for (std::size_t i = 0; i < at; ++i) {
-            if (text[i] == '\n') { ++r.line; r.column = 1; } else ++r.column;
+namespace {
+
+/// Recursive-descent JSON reader that remembers where each value began.
+class Reader {
+public:
+    explicit Reader(std::string_view t) : text(t) {}
+
+    JsonParse run() {
+        JsonParse r;
+        try {
+            skipSpace();
+            Value v = value(0);
+            skipSpace();
+            if (pos < text.size()) fail("unexpected text after the JSON value");
+            r.value = std::move(v);
+        } catch (const Error& e) {
+            r.error = e.what;
+            r.line = e.line;
+            r.column = e.column;
         }
-        std::string what = e.what();
-        auto p = what.find("; ");
-        r.error = p != std::string::npos ? what.substr(p + 2) : what;
+        return r;
     }
-    return r;
+
+private:
+    struct Error { std::string what; int line, column; };
+    static constexpr int kMaxDepth = 256;
+
+    [[noreturn]] void fail(const std::string& what) { throw Error{what, line, column()}; }
+    int column() const { return static_cast<int>(pos - lineStart) + 1; }
+    bool atEnd() const { return pos >= text.size(); }
+    char peek() const { return atEnd() ? '\0' : text[pos]; }
+    void advance() {
+        if (text[pos] == '\n') { ++line; lineStart = pos + 1; }
+        ++pos;
+    }
+    void skipSpace() {
+        while (!atEnd() && (text[pos] == ' ' || text[pos] == '\t' || text[pos] == '\n' || text[pos] == '\r')) advance();
+    }
+    void expect(char c, const char* what) {
+        if (peek() != c) fail(std::string("expected ") + what);
+        advance();
+    }
+    void word(std::string_view w) {
+        if (text.substr(pos, w.size()) != w) fail("invalid literal");
+        for (std::size_t i = 0; i < w.size(); ++i) advance();
+    }
+
+    Value value(int depth) {
+        if (depth > kMaxDepth) fail("nested too deeply");
+        int l = line, c = column();
+        Value v;
+        char ch = peek();
+        if (atEnd()) fail("unexpected end of input");
+        if (ch == '{') v = object(depth);
+        else if (ch == '[') v = array(depth);
+        else if (ch == '"') v = Value(string());
+        else if (ch == 't') { word("true"); v = Value(true); }
+        else if (ch == 'f') { word("false"); v = Value(false); }
+        else if (ch == 'n') { word("null"); v = Value(nullptr); }
+        else if (ch == '-' || (ch >= '0' && ch <= '9')) v = number();
+        else fail(std::string("unexpected character '") + (static_cast<unsigned char>(ch) < 0x20 ? '?' : ch) + "'");
+        v.line = l;
+        v.column = c;
+        return v;
+    }
+
+    Value object(int depth) {
+        advance();  // {
+        Value::Object o;
+        skipSpace();
+        if (peek() == '}') { advance(); return Value(std::move(o)); }
+        for (;;) {
+            skipSpace();
+            if (peek() != '"') fail("expected a member name in double quotes");
+            std::string key = string();
+            skipSpace();
+            expect(':', "':' after a member name");
+            skipSpace();
+            o.emplace_back(std::move(key), value(depth + 1));
+            skipSpace();
+            if (peek() == ',') { advance(); continue; }
+            if (peek() == '}') { advance(); return Value(std::move(o)); }
+            fail("expected ',' or '}' in an object");
+        }
+    }
+
+    Value array(int depth) {
+        advance();  // [
+        Value::Array a;
+        skipSpace();
+        if (peek() == ']') { advance(); return Value(std::move(a)); }
+        for (;;) {
+            skipSpace();
+            a.push_back(value(depth + 1));
+            skipSpace();
+            if (peek() == ',') { advance(); continue; }
+            if (peek() == ']') { advance(); return Value(std::move(a)); }
+            fail("expected ',' or ']' in an array");
+        }
+    }
+
+    unsigned hex4() {
+        unsigned v = 0;
+        for (int i = 0; i < 4; ++i) {
+            char c = peek();
+            v <<= 4;
+            if (c >= '0' && c <= '9') v |= static_cast<unsigned>(c - '0');
+            else if (c >= 'a' && c <= 'f') v |= static_cast<unsigned>(c - 'a' + 10);
+            else if (c >= 'A' && c <= 'F') v |= static_cast<unsigned>(c - 'A' + 10);
+            else fail("invalid \\u escape");
+            advance();
+        }
+        return v;
+    }
+
+    static void utf8(std::string& out, unsigned cp) {
+        if (cp < 0x80) out += static_cast<char>(cp);
+        else if (cp < 0x800) { out += static_cast<char>(0xC0 | (cp >> 6)); out += static_cast<char>(0x80 | (cp & 0x3F)); }
+        else if (cp < 0x10000) {
+            out += static_cast<char>(0xE0 | (cp >> 12));
+            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (cp & 0x3F));
+        } else {
+            out += static_cast<char>(0xF0 | (cp >> 18));
+            out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (cp & 0x3F));
+        }
+    }
+
+    std::string string() {
+        advance();  // opening quote
+        std::string out;
+        for (;;) {
+            if (atEnd()) fail("unterminated string");
+            char c = text[pos];
+            if (c == '"') { advance(); return out; }
+            if (static_cast<unsigned char>(c) < 0x20) fail("control character in a string");
+            if (c != '\\') { out += c; advance(); continue; }
+            advance();
+            char e = peek();
+            if (atEnd()) fail("unterminated string");
+            advance();
+            switch (e) {
+                case '"': out += '"'; break;
+                case '\\': out += '\\'; break;
+                case '/': out += '/'; break;
+                case 'b': out += '\b'; break;
+                case 'f': out += '\f'; break;
+                case 'n': out += '\n'; break;
+                case 'r': out += '\r'; break;
+                case 't': out += '\t'; break;
+                case 'u': {
+                    unsigned cp = hex4();
+                    if (cp >= 0xD800 && cp <= 0xDBFF) {
+                        if (text.substr(pos, 2) != "\\u") fail("unpaired surrogate in \\u escape");
+                        advance();
+                        advance();
+                        unsigned lo = hex4();
+                        if (lo < 0xDC00 || lo > 0xDFFF) fail("unpaired surrogate in \\u escape");
+                        cp = 0x10000 + ((cp - 0xD800) << 10) + (lo - 0xDC00);
+                    } else if (cp >= 0xDC00 && cp <= 0xDFFF) {
+                        fail("unpaired surrogate in \\u escape");
+                    }
+                    utf8(out, cp);
+                    break;
+                }
+                default: fail("invalid escape in a string");
+            }
+        }
+    }
+
+    Value number() {
+        std::size_t start = pos;
+        bool isFloat = false;
+        if (peek() == '-') advance();
+        if (peek() == '0') advance();
+        else if (peek() >= '1' && peek() <= '9') while (peek() >= '0' && peek() <= '9') advance();
+        else fail("invalid number");
+        if (peek() == '.') {
+            isFloat = true;
+            advance();
+            if (!(peek() >= '0' && peek() <= '9')) fail("invalid number");
+            while (peek() >= '0' && peek() <= '9') advance();
+        }
+        if (peek() == 'e' || peek() == 'E') {
+            isFloat = true;
+            advance();
+            if (peek() == '+' || peek() == '-') advance();
+            if (!(peek() >= '0' && peek() <= '9')) fail("invalid number");
+            while (peek() >= '0' && peek() <= '9') advance();
+        }
+        std::string s(text.substr(start, pos - start));
+        if (!isFloat) {
+            errno = 0;
+            long long v = std::strtoll(s.c_str(), nullptr, 10);
+            if (errno != ERANGE) return Value(static_cast<std::int64_t>(v));
+        }
+        return Value(std::strtod(s.c_str(), nullptr));
+    }
+
+    std::string_view text;
+    std::size_t pos = 0, lineStart = 0;
+    int line = 1;
+};
+
+}  // namespace
+
+JsonParse parseJson(std::string_view text) {
+    // A byte-order mark is not JSON, but editors like to add one.
+    if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
+    return Reader(text).run();
 }
 
 }  // namespace engine

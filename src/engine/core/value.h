@@ -62,11 +62,15 @@ public:
     /// Compact JSON text.
     std::string dump() const;
 
+    /// Where this value started in the text it was parsed from (1-based; 0 when not parsed).
+    int line = 0, column = 0;
+
 private:
     std::variant<std::monostate, bool, std::int64_t, double, std::string, Array, Object> v;
 };
 
-/// Outcome of parsing JSON text; on failure `error` says where (line:column) and what.
+/// Outcome of parsing JSON text; on failure `error` says what and line:column where.
+/// Every parsed value carries its own line and column, so later checks can point at it too.
 struct JsonParse {
     std::optional<Value> value;
     std::string error;

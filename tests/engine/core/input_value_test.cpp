@@ -77,6 +77,25 @@ TEST(Value, ParsesDumpsAndNamesWhereTextIsBroken) {
         EXPECT_EQ(r.line, b.line);
         EXPECT_EQ(r.column, b.column);
     }
+    for (const char* b : {"[1] 2", "\"\\ud800\"", "\"a\nb\"", "01", "-", "1.", "{\"a\":1,}", "tru", "\"\\x\""}) {
+        SCOPED_TRACE(b);
+        EXPECT_FALSE(parseJson(b).value);
+    }
+    std::string deep(100000, '[');
+    EXPECT_FALSE(parseJson(deep).value) << "deep nesting is refused, not a stack overflow";
+
+    auto pos = parseJson("{\n  \"enemies\": [\n    {\"kind\": \"dragon\"}\n  ]\n}");
+    ASSERT_TRUE(pos.value);
+    const Value& kind = *pos.value->find("enemies")->asArray()[0].find("kind");
+    EXPECT_EQ(kind.line, 3);
+    EXPECT_EQ(kind.column, 14);
+    auto big = parseJson("[9223372036854775808, \"\\ud83d\\ude00\", 1e3]");
+    ASSERT_TRUE(big.value);
+    EXPECT_FALSE(big.value->asArray()[0].isInt());
+    EXPECT_EQ(big.value->asArray()[1].asString(), "\xF0\x9F\x98\x80");
+    EXPECT_DOUBLE_EQ(big.value->asArray()[2].asNumber(), 1000.0);
+    EXPECT_TRUE(parseJson("\xEF\xBB\xBF{}").value) << "a byte-order mark is tolerated";
+
     Value nan(std::nan(""));
     EXPECT_EQ(nan.dump(), "null") << "non-finite numbers never make invalid JSON";
 }

@@ -1,0 +1,65 @@
+#include <gtest/gtest.h>
+
+#include "scenes/level_data.h"
+
+using scenes::parseLevel;
+
+namespace {
+
+const char* kGood = R"({
+  "name": "Level 1",
+  "targetScore": 2,
+  "fighter": {"hp": 10, "spawn": [0, 0, -4]},
+  "tip": "按 F 出拳",
+  "arena": [{"kind": "floor", "center": [0, -0.5, 0], "size": [16, 1, 16]}],
+  "enemies": [{"spawn": [0, 0, 4], "hp": 2, "hitIndex": 2}, {"spawn": [2, 0, 4]}],
+  "props": [{"kind": "crate", "position": [3, 0.25, 0]}],
+  "panes": [{"kind": "glass90", "position": [-3, 0, 0]}],
+  "zones": [{"kind": "fall", "center": [0, -10, 0], "size": [100, 2, 100]},
+            {"kind": "tutorial", "center": [0, 1, -4], "size": [3, 2, 3]}]
+})";
+
+TEST(LevelData, ReadsAGoodLevelWithDefaults) {
+    auto r = parseLevel(kGood, "level1.json");
+    ASSERT_TRUE(r.level) << r.error;
+    auto& L = *r.level;
+    EXPECT_EQ(L.targetScore, 2);
+    EXPECT_EQ(L.fighterSpawn, (engine::Vec3{0, 0, -4}));
+    EXPECT_EQ(L.tip, "按 F 出拳");
+    ASSERT_EQ(L.enemies.size(), 2u);
+    EXPECT_EQ(L.enemies[0].hp, 2);
+    EXPECT_FLOAT_EQ(L.enemies[0].hitIndex, 2.0f);
+    EXPECT_EQ(L.enemies[1].hp, 3) << "defaults fill what a level leaves out";
+    EXPECT_EQ(L.panes[0].kind, "glass90");
+    EXPECT_EQ(L.zones.size(), 2u);
+}
+
+TEST(LevelData, BadFilesSayFilePositionAndProblem) {
+    struct Case { std::string from, to; const char* error; };
+    std::vector<Case> cases = {
+        {R"("kind": "crate")", R"("kind": "dragon")", "level1.json:8:22: props[0].kind: unknown kind 'dragon' (expected barrel, breakable, crate)"},
+        {R"("targetScore": 2)", R"("targetScore": "two")", "level1.json:3:18: targetScore: expected an integer, not string"},
+        {R"("hp": 2,)", R"("hp": 0,)", "level1.json:7:42: enemies[0].hp: must be between 1 and 1000"},
+        {R"("tip")", R"("tipp")", "level1.json:5:11: tipp: unknown field 'tipp'"},
+        {R"("size": [16, 1, 16])", R"("size": [16, 1])", "level1.json:6:63: arena[0].size: expected [x, y, z]"},
+        {R"({"kind": "fall", "center": [0, -10, 0], "size": [100, 2, 100]},)", "", "zones: a level needs a 'fall' zone"},
+        {R"("targetScore": 2)", R"("targetScore": 5)", "targetScore: cannot be reached"},
+        {R"("name": "Level 1",)", R"("name": "Level 1")", "level1.json:3:3: expected ',' or '}' in an object"},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.error);
+        std::string text = kGood;
+        auto at = text.find(c.from);
+        ASSERT_NE(at, std::string::npos);
+        text.replace(at, c.from.size(), c.to);
+        auto r = parseLevel(text, "level1.json");
+        EXPECT_FALSE(r.level);
+        EXPECT_NE(r.error.find(c.error), std::string::npos) << r.error;
+        EXPECT_EQ(r.error.find('\n'), std::string::npos);
+    }
+    auto missing = scenes::loadLevel("/nonexistent/level9.json");
+    EXPECT_FALSE(missing.level);
+    EXPECT_NE(missing.error.find("level9.json"), std::string::npos);
+}
+
+}  // namespace

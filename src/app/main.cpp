@@ -2,12 +2,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
 #include "app/automation.h"
 #include "app/options.h"
 #include "engine/core/engine.h"
+#include "engine/host/pipe_transport.h"
 #include "engine/host/sim_transport.h"
 #include "scenes/scenes.h"
 
@@ -16,6 +19,11 @@
 #endif
 
 namespace {
+
+struct PendingLines {
+    std::mutex mutex;
+    std::vector<std::string> items;
+};
 
 std::filesystem::path resourceDir() {
     if (const char* d = std::getenv("RAGBRAWL_DATA"); d && *d) return std::filesystem::path(d) / "resources";
@@ -76,6 +84,21 @@ int main(int argc, char** argv) {
         // Cards and the video's countdown run on real time; a finished video's callback is
         // delivered in the same frame.
         eng.addHook(engine::Phase::FrameStart, [&eng, sim] { sim->tick(eng.host(), eng.time().unscaledDeltaTime); });
+    } else if (host == "pipe") {
+        // The pipe's reader thread reports problems; the log belongs to the main thread.
+        auto lines = std::make_shared<PendingLines>();
+        transport = engine::makePipeTransport(eng.host(), opts.hostCommand, &err, [lines](std::string line) {
+            std::lock_guard lock(lines->mutex);
+            lines->items.push_back(std::move(line));
+        });
+        eng.addHook(engine::Phase::FrameStart, [&eng, lines] {
+            std::vector<std::string> take;
+            {
+                std::lock_guard lock(lines->mutex);
+                take.swap(lines->items);
+            }
+            for (auto& l : take) eng.log().warning(l);
+        });
     } else {
         transport = engine::makeTransport(host, &err);
     }

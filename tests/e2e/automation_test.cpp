@@ -165,3 +165,36 @@ TEST(Options, HeadlessRunStopsAfterItsFrames) {
 }
 
 }  // namespace
+
+#ifdef FAKE_HOST
+namespace {
+
+TEST(PipeHost, MessagesFromAnExternalHostAreDeliveredAndBadLinesLogged) {
+    AutomationClient c({"--host", "pipe", "--", FAKE_HOST, "--emit",
+                        R"({"send":"Vorn_RewardManager","method":"RewardCallBack","value":""})", "--emit", "not json"});
+    // The host writes on its own schedule: step until both lines have come through.
+    auto seen = [&] {
+        bool message = false, garbage = false;
+        for (auto& e : c.eventsOf("log")) {
+            const std::string& t = e.find("text")->asString();
+            message |= t.find("RewardCallBack") != std::string::npos && t.find("no receiver") != std::string::npos;
+            garbage |= t.find("not json") != std::string::npos;
+        }
+        return message && garbage;
+    };
+    for (int i = 0; i < 200 && !seen(); ++i) c.request(R"({"cmd":"step","frames":1})");
+    EXPECT_TRUE(seen());
+    Value r = c.request(R"({"cmd":"host","fail":[]})");
+    EXPECT_FALSE(r.find("ok")->asBool()) << "the host command belongs to the script transport";
+    c.request(R"({"cmd":"quit"})");
+    EXPECT_EQ(c.wait(), 0);
+}
+
+TEST(PipeHost, AHostThatCannotStartIsABadOption) {
+    auto r = e2e::run({"--headless", "--host", "pipe", "--", "/nonexistent/host-program"});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("host-program"), std::string::npos) << r.err;
+}
+
+}  // namespace
+#endif

@@ -52,6 +52,8 @@ class HostBridge {
 public:
     /// Starts with the `none` transport.
     HostBridge();
+    /// Drops the transport first: its threads may still post into the queue.
+    ~HostBridge() { current.reset(); }
     /// Replaces the transport (null means `none`); a call in progress keeps the old one alive.
     void setTransport(std::unique_ptr<HostTransport> t);
     /// The transport calls currently go through.

@@ -5,7 +5,11 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config
   nlohmann-json3-dev
+  libbullet-dev librecast-dev
+  libsdl2-dev libsdl2-mixer-dev libepoxy-dev libgl1-mesa-dri libegl-dev libgles-dev
+  libfreetype-dev libfontconfig-dev fonts-noto-cjk libstb-dev
   libgtest-dev libgmock-dev libbenchmark-dev
+  xvfb xauth
 )
 
 missing=()

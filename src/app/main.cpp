@@ -9,9 +9,11 @@
 
 #include "app/automation.h"
 #include "app/options.h"
+#include "engine/audio/audio.h"
 #include "engine/core/engine.h"
 #include "engine/host/pipe_transport.h"
 #include "engine/host/sim_transport.h"
+#include "engine/platform/platform.h"
 #include "scenes/scenes.h"
 
 #ifndef RAGBRAWL_DATA
@@ -44,14 +46,11 @@ int main(int argc, char** argv) {
         std::fputs(app::usage().c_str(), stdout);
         return 0;
     }
-    // The window comes with the renderer; until then every run is headless.
-    if (!opts.headless) {
-        std::fprintf(stderr, "ragbrawl: no window in this build yet; running headless\n");
+    // A window needs a display; without one the game runs headless, as on a build machine.
+    // The automation server always runs headless.
+    if (!opts.headless && (opts.automation || !engine::displayAvailable())) {
+        if (!opts.automation) std::fprintf(stderr, "ragbrawl: no display; running headless\n");
         opts.headless = true;
-    }
-    if (!opts.screenshot.empty()) {
-        std::fprintf(stderr, "ragbrawl: cannot take a screenshot: no renderer is available in this build\n");
-        return 1;
     }
 
     engine::EngineOptions eo;
@@ -124,7 +123,41 @@ int main(int argc, char** argv) {
         eng.scenes().loadNow(opts.scene);
         return server.run(std::cin);
     }
+    std::unique_ptr<engine::Platform> window;
+    if (!opts.headless) {
+        std::string werr;
+        window = engine::Platform::open(eng, {}, &werr);
+        if (!window) {
+            std::fprintf(stderr, "ragbrawl: %s\n", werr.c_str());
+            return 2;
+        }
+        eng.service<engine::Audio>().openDevice();
+    }
     eng.scenes().loadNow(opts.scene);
+
+    // A screenshot: the scene runs a moment (on the real clock with a window, else on the
+    // virtual one), then one picture is written and the game exits.
+    auto shoot = [&]() -> int {
+        std::string serr = engine::takeScreenshot(eng, opts.screenshot);
+        eng.prefs().save();
+        if (!serr.empty()) {
+            std::fprintf(stderr, "ragbrawl: cannot take a screenshot: %s\n", serr.c_str());
+            return 1;
+        }
+        std::fprintf(stderr, "ragbrawl: screenshot written to %s\n", opts.screenshot.c_str());
+        return 0;
+    };
+    if (window) {
+        window->run(opts.screenshot.empty() ? opts.frames.value_or(-1) : opts.frames.value_or(60));
+        if (!opts.screenshot.empty()) return shoot();
+        eng.prefs().save();
+        return 0;
+    }
+    if (!opts.screenshot.empty()) {
+        long long n = opts.frames.value_or(60);
+        for (long long i = 0; i < n && !eng.quitRequested(); ++i) eng.frame(1.0 / 60.0);
+        return shoot();
+    }
 
     // Headless: a fixed number of frames on the virtual clock.
     long long frames = opts.frames.value_or(600);

@@ -122,6 +122,12 @@ public:
             if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroying) return t;
         return nullptr;
     }
+    /// The first component of T; a missing one is a scene error, reported as MissingReferenceError.
+    template <class T>
+    T& requireComponent() const {
+        if (T* c = getComponent<T>()) return *c;
+        throw MissingReferenceError("object '" + objName + "' has no " + std::string(T::typeName));
+    }
     template <class T>
     std::vector<T*> getComponents() const {
         std::vector<T*> out;

@@ -1,0 +1,45 @@
+#include "breakables/crashed_glass.h"
+
+#include "engine/core/random.h"
+#include "engine/physics/physics.h"
+
+namespace breakables {
+
+void CrashedGlass::reflect(engine::TypeBuilder<CrashedGlass>& t) { t.field("fixSize", &CrashedGlass::fixSize); }
+
+void CrashedGlass::start() {
+    if (auto* holder = engine().find("FixSize(Clone)")) transform().setParent(&holder->transform(), true);
+    startRoutine(fixDelay());
+    engine().destroy(gameObject(), random().range(6.0f, 8.2f));
+}
+
+engine::Routine CrashedGlass::fixDelay() {
+    co_await engine::waitSeconds(8.0f);
+    if (auto* holder = engine().find("FixSize(Clone)")) engine().destroy(*holder);
+    if (auto* glass = engine().find("crashed glass(Clone)")) engine().destroy(*glass);
+}
+
+void Debris::reflect(engine::TypeBuilder<Debris>&) {}
+
+void Debris::start() {
+    if (auto* player = engine().find("ColPlayer"))
+        gameObject().requireComponent<engine::Rigidbody>().addForce(player->transform().forward() * 10.0f,
+                                                                    engine::ForceMode::Impulse);
+    engine().destroy(gameObject(), random().range(4.0f, 6.0f));
+}
+
+engine::Routine Debris::destroyDelay() {
+    co_await engine::waitSeconds(5.0f);
+    engine().destroy(gameObject(), random().range(4.0f, 6.0f));
+}
+
+void CrashGrabbed::reflect(engine::TypeBuilder<CrashGrabbed>& t) { t.field("crashedObject", &CrashGrabbed::crashedObject); }
+
+void CrashGrabbed::onTriggerEnter(engine::Collider& other) {
+    if (gameObject().destroyRequested()) return;  // breaks once, even with two hits in one step
+    if (!other.gameObject().compareTag("forCrashes") && !other.gameObject().compareTag("PlayerFists")) return;
+    engine().instantiate(*crashedObject, transform().position(), transform().rotation());
+    engine().destroy(gameObject());
+}
+
+}  // namespace breakables

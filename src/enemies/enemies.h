@@ -1,0 +1,7 @@
+// Enemies: health, knockdown and throw; head turn, gait and the held model.
+#pragma once
+
+#include "enemies/enemy_controller.h"
+#include "enemies/enemy_fall.h"
+#include "enemies/pathfinder.h"
+#include "enemies/picked_item.h"

@@ -1,0 +1,132 @@
+#include "enemies/enemy_fall.h"
+
+#include "breakables/damage_num_manager.h"
+#include "enemies/enemy_controller.h"
+#include "engine/physics/physics.h"
+#include "fighter/player_fix_coords.h"
+#include "match/menu.h"
+
+namespace enemies {
+
+using engine::ForceMode;
+using engine::Rigidbody;
+
+void EnemyFall::reflect(engine::TypeBuilder<EnemyFall>& t) {
+    t.staticField("PlayerDamage", &EnemyFall::PlayerDamage);
+    t.field("hips", &EnemyFall::hips);
+    t.field("Head", &EnemyFall::Head);
+    t.field("fixCoords", &EnemyFall::fixCoords);
+    t.field("Col", &EnemyFall::Col);
+    t.field("colforStop", &EnemyFall::colforStop);
+    t.field("Player", &EnemyFall::Player);
+    t.field("enemyController", &EnemyFall::enemyController);
+    t.field("Enemy", &EnemyFall::Enemy);
+    t.field("Grabbed", &EnemyFall::Grabbed);
+    t.field("playerThrower", &EnemyFall::playerThrower);
+    t.field("throwCols", &EnemyFall::throwCols);
+    t.field("hitEffect", &EnemyFall::hitEffect);
+    t.field("hiteffect", &EnemyFall::hiteffect);
+    t.field("Hp", &EnemyFall::Hp);
+    t.field("fist1", &EnemyFall::fist1);
+    t.field("fist2", &EnemyFall::fist2);
+    t.field("MenuSc", &EnemyFall::MenuSc);
+    t.op("Throw", &EnemyFall::Throw);
+}
+
+void EnemyFall::start() {
+    MenuSc = engine().find("Canvas");
+    if (PlayerDamage != 1) {
+        log().info("玩家目前的攻击力为 " + std::to_string(PlayerDamage) + " ，攻击力需要恢复为1。");
+        PlayerDamage = 1;
+    }
+}
+
+void EnemyFall::onTriggerEnter(engine::Collider& other) {
+    if (other.gameObject().compareTag("PlayerFists")) {
+        Hp -= PlayerDamage;
+        breakables::DamageNumManager::instance->CreatDamageNum(static_cast<float>(PlayerDamage), hips, 2.0f);
+        Fall();
+        if (hitEffect) {
+            engine::Vec3 at = transform().position() + engine::Vec3{0, 1.4f, 0};
+            auto& fx = engine().instantiate(*hitEffect, at, transform().rotation());
+            hiteffect = &fx;
+            engine().destroy(fx, 2.0f);
+        }
+    }
+    if (other.gameObject().compareTag("Grabs")) {
+        Enemy->setActive(false);
+        Grabbed->setActive(true);
+    }
+    if (other.gameObject().name() == "FallTrigger") log().info("111111111111111111111111111111111");
+}
+
+void EnemyFall::Fall() {
+    hips->requireComponent<fighter::PlayerFixCoords>().setEnabled(false);
+    Head->requireComponent<engine::ConstantForce>().setEnabled(false);
+    Col->requireComponent<engine::CapsuleCollider>().setEnabled(false);
+    Col->requireComponent<engine::SphereCollider>().setEnabled(false);
+    gameObject().requireComponent<engine::CapsuleCollider>().setEnabled(false);
+    enemyController->requireComponent<EnemyController>().setEnabled(false);
+    auto& headBody = Head->requireComponent<Rigidbody>();
+    auto& hipsBody = hips->requireComponent<Rigidbody>();
+    headBody.setConstraints(engine::FreezeNone);
+    hipsBody.setConstraints(engine::FreezeNone);
+    hipsBody.addForce(Player->transform().forward() * 50.0f, ForceMode::Impulse);
+    hipsBody.addForce(Player->transform().up() * 50.0f, ForceMode::Impulse);
+    colforStop->setActive(false);
+    if (Hp > 0) {
+        startRoutine(RaiseDelay());
+    } else {
+        fist1->setActive(false);
+        fist2->setActive(false);
+        MenuSc->requireComponent<match::Menu>().Score += 1;
+    }
+}
+
+void EnemyFall::Throw() {
+    hips->requireComponent<fighter::PlayerFixCoords>().setEnabled(false);
+    Head->requireComponent<engine::ConstantForce>().setEnabled(false);
+    Col->requireComponent<engine::CapsuleCollider>().setEnabled(false);
+    gameObject().requireComponent<engine::CapsuleCollider>().setEnabled(false);
+    auto& headBody = Head->requireComponent<Rigidbody>();
+    auto& hipsBody = hips->requireComponent<Rigidbody>();
+    headBody.setConstraints(engine::FreezeNone);
+    hipsBody.setConstraints(engine::FreezeNone);
+    startRoutine(RaiseDelay());
+    hips->transform().setPosition(playerThrower->transform().position());
+    hips->transform().setRotation(playerThrower->transform().rotation());
+    hipsBody.addForce(Player->transform().forward() * 80.0f, ForceMode::Impulse);
+    hipsBody.addForce(Player->transform().up() * 50.0f, ForceMode::Impulse);
+    Grabbed->setActive(false);
+    setThrowTags("PlayerFists");
+}
+
+void EnemyFall::setThrowTags(const char* tag) {
+    for (std::size_t i = 0; i <= 10; ++i) {
+        if (i >= throwCols.size() || !throwCols[i])
+            throw engine::MissingReferenceError("throwCols needs 11 body parts; entry " + std::to_string(i) + " is missing");
+        throwCols[i]->setTag(tag);
+    }
+}
+
+engine::Routine EnemyFall::RaiseDelay() {
+    co_await engine::waitSeconds(3.0f);
+    // The guide is gone when the hips fell out of the arena: this enemy stays down.
+    if (!fixCoords) co_return;
+    fixCoords->transform().setPosition(hips->transform().position());
+    fixCoords->setActive(true);
+    Head->requireComponent<engine::ConstantForce>().setEnabled(true);
+    Col->requireComponent<engine::CapsuleCollider>().setEnabled(true);
+    Col->requireComponent<engine::SphereCollider>().setEnabled(true);
+    gameObject().requireComponent<engine::CapsuleCollider>().setEnabled(true);
+    hips->requireComponent<fighter::PlayerFixCoords>().setEnabled(true);
+    hips->transform().setRotation(fixCoords->transform().rotation());
+    Head->transform().setRotation(hips->transform().rotation());
+    colforStop->setActive(true);
+    Head->requireComponent<Rigidbody>().setConstraints(engine::FreezeRotation);
+    hips->requireComponent<Rigidbody>().setConstraints(engine::FreezePosition);
+    enemyController->requireComponent<EnemyController>().setEnabled(true);
+    setThrowTags("Untagged");
+}
+
+}  // namespace enemies

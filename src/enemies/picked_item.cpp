@@ -1,0 +1,44 @@
+#include "enemies/picked_item.h"
+
+#include "engine/physics/physics.h"
+
+namespace enemies {
+
+void PickedItem::reflect(engine::TypeBuilder<PickedItem>& t) {
+    t.field("leftHand", &PickedItem::leftHand);
+    t.field("rightHand", &PickedItem::rightHand);
+    t.field("playerController", &PickedItem::playerController);
+    t.field("Grabbed", &PickedItem::Grabbed);
+    t.field("Player", &PickedItem::Player);
+}
+
+void PickedItem::onTriggerEnter(engine::Collider& other) {
+    const std::string& name = other.gameObject().name();
+    if (name == "RightGrab") hold(rightHand);
+    if (name == "LeftGrab") hold(leftHand);
+    if (name == "LeftThrow") release();
+    if (name == "RightThrow") release();
+}
+
+void PickedItem::hold(engine::Ref<engine::GameObject>& hand) {
+    gameObject().requireComponent<engine::Rigidbody>().setKinematic(true);
+    gameObject().requireComponent<engine::MeshCollider>().setTrigger(true);
+    transform().setParent(&hand->transform(), true);
+}
+
+void PickedItem::release() {
+    transform().setParent(&Grabbed->transform(), true);
+    auto& body = gameObject().requireComponent<engine::Rigidbody>();
+    body.setKinematic(false);
+    gameObject().requireComponent<engine::MeshCollider>().setTrigger(false);
+    body.addForce(Player->transform().forward() * 15.0f, engine::ForceMode::Impulse);
+    gameObject().setTag("PlayerFists");
+    startRoutine(tagDelay());
+}
+
+engine::Routine PickedItem::tagDelay() {
+    co_await engine::waitSeconds(4.0f);
+    gameObject().setTag("Untagged");
+}
+
+}  // namespace enemies

@@ -1,0 +1,137 @@
+// Sound: audio sources (looping clip, play, pause, resume where paused, stop, volume), the
+// music and effects synthesised by our own code, and the device behind them: SDL2_mixer
+// when a window runs, its `dummy` driver when no device opens, nothing at all headless.
+//
+// Playback runs on the real clock: the game's time scale does not stop it. The audio pause
+// holds every source except those told to ignore it.
+#pragma once
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/engine.h"
+
+namespace engine {
+
+/// Mono PCM samples, −1…1.
+struct AudioClip {
+    std::string name;
+    int sampleRate = 44100;
+    std::vector<float> samples;
+    /// Seconds.
+    float length() const { return samples.empty() ? 0 : static_cast<float>(samples.size()) / sampleRate; }
+};
+using AudioClipPtr = std::shared_ptr<const AudioClip>;
+
+/// The game's sounds, made from code (deterministic: the same samples on every run).
+namespace synth {
+AudioClipPtr music();         ///< a looping background tune, about 8 s
+AudioClipPtr punchThud();
+AudioClipPtr knockDown();
+AudioClipPtr glassShatter();
+AudioClipPtr throwWhoosh();
+}  // namespace synth
+
+/// What actually makes sound; handles are the backend's own.
+class AudioBackend {
+public:
+    virtual ~AudioBackend() = default;
+    /// Starts `clip`; returns a handle (negative when it could not play).
+    virtual int play(const AudioClipPtr& clip, bool loop, float volume) = 0;
+    virtual void setVolume(int handle, float volume) = 0;
+    virtual void pause(int handle) = 0;
+    virtual void resume(int handle) = 0;
+    virtual void stop(int handle) = 0;
+    /// Device driver name ("alsa", "pulseaudio", "dummy"…).
+    virtual std::string driver() const = 0;
+};
+
+/// Plays a clip on the object. States: stopped → playing ⇄ paused → stopped.
+class AudioSource : public Component {
+public:
+    static constexpr std::string_view typeName = "AudioSource";
+    static void reflect(TypeBuilder<AudioSource>& t);
+    enum class State { Stopped, Playing, Paused };
+
+    AudioClipPtr clip;
+    bool loop = false;
+    bool playOnAwake = true;
+    /// Keeps playing while the audio pause is on (menu music over a paused game).
+    bool ignoreListenerPause = false;
+
+    float volume() const { return vol; }
+    void setVolume(float v);
+    /// Playing (not paused, not finished).
+    bool isPlaying() const { return st == State::Playing; }
+    State state() const { return st; }
+    /// Seconds into the clip.
+    float time() const { return static_cast<float>(position); }
+
+    /// From the start.
+    void play();
+    /// Holds the position; unPause goes on from it.
+    void pause();
+    void unPause();
+    void stop();
+
+    void onEnable() override;
+    void onDisable() override;
+    void onDestroy() override;
+
+private:
+    friend class Audio;
+    void advance(double dt, bool listenerPaused);
+    void syncBackend(bool listenerPaused);
+    float vol = 1;
+    State st = State::Stopped;
+    double position = 0;
+    int handle = -1;
+    bool heldByListener = false;
+};
+
+/// The audio system: clips by name, the device and the audio pause.
+class Audio : public Service {
+public:
+    explicit Audio(Engine& e);
+    ~Audio() override;
+
+    /// Opens the sound device through SDL2_mixer, falling back to its `dummy` driver. Also
+    /// synthesises every clip. Returns false only when not even the dummy driver starts.
+    bool openDevice();
+    /// The device's driver, "" when there is none (headless).
+    std::string driver() const;
+    /// Installs a backend directly (tests); nullptr: silent.
+    void setBackend(std::unique_ptr<AudioBackend> b);
+    AudioBackend* backend() const { return device.get(); }
+
+    /// The audio pause: holds every source except those that ignore it.
+    void setPaused(bool p);
+    bool paused() const { return listenerPaused; }
+
+    /// A synthesised clip by name: "music", "punch", "knockdown", "shatter", "whoosh"; nullptr otherwise.
+    AudioClipPtr clip(std::string_view name);
+
+    // Internal: sources register while enabled.
+    void add(AudioSource& s);
+    void remove(AudioSource& s);
+
+private:
+    void step();
+    Engine& eng;
+    std::unique_ptr<AudioBackend> device;
+    std::vector<Ref<AudioSource>> sources;
+    std::map<std::string, AudioClipPtr, std::less<>> clips;
+    bool listenerPaused = false;
+    bool sdlAudio = false;
+    int hook = 0;
+};
+
+template <>
+struct FieldCodec<AudioClipPtr> {
+    static constexpr const char* kind = "clip";
+    static Value to(const AudioClipPtr& c) { return c ? Value(c->name) : Value(nullptr); }
+    static std::string from(AudioClipPtr& c, const Value& x, Engine& e);
+};
+
+}  // namespace engine

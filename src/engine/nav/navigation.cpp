@@ -1,0 +1,400 @@
+#include "engine/nav/navigation.h"
+
+#include <DetourCrowd.h>
+#include <DetourNavMesh.h>
+#include <DetourNavMeshBuilder.h>
+#include <DetourNavMeshQuery.h>
+#include <Recast.h>
+
+#include <chrono>
+#include <cmath>
+#include <string>
+
+#include "engine/anim/animator.h"
+#include "engine/physics/physics.h"
+
+namespace engine {
+
+namespace detail {
+
+struct NavState {
+    dtNavMesh* mesh = nullptr;
+    dtNavMeshQuery* query = nullptr;
+    dtCrowd* crowd = nullptr;
+    dtQueryFilter filter;
+    int generation = 0;
+    static constexpr int maxAgents = 128;
+    NavState() {
+        filter.setIncludeFlags(0xffff);
+        filter.setExcludeFlags(0);
+    }
+    ~NavState() { clear(); }
+    void clear() {
+        if (crowd) dtFreeCrowd(crowd);
+        if (query) dtFreeNavMeshQuery(query);
+        if (mesh) dtFreeNavMesh(mesh);
+        crowd = nullptr;
+        query = nullptr;
+        mesh = nullptr;
+    }
+};
+
+}  // namespace detail
+
+namespace {
+
+// Frees Recast's build intermediates however the build ends.
+struct RecastBuild {
+    rcHeightfield* hf = nullptr;
+    rcCompactHeightfield* chf = nullptr;
+    rcContourSet* cset = nullptr;
+    rcPolyMesh* pmesh = nullptr;
+    rcPolyMeshDetail* dmesh = nullptr;
+    ~RecastBuild() {
+        rcFreeHeightField(hf);
+        rcFreeCompactHeightfield(chf);
+        rcFreeContourSet(cset);
+        rcFreePolyMesh(pmesh);
+        rcFreePolyMeshDetail(dmesh);
+    }
+};
+
+const float kExtents[3] = {2.0f, 4.0f, 2.0f};
+
+}  // namespace
+
+// ---- the agent ----
+
+void NavMeshAgent::reflect(TypeBuilder<NavMeshAgent>& t) {
+    t.field("speed", &NavMeshAgent::speed);
+    t.field("acceleration", &NavMeshAgent::acceleration);
+    t.field("angularSpeed", &NavMeshAgent::angularSpeed);
+    t.field("stoppingDistance", &NavMeshAgent::stoppingDistance);
+    t.field("radius", &NavMeshAgent::radius);
+    t.field("height", &NavMeshAgent::height);
+    t.field("baseOffset", &NavMeshAgent::baseOffset);
+    t.field("replanInterval", &NavMeshAgent::replanInterval);
+    t.field("target", &NavMeshAgent::target);
+}
+
+NavMeshAgent::~NavMeshAgent() = default;
+
+void NavMeshAgent::setDestination(Vec3 p) {
+    if (!p.isFinite()) return;
+    destination = p;
+    hasDestination = true;
+    hasRequest = false;
+}
+
+void NavMeshAgent::onEnable() { engine().service<Navigation>().addAgent(*this); }
+
+void NavMeshAgent::onDisable() {
+    engine().service<Navigation>().removeAgent(*this);
+    vel = {};
+    if (auto* a = gameObject().getComponent<Animator>()) a->setFloat("Forward", 0);
+}
+
+// ---- the service ----
+
+Navigation::Navigation(Engine& e) : eng(e), s(std::make_unique<detail::NavState>()) {
+    hook = e.addHook(Phase::PhysicsStep, [this] { step(Time::fixedDeltaTime); });
+    loadSub = e.scenes().sceneLoaded.subscribe([this](const SceneInfo&) {
+        needBuild = true;
+        failed = false;
+    });
+}
+
+Navigation::~Navigation() {
+    eng.removeHook(hook);
+    eng.scenes().sceneLoaded.unsubscribe(loadSub);
+    for (auto& r : agents)
+        if (auto* a = r.get()) a->slot = -1;
+}
+
+bool Navigation::ready() const { return s->mesh && s->crowd; }
+
+void Navigation::addAgent(NavMeshAgent& a) {
+    agents.push_back(&a);
+    a.slot = -1;
+    a.wroteOnce = false;
+    a.hasRequest = false;
+}
+
+void Navigation::removeAgent(NavMeshAgent& a) {
+    if (a.slot >= 0 && s->crowd && a.seatedOn == s->generation) s->crowd->removeAgent(a.slot);
+    a.slot = -1;
+    std::erase_if(agents, [&a](const Ref<NavMeshAgent>& r) { return !r || r.get() == &a; });
+}
+
+bool Navigation::build() {
+    auto t0 = std::chrono::steady_clock::now();
+    needBuild = false;
+    failed = true;
+    for (auto& r : agents)
+        if (auto* a = r.get()) a->slot = -1;
+    s->clear();
+    ++s->generation;
+    auto fail = [&](const std::string& why) {
+        eng.log().error("navigation: the level's navigation mesh could not be built (" + why + "); its agents stand still");
+        buildMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+        return false;
+    };
+
+    std::vector<float> verts;
+    std::vector<int> tris;
+    eng.service<Physics>().staticGeometry(verts, tris);
+    const int nv = static_cast<int>(verts.size() / 3), nt = static_cast<int>(tris.size() / 3);
+    if (nt == 0) return fail("no static colliders");
+
+    const NavSettings& st = settings;
+    rcConfig cfg{};
+    cfg.cs = st.cellSize > 0.01f ? st.cellSize : 0.15f;
+    cfg.ch = st.cellHeight > 0.01f ? st.cellHeight : 0.1f;
+    rcCalcBounds(verts.data(), nv, cfg.bmin, cfg.bmax);
+    for (float v : {cfg.bmin[0], cfg.bmin[1], cfg.bmin[2], cfg.bmax[0], cfg.bmax[1], cfg.bmax[2]})
+        if (!std::isfinite(v)) return fail("non-finite geometry");
+    rcCalcGridSize(cfg.bmin, cfg.bmax, cfg.cs, &cfg.width, &cfg.height);
+    double cells = static_cast<double>(cfg.width) * cfg.height;
+    if (cells > st.maxGridCells) {
+        cfg.cs *= static_cast<float>(std::sqrt(cells / st.maxGridCells));
+        rcCalcGridSize(cfg.bmin, cfg.bmax, cfg.cs, &cfg.width, &cfg.height);
+    }
+    if (cfg.width <= 0 || cfg.height <= 0 || static_cast<double>(cfg.width) * cfg.height > 4.0 * st.maxGridCells)
+        return fail("level too large");
+    cfg.walkableSlopeAngle = st.maxSlope;
+    cfg.walkableHeight = static_cast<int>(std::ceil(st.agentHeight / cfg.ch));
+    cfg.walkableClimb = static_cast<int>(std::floor(st.maxClimb / cfg.ch));
+    cfg.walkableRadius = static_cast<int>(std::ceil(st.agentRadius / cfg.cs));
+    cfg.maxEdgeLen = static_cast<int>(12.0f / cfg.cs);
+    cfg.maxSimplificationError = 1.3f;
+    cfg.minRegionArea = 8 * 8;
+    cfg.mergeRegionArea = 20 * 20;
+    cfg.maxVertsPerPoly = 6;
+    cfg.detailSampleDist = 6 * cfg.cs;
+    cfg.detailSampleMaxError = cfg.ch;
+
+    rcContext ctx(false);
+    RecastBuild b;
+    b.hf = rcAllocHeightfield();
+    if (!b.hf || !rcCreateHeightfield(&ctx, *b.hf, cfg.width, cfg.height, cfg.bmin, cfg.bmax, cfg.cs, cfg.ch))
+        return fail("out of memory for the height field");
+    std::vector<unsigned char> areas(nt, 0);
+    rcMarkWalkableTriangles(&ctx, cfg.walkableSlopeAngle, verts.data(), nv, tris.data(), nt, areas.data());
+    if (!rcRasterizeTriangles(&ctx, verts.data(), nv, tris.data(), areas.data(), nt, *b.hf, cfg.walkableClimb))
+        return fail("rasterising failed");
+    rcFilterLowHangingWalkableObstacles(&ctx, cfg.walkableClimb, *b.hf);
+    rcFilterLedgeSpans(&ctx, cfg.walkableHeight, cfg.walkableClimb, *b.hf);
+    rcFilterWalkableLowHeightSpans(&ctx, cfg.walkableHeight, *b.hf);
+    b.chf = rcAllocCompactHeightfield();
+    if (!b.chf || !rcBuildCompactHeightfield(&ctx, cfg.walkableHeight, cfg.walkableClimb, *b.hf, *b.chf))
+        return fail("compacting failed");
+    if (!rcErodeWalkableArea(&ctx, cfg.walkableRadius, *b.chf)) return fail("eroding failed");
+    if (!rcBuildDistanceField(&ctx, *b.chf)) return fail("distance field failed");
+    if (!rcBuildRegions(&ctx, *b.chf, 0, cfg.minRegionArea, cfg.mergeRegionArea)) return fail("regions failed");
+    b.cset = rcAllocContourSet();
+    if (!b.cset || !rcBuildContours(&ctx, *b.chf, cfg.maxSimplificationError, cfg.maxEdgeLen, *b.cset))
+        return fail("contours failed");
+    b.pmesh = rcAllocPolyMesh();
+    if (!b.pmesh || !rcBuildPolyMesh(&ctx, *b.cset, cfg.maxVertsPerPoly, *b.pmesh)) return fail("polygons failed");
+    b.dmesh = rcAllocPolyMeshDetail();
+    if (!b.dmesh || !rcBuildPolyMeshDetail(&ctx, *b.pmesh, *b.chf, cfg.detailSampleDist, cfg.detailSampleMaxError, *b.dmesh))
+        return fail("detail mesh failed");
+    if (b.pmesh->npolys == 0) return fail("no walkable floor");
+    for (int i = 0; i < b.pmesh->npolys; ++i) b.pmesh->flags[i] = b.pmesh->areas[i] == RC_WALKABLE_AREA ? 1 : 0;
+
+    dtNavMeshCreateParams p{};
+    p.verts = b.pmesh->verts;
+    p.vertCount = b.pmesh->nverts;
+    p.polys = b.pmesh->polys;
+    p.polyAreas = b.pmesh->areas;
+    p.polyFlags = b.pmesh->flags;
+    p.polyCount = b.pmesh->npolys;
+    p.nvp = b.pmesh->nvp;
+    p.detailMeshes = b.dmesh->meshes;
+    p.detailVerts = b.dmesh->verts;
+    p.detailVertsCount = b.dmesh->nverts;
+    p.detailTris = b.dmesh->tris;
+    p.detailTriCount = b.dmesh->ntris;
+    p.walkableHeight = st.agentHeight;
+    p.walkableRadius = st.agentRadius;
+    p.walkableClimb = st.maxClimb;
+    rcVcopy(p.bmin, b.pmesh->bmin);
+    rcVcopy(p.bmax, b.pmesh->bmax);
+    p.cs = cfg.cs;
+    p.ch = cfg.ch;
+    p.buildBvTree = true;
+    unsigned char* data = nullptr;
+    int size = 0;
+    if (!dtCreateNavMeshData(&p, &data, &size)) return fail("too many polygons for one tile");
+    s->mesh = dtAllocNavMesh();
+    if (!s->mesh || dtStatusFailed(s->mesh->init(data, size, DT_TILE_FREE_DATA))) {
+        dtFree(data);
+        s->clear();
+        return fail("mesh init failed");
+    }
+    s->query = dtAllocNavMeshQuery();
+    s->crowd = dtAllocCrowd();
+    if (!s->query || dtStatusFailed(s->query->init(s->mesh, 2048)) || !s->crowd ||
+        !s->crowd->init(detail::NavState::maxAgents, 2.0f, s->mesh)) {
+        s->clear();
+        return fail("query init failed");
+    }
+    s->crowd->getEditableFilter(0)->setIncludeFlags(0xffff);
+    failed = false;
+    buildMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    return true;
+}
+
+std::optional<Vec3> Navigation::nearestPoint(Vec3 p, float reach) const {
+    if (!s->query || !p.isFinite()) return std::nullopt;
+    float ext[3] = {reach, reach * 2, reach};
+    dtPolyRef ref = 0;
+    float out[3];
+    float in[3] = {p.x, p.y, p.z};
+    if (dtStatusFailed(s->query->findNearestPoly(in, ext, &s->filter, &ref, out)) || !ref) return std::nullopt;
+    return Vec3{out[0], out[1], out[2]};
+}
+
+std::vector<Vec3> Navigation::findPath(Vec3 a, Vec3 b) const {
+    std::vector<Vec3> out;
+    if (!s->query || !a.isFinite() || !b.isFinite()) return out;
+    float pa[3] = {a.x, a.y, a.z}, pb[3] = {b.x, b.y, b.z}, na[3], nb[3];
+    dtPolyRef ra = 0, rb = 0;
+    s->query->findNearestPoly(pa, kExtents, &s->filter, &ra, na);
+    s->query->findNearestPoly(pb, kExtents, &s->filter, &rb, nb);
+    if (!ra || !rb) return out;
+    dtPolyRef polys[256];
+    int n = 0;
+    if (dtStatusFailed(s->query->findPath(ra, rb, na, nb, &s->filter, polys, &n, 256)) || n == 0) return out;
+    float corners[3 * 64];
+    unsigned char flags[64];
+    dtPolyRef refs[64];
+    int nc = 0;
+    s->query->findStraightPath(na, nb, polys, n, corners, flags, refs, &nc, 64);
+    for (int i = 0; i < nc; ++i) out.push_back({corners[3 * i], corners[3 * i + 1], corners[3 * i + 2]});
+    return out;
+}
+
+void Navigation::step(float dt) {
+    std::erase_if(agents, [](const Ref<NavMeshAgent>& r) { return !r; });
+    if (agents.empty()) return;
+    if (needBuild) build();
+    if (failed || !ready()) {
+        for (auto& r : agents)
+            if (auto* a = r.get()) {
+                a->vel = {};
+                if (auto* an = a->gameObject().getComponent<Animator>()) an->setFloat("Forward", 0);
+            }
+        return;
+    }
+    for (auto& r : agents)
+        if (auto* a = r.get()) stepAgent(*a, dt);
+    s->crowd->update(dt, nullptr);
+    for (auto& r : agents) {
+        NavMeshAgent* a = r.get();
+        if (!a || a->slot < 0) continue;
+        const dtCrowdAgent* ag = s->crowd->getAgent(a->slot);
+        if (!ag || !ag->active) continue;
+        Transform& t = a->transform();
+        Vec3 p{ag->npos[0], ag->npos[1] + a->baseOffset, ag->npos[2]};
+        Vec3 v{ag->vel[0], 0, ag->vel[2]};
+        if (!p.isFinite() || !v.isFinite()) continue;
+        a->vel = v;
+        t.setPosition(p);
+        a->written = t.position();
+        a->wroteOnce = true;
+        float sp = v.length();
+        if (sp > 0.05f) {
+            float targetYaw = std::atan2(v.x, v.z) * kRad2Deg;
+            float cur = t.eulerAngles().y;
+            float diff = std::remainder(targetYaw - cur, 360.0f);
+            float maxStep = a->angularSpeed * dt;
+            float yaw = std::abs(diff) <= maxStep ? targetYaw : cur + (diff > 0 ? maxStep : -maxStep);
+            t.setRotation(Quat::euler(0, yaw, 0));
+        }
+        if (auto* an = a->gameObject().getComponent<Animator>())
+            an->setFloat("Forward", a->speed > 0 ? clamp01(sp / a->speed) : 0);
+    }
+}
+
+void Navigation::stepAgent(NavMeshAgent& a, float dt) {
+    (void)dt;
+    Transform& t = a.transform();
+    Vec3 here = t.position();
+    if (!here.isFinite()) return;
+    bool movedByCode = a.wroteOnce && distance(here, a.written) > 1e-3f;
+    if (a.slot >= 0 && (movedByCode || a.seatedOn != s->generation)) {
+        if (a.seatedOn == s->generation) s->crowd->removeAgent(a.slot);
+        a.slot = -1;
+    }
+    if (a.slot < 0) {
+        Vec3 feet = here - Vec3{0, a.baseOffset, 0};
+        float in[3] = {feet.x, feet.y, feet.z}, on[3];
+        dtPolyRef ref = 0;
+        s->query->findNearestPoly(in, kExtents, &s->filter, &ref, on);
+        if (!ref) {
+            if (!a.seatFailedLogged)
+                eng.log().warning("navigation: " + a.gameObject().path() + " is not near the navigation mesh; it stands still");
+            a.seatFailedLogged = true;
+            return;
+        }
+        dtCrowdAgentParams ap{};
+        ap.radius = a.radius;
+        ap.height = a.height;
+        ap.maxAcceleration = a.acceleration;
+        ap.maxSpeed = a.speed;
+        ap.collisionQueryRange = a.radius * 12;
+        ap.pathOptimizationRange = a.radius * 30;
+        ap.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO |
+                         DT_CROWD_OBSTACLE_AVOIDANCE | DT_CROWD_SEPARATION;
+        ap.obstacleAvoidanceType = 3;
+        ap.separationWeight = 2;
+        int idx = s->crowd->addAgent(on, &ap);
+        if (idx < 0) return;
+        a.slot = idx;
+        a.seatedOn = s->generation;
+        a.hasRequest = false;
+        a.seatFailedLogged = false;
+    }
+    dtCrowdAgentParams ap = s->crowd->getAgent(a.slot)->params;
+    if (ap.maxSpeed != a.speed || ap.maxAcceleration != a.acceleration) {
+        ap.maxSpeed = a.speed;
+        ap.maxAcceleration = a.acceleration;
+        s->crowd->updateAgentParameters(a.slot, &ap);
+    }
+
+    std::optional<Vec3> goal;
+    if (GameObject* tg = a.target.get()) goal = tg->transform().position();
+    else if (a.hasDestination) goal = a.destination;
+    if (!goal || !goal->isFinite()) {
+        if (a.hasRequest) s->crowd->resetMoveTarget(a.slot);
+        a.hasRequest = false;
+        a.arrived = true;
+        return;
+    }
+    const dtCrowdAgent* ag = s->crowd->getAgent(a.slot);
+    Vec3 pos{ag->npos[0], ag->npos[1], ag->npos[2]};
+    Vec3 flat = *goal - pos;
+    flat.y = 0;
+    if (flat.length() <= a.stoppingDistance) {
+        if (a.hasRequest) s->crowd->resetMoveTarget(a.slot);
+        a.hasRequest = false;
+        a.arrived = true;
+        return;
+    }
+    a.arrived = false;
+    double now = eng.time().fixedTime;
+    bool due = !a.hasRequest || (now - a.lastPlan >= a.replanInterval - 1e-6 && distance(*goal, a.requested) > 0.1f);
+    if (!due) return;
+    float in[3] = {goal->x, goal->y, goal->z}, on[3];
+    dtPolyRef ref = 0;
+    s->query->findNearestPoly(in, kExtents, &s->filter, &ref, on);
+    if (!ref) return;
+    s->crowd->requestMoveTarget(a.slot, ref, on);
+    a.requested = *goal;
+    a.hasRequest = true;
+    a.lastPlan = now;
+    ++a.plans;
+}
+
+}  // namespace engine

@@ -1,0 +1,43 @@
+// The fighter guide's character mover: walks where the steering axis points, under gravity,
+// sliding along walls, and writes the guide's "Forward" parameter.
+#pragma once
+#include "engine/core/engine.h"
+
+namespace engine {
+
+/// Walks its object on the arena's solid colliders, driven by the input steering axis.
+///
+/// Each physics step it reads `input().steering()` (x right, y forward; relative to
+/// `reference`'s heading when set), moves its capsule with swept collide-and-slide against
+/// static colliders and kinematic bodies (triggers and dynamic bodies, such as the fighter's
+/// own ragdoll, are passed through), falls under gravity where there is no floor, turns to face
+/// its direction of travel and writes the achieved speed as "Forward" (0…1) on an Animator on
+/// its object. A position set by code is taken as is at the next step.
+class CharacterMover : public Component {
+public:
+    static constexpr std::string_view typeName = "CharacterMover";
+    static void reflect(TypeBuilder<CharacterMover>& t);
+
+    float speed = 3.0f;         ///< full walking speed, m/s
+    float turnSpeed = 720.0f;   ///< degrees per second
+    float radius = 0.25f;       ///< capsule radius
+    float height = 1.0f;        ///< capsule height, caps included
+    Vec3 center;                ///< capsule centre in the object's space (unrotated)
+    float slopeLimit = 45.0f;   ///< steepest walkable floor, degrees
+    float gravityScale = 1.0f;
+    Ref<GameObject> reference;  ///< optional: steering is relative to its heading (a camera)
+
+    bool isGrounded() const { return grounded; }
+    Vec3 velocity() const { return lastVelocity; }
+
+    void fixedUpdate() override;
+    void onDisable() override;
+
+private:
+    float fall = 0;
+    bool grounded = false;
+    Vec3 lastVelocity;
+    void writeForward(float v);
+};
+
+}  // namespace engine

@@ -1,0 +1,802 @@
+#include "engine/physics/world.h"
+
+#include <BulletCollision/CollisionShapes/btShapeHull.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace engine::detail {
+
+namespace {
+
+bool finite(const btVector3& v) { return std::isfinite(v.x()) && std::isfinite(v.y()) && std::isfinite(v.z()); }
+bool finite(Quat q) { return std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) && std::isfinite(q.w); }
+
+bool allZero(const btVector3& v) { return v.x() == 0 && v.y() == 0 && v.z() == 0; }
+
+const Entry* entryOf(const btCollisionObject* o) { return o ? static_cast<const Entry*>(o->getUserPointer()) : nullptr; }
+
+// Drag as "v /= 1 + drag·dt per step", expressed as Bullet's per-second damping.
+float dampingFor(float drag) {
+    if (!(drag > 0)) return 0;
+    const float dt = Time::fixedDeltaTime;
+    return std::clamp(1.0f - std::pow(1.0f / (1.0f + drag * dt), 1.0f / dt), 0.0f, 1.0f);
+}
+
+int depthOf(const Transform& t) {
+    int d = 0;
+    for (const Transform* p = t.parent(); p; p = p->parent()) ++d;
+    return d;
+}
+
+btTransform poseOf(const Transform& t) { return btTransform(toBt(t.rotation()), toBt(t.position())); }
+
+}  // namespace
+
+btTransform ColRec::worldTransform() const {
+    if (body && body->bt) return body->bt->getWorldTransform() * local;
+    if (obj) return obj->getWorldTransform();
+    return btTransform::getIdentity();
+}
+
+bool PairFilter::needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const {
+    auto* e0 = entryOf(static_cast<btCollisionObject*>(p0->m_clientObject));
+    auto* e1 = entryOf(static_cast<btCollisionObject*>(p1->m_clientObject));
+    if (!e0 || !e1) return true;
+    if (e0->body && e0->body == e1->body) return false;
+    if ((matrix[e0->layer & 31] >> (e1->layer & 31)) & 1u) return false;
+    if (e0->trigger || e1->trigger) return e0->body || e1->body;
+    return e0->dynamic || e1->dynamic;
+}
+
+bool PhysWorld::validPair(const Entry& a, const Entry& b, const PhysWorld& w) {
+    if (a.body && a.body == b.body) return false;
+    if (w.layerIgnored(a.layer, b.layer)) return false;
+    if (a.trigger || b.trigger) return a.body || b.body;
+    return a.dynamic || b.dynamic;
+}
+
+PhysWorld::PhysWorld(Physics& p) : phys(p), eng(p.engine()) {
+    filter.matrix = ignoreMatrix;
+    world.getPairCache()->setOverlapFilterCallback(&filter);
+    world.setGravity(gravity);
+    world.setForceUpdateAllAabbs(false);
+    world.getSolverInfo().m_numIterations = 10;
+}
+
+PhysWorld::~PhysWorld() {
+    for (auto& j : joints)
+        if (j->c) world.removeConstraint(j->c.get());
+    for (auto& b : bodies) {
+        if (b->bt && b->bt->getBroadphaseHandle()) world.removeRigidBody(b->bt.get());
+        if (b->comp) b->comp->rec = nullptr;
+    }
+    for (auto& c : cols) {
+        if (c->obj && c->obj->getBroadphaseHandle()) world.removeCollisionObject(c->obj.get());
+        if (c->comp) c->comp->rec = nullptr;
+    }
+    for (auto& j : joints)
+        if (j->comp) j->comp->rec = nullptr;
+}
+
+// ---- components → records ----
+
+void PhysWorld::addBody(Rigidbody& rb) {
+    if (rb.rec) return;
+    auto b = std::make_unique<BodyRec>();
+    b->comp = &rb;
+    b->ref = &rb;
+    b->entry.kind = Entry::BodyKind;
+    b->entry.body = b.get();
+    rb.rec = b.get();
+    bodies.push_back(std::move(b));
+    structureDirty = orderDirty = true;
+}
+
+void PhysWorld::removeBody(Rigidbody& rb) {
+    BodyRec* b = rb.rec;
+    if (!b) return;
+    if (b->bt) {
+        rb.storedVelocity = fromBt(b->bt->getLinearVelocity());
+        rb.storedAngularVelocity = fromBt(b->bt->getAngularVelocity());
+    }
+    for (auto& j : joints)
+        if (j->c && (j->a == b->bt.get() || j->b == b->bt.get())) {
+            world.removeConstraint(j->c.get());
+            j->c.reset();
+            j->a = j->b = nullptr;
+        }
+    removeFromWorld(*b);
+    auto attached = b->solids;
+    attached.insert(attached.end(), b->triggers.begin(), b->triggers.end());
+    for (ColRec* c : attached) {
+        dropPairsOf(c->serial);
+        detachCollider(*c);
+    }
+    rb.rec = nullptr;
+    std::erase_if(bodies, [b](const std::unique_ptr<BodyRec>& p) { return p.get() == b; });
+    std::erase(writeOrder, b);
+    structureDirty = orderDirty = true;
+}
+
+void PhysWorld::addCollider(Collider& c) {
+    if (c.rec) return;
+    auto r = std::make_unique<ColRec>();
+    r->comp = &c;
+    r->ref = &c;
+    r->serial = nextSerial++;
+    r->entry.col = r.get();
+    c.rec = r.get();
+    bySerial[r->serial] = r.get();
+    cols.push_back(std::move(r));
+    structureDirty = true;
+}
+
+void PhysWorld::removeCollider(Collider& c) {
+    ColRec* r = c.rec;
+    if (!r) return;
+    dropPairsOf(r->serial);
+    detachCollider(*r);
+    bySerial.erase(r->serial);
+    c.rec = nullptr;
+    std::erase_if(cols, [r](const std::unique_ptr<ColRec>& p) { return p.get() == r; });
+    structureDirty = true;
+}
+
+void PhysWorld::colliderChanged(Collider& c) {
+    if (!c.rec) return;
+    detachCollider(*c.rec);
+    structureDirty = true;
+}
+
+void PhysWorld::addJoint(CharacterJoint& j) {
+    if (j.rec) return;
+    auto r = std::make_unique<JointRec>();
+    r->comp = &j;
+    j.rec = r.get();
+    joints.push_back(std::move(r));
+    structureDirty = true;
+}
+
+void PhysWorld::removeJoint(CharacterJoint& j) {
+    JointRec* r = j.rec;
+    if (!r) return;
+    if (r->c) world.removeConstraint(r->c.get());
+    j.rec = nullptr;
+    std::erase_if(joints, [r](const std::unique_ptr<JointRec>& p) { return p.get() == r; });
+}
+
+void PhysWorld::dropPairsOf(std::uint64_t serial) {
+    std::erase_if(pairs, [serial](const PairKey& k) { return k.first == serial || k.second == serial; });
+}
+
+void PhysWorld::removeFromWorld(BodyRec& b) {
+    if (b.bt && b.bt->getBroadphaseHandle()) world.removeRigidBody(b.bt.get());
+    b.shapeDirty = true;
+}
+
+void PhysWorld::detachCollider(ColRec& c) {
+    if (c.obj) {
+        if (c.obj->getBroadphaseHandle()) world.removeCollisionObject(c.obj.get());
+        c.obj.reset();
+    }
+    if (BodyRec* b = c.body) {
+        // The body's compound may point at this shape: take the body out until it is rebuilt.
+        if (std::find(b->solids.begin(), b->solids.end(), &c) != b->solids.end()) {
+            removeFromWorld(*b);
+            std::erase(b->solids, &c);
+        }
+        std::erase(b->triggers, &c);
+    }
+    c.body = nullptr;
+    c.assigned = false;
+    c.childIndex = -1;
+    c.synced = false;
+    structureDirty = true;
+}
+
+// ---- building ----
+
+void PhysWorld::buildColliderShape(ColRec& c) {
+    Collider& col = *c.comp;
+    Vec3 s = col.gameObject().transform().lossyScale();
+    s = {std::abs(s.x), std::abs(s.y), std::abs(s.z)};
+    auto positive = [](float v, float fallback) { return std::isfinite(v) && v > 1e-4f ? v : fallback; };
+    c.shape.reset();
+    if (auto* box = dynamic_cast<BoxCollider*>(&col)) {
+        Vec3 h = scale(box->size(), s) * 0.5f;
+        c.shape = std::make_unique<btBoxShape>(btVector3(positive(h.x, 1e-3f), positive(h.y, 1e-3f), positive(h.z, 1e-3f)));
+    } else if (auto* sph = dynamic_cast<SphereCollider*>(&col)) {
+        c.shape = std::make_unique<btSphereShape>(positive(sph->radius() * std::max({s.x, s.y, s.z}), 1e-3f));
+    } else if (auto* cap = dynamic_cast<CapsuleCollider*>(&col)) {
+        int d = cap->direction();
+        float along = d == 0 ? s.x : d == 2 ? s.z : s.y;
+        float across = d == 0 ? std::max(s.y, s.z) : d == 2 ? std::max(s.x, s.y) : std::max(s.x, s.z);
+        float r = positive(cap->radius() * across, 1e-3f);
+        float cyl = std::max(0.0f, cap->height() * along - 2 * r);
+        if (!std::isfinite(cyl)) cyl = 0;
+        if (d == 0) c.shape = std::make_unique<btCapsuleShapeX>(r, cyl);
+        else if (d == 2) c.shape = std::make_unique<btCapsuleShapeZ>(r, cyl);
+        else c.shape = std::make_unique<btCapsuleShape>(r, cyl);
+    } else if (auto* mesh = dynamic_cast<MeshCollider*>(&col)) {
+        std::vector<Vec3> pts = mesh->vertices();
+        if (pts.size() < 4) {
+            pts.clear();
+            for (int i = 0; i < 8; ++i) pts.push_back({i & 1 ? 0.5f : -0.5f, i & 2 ? 0.5f : -0.5f, i & 4 ? 0.5f : -0.5f});
+        }
+        auto hull = std::make_unique<btConvexHullShape>();
+        for (auto& p : pts)
+            if (p.isFinite()) hull->addPoint(toBt(scale(p, s)), false);
+        hull->recalcLocalAabb();
+        hull->setMargin(0.01f);
+        c.shape = std::move(hull);
+    } else {
+        c.shape = std::make_unique<btSphereShape>(0.01f);
+    }
+    btVector3 mn, mx;
+    c.shape->getAabb(btTransform::getIdentity(), mn, mx);
+    btVector3 ext = (mx - mn) * 0.5f;
+    c.sweepThreshold = 0.5f * std::min({ext.x(), ext.y(), ext.z()});
+}
+
+void PhysWorld::assignColliders() {
+    anyTrigger = false;
+    for (auto& up : cols) {
+        ColRec& c = *up;
+        Collider& col = *c.comp;
+        anyTrigger |= col.isTrigger();
+        BodyRec* owner = nullptr;
+        for (Transform* t = &col.transform(); t && !owner; t = t->parent())
+            for (auto* rb : t->gameObject().getComponents<Rigidbody>())
+                if (rb->rec) { owner = rb->rec; break; }
+        if (c.assigned && c.body == owner) continue;
+        if (c.assigned) detachCollider(c);
+        buildColliderShape(c);
+        c.body = owner;
+        c.assigned = true;
+        c.entry.trigger = col.isTrigger();
+        c.entry.body = owner;
+        c.entry.col = &c;
+        GameObject& go = col.gameObject();
+        Transform& t = go.transform();
+        btTransform pose(toBt(t.rotation()), toBt(t.transformPoint(col.center())));
+        if (owner) c.local = poseOf(owner->comp->transform()).inverse() * pose;
+        if (!col.isTrigger() && owner) {
+            c.entry.kind = Entry::BodyKind;
+            owner->solids.push_back(&c);
+            std::sort(owner->solids.begin(), owner->solids.end(),
+                      [](const ColRec* a, const ColRec* b) { return a->serial < b->serial; });
+            removeFromWorld(*owner);
+            continue;
+        }
+        c.entry.kind = col.isTrigger() ? Entry::TriggerKind : Entry::StaticKind;
+        c.entry.layer = owner ? owner->comp->gameObject().layer() : go.layer();
+        if (col.isTrigger()) c.entry.layer = go.layer();
+        c.entry.dynamic = owner && !owner->comp->isKinematic();
+        c.obj = std::make_unique<btCollisionObject>();
+        c.obj->setCollisionShape(c.shape.get());
+        c.obj->setUserPointer(&c.entry);
+        c.obj->setFriction(0.6f);
+        int flags = col.isTrigger() ? btCollisionObject::CF_NO_CONTACT_RESPONSE : 0;
+        if (owner) {
+            flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
+            c.obj->setActivationState(DISABLE_DEACTIVATION);
+            owner->triggers.push_back(&c);
+            c.obj->setWorldTransform(owner->bt ? owner->bt->getWorldTransform() * c.local : pose);
+        } else {
+            flags |= btCollisionObject::CF_STATIC_OBJECT;
+            c.obj->setWorldTransform(pose);
+            c.syncedPos = t.position();
+            c.syncedRot = t.rotation();
+            c.synced = true;
+        }
+        c.obj->setCollisionFlags(flags);
+        world.addCollisionObject(c.obj.get());
+    }
+}
+
+void PhysWorld::rebuildBody(BodyRec& b) {
+    Rigidbody& rb = *b.comp;
+    btVector3 lin = toBt(rb.storedVelocity), ang = toBt(rb.storedAngularVelocity);
+    if (b.bt) {
+        lin = b.bt->getLinearVelocity();
+        ang = b.bt->getAngularVelocity();
+        for (auto& j : joints)
+            if (j->c && (j->a == b.bt.get() || j->b == b.bt.get())) {
+                world.removeConstraint(j->c.get());
+                j->c.reset();
+                j->a = j->b = nullptr;
+            }
+        if (b.bt->getBroadphaseHandle()) world.removeRigidBody(b.bt.get());
+        b.bt.reset();
+    }
+    b.ownShape.reset();
+    for (std::size_t i = 0; i < b.solids.size(); ++i) b.solids[i]->childIndex = -1;
+    if (b.solids.empty()) {
+        b.ownShape = std::make_unique<btEmptyShape>();
+        b.shape = b.ownShape.get();
+    } else if (b.solids.size() == 1 && b.solids[0]->local.getOrigin().length2() < 1e-12f &&
+               std::abs(std::abs(b.solids[0]->local.getRotation().w()) - 1) < 1e-6f) {
+        b.shape = b.solids[0]->shape.get();
+    } else {
+        auto compound = std::make_unique<btCompoundShape>(true, static_cast<int>(b.solids.size()));
+        for (std::size_t i = 0; i < b.solids.size(); ++i) {
+            compound->addChildShape(b.solids[i]->local, b.solids[i]->shape.get());
+            b.solids[i]->childIndex = static_cast<int>(i);
+        }
+        b.ownShape = std::move(compound);
+        b.shape = b.ownShape.get();
+    }
+    float mass = rb.isKinematic() ? 0.0f : rb.mass();
+    btVector3 inertia(0, 0, 0);
+    if (mass > 0) {
+        if (b.solids.empty()) inertia = btVector3(1, 1, 1) * (0.1f * mass);
+        else b.shape->calculateLocalInertia(mass, inertia);
+    }
+    btRigidBody::btRigidBodyConstructionInfo ci(mass, nullptr, b.shape, inertia);
+    ci.m_friction = 0.6f;
+    ci.m_restitution = 0;
+    ci.m_startWorldTransform = poseOf(rb.transform());
+    b.bt = std::make_unique<btRigidBody>(ci);
+    b.prevWorld = ci.m_startWorldTransform;
+    b.bt->setUserPointer(&b.entry);
+    b.entry.kind = Entry::BodyKind;
+    b.entry.body = &b;
+    b.entry.layer = rb.gameObject().layer();
+    b.entry.dynamic = !rb.isKinematic();
+    if (rb.isKinematic()) {
+        b.bt->setCollisionFlags(b.bt->getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT);
+        b.bt->setActivationState(DISABLE_DEACTIVATION);
+    }
+    applyBodyProps(b);
+    if (!rb.isKinematic()) {
+        b.bt->setLinearVelocity(lin * b.bt->getLinearFactor());
+        b.bt->setAngularVelocity(ang * b.bt->getAngularFactor());
+    }
+    world.addRigidBody(b.bt.get());
+    b.synced = true;
+    b.syncedPos = rb.transform().position();
+    b.syncedRot = rb.transform().rotation();
+    b.syncedVersion = rb.transform().version();
+    b.hasSound = false;
+    b.shapeDirty = b.propsDirty = false;
+    for (ColRec* t : b.triggers) {
+        t->entry.dynamic = b.entry.dynamic;
+        if (t->obj) t->obj->setWorldTransform(b.bt->getWorldTransform() * t->local);
+    }
+    for (ColRec* s : b.solids) s->entry = b.entry, s->entry.col = s;
+    orderDirty = true;
+}
+
+void PhysWorld::applyBodyProps(BodyRec& b) {
+    Rigidbody& rb = *b.comp;
+    btRigidBody& bt = *b.bt;
+    int c = rb.constraints();
+    bt.setLinearFactor(btVector3(c & FreezePositionX ? 0 : 1, c & FreezePositionY ? 0 : 1, c & FreezePositionZ ? 0 : 1));
+    bt.setAngularFactor(btVector3(c & FreezeRotationX ? 0 : 1, c & FreezeRotationY ? 0 : 1, c & FreezeRotationZ ? 0 : 1));
+    bt.setDamping(dampingFor(rb.drag()), dampingFor(rb.angularDrag()));
+    if (!rb.isKinematic() && std::abs(bt.getInvMass() * rb.mass() - 1) > 1e-5f) {
+        btVector3 inertia(0, 0, 0);
+        if (b.solids.empty()) inertia = btVector3(1, 1, 1) * (0.1f * rb.mass());
+        else b.shape->calculateLocalInertia(rb.mass(), inertia);
+        bt.setMassProps(rb.mass(), inertia);
+        bt.updateInertiaTensor();
+    }
+    if (rb.useGravity()) {
+        bt.setFlags(bt.getFlags() & ~BT_DISABLE_WORLD_GRAVITY);
+        bt.setGravity(gravity);
+    } else {
+        bt.setFlags(bt.getFlags() | BT_DISABLE_WORLD_GRAVITY);
+        bt.setGravity(btVector3(0, 0, 0));
+    }
+    bt.activate(true);
+    b.propsDirty = false;
+}
+
+void PhysWorld::refreshJoints() {
+    for (auto& up : joints) {
+        JointRec& j = *up;
+        CharacterJoint& jc = *j.comp;
+        BodyRec* own = nullptr;
+        for (auto* rb : jc.gameObject().getComponents<Rigidbody>())
+            if (rb->rec) { own = rb->rec; break; }
+        Rigidbody* connected = jc.connectedBody.get();
+        BodyRec* other = connected ? connected->rec : nullptr;
+        btRigidBody* a = other && other->bt ? other->bt.get() : nullptr;
+        btRigidBody* b = own && own->bt ? own->bt.get() : nullptr;
+        if (!a || !b || a == b) {
+            if (j.c) world.removeConstraint(j.c.get());
+            j.c.reset();
+            j.a = j.b = nullptr;
+            continue;
+        }
+        if (j.c && j.a == a && j.b == b) continue;
+        if (j.c) world.removeConstraint(j.c.get());
+        if (!j.framesSet) {
+            Transform& t = jc.transform();
+            Vec3 pivot = t.transformPoint(jc.anchor);
+            Vec3 twist = (t.rotation() * jc.axis).normalized();
+            Vec3 swing = t.rotation() * jc.swingAxis;
+            if (twist.lengthSq() < 0.5f) twist = Vec3::up();
+            swing = (swing - twist * dot(swing, twist)).normalized();
+            if (swing.lengthSq() < 0.5f) swing = std::abs(twist.x) < 0.9f ? cross(Vec3::right(), twist).normalized() : cross(Vec3::up(), twist).normalized();
+            Vec3 third = cross(swing, twist);
+            // Frame axes: X twists, Z carries swing1 and Y swing2 (Bullet's cone-twist order).
+            btMatrix3x3 m(twist.x, third.x, swing.x, twist.y, third.y, swing.y, twist.z, third.z, swing.z);
+            btTransform f(m, toBt(pivot));
+            j.frameA = a->getWorldTransform().inverse() * f;
+            j.frameB = b->getWorldTransform().inverse() * f;
+            j.framesSet = true;
+        }
+        // The child body goes first: with the parent first the pivots drift by centimetres
+        // in a pile of ragdolls; this way they stay within millimetres.
+        j.c = std::make_unique<btConeTwistConstraint>(*b, *a, j.frameB, j.frameA);
+        j.c->setLimit(jc.swing1Limit * kDeg2Rad, jc.swing2Limit * kDeg2Rad, jc.twistLimit * kDeg2Rad);
+        j.a = a;
+        j.b = b;
+        world.addConstraint(j.c.get(), !jc.enableCollision);
+    }
+}
+
+void PhysWorld::readdAll() {
+    for (auto& b : bodies)
+        if (b->bt && b->bt->getBroadphaseHandle()) {
+            world.removeRigidBody(b->bt.get());
+            world.addRigidBody(b->bt.get());
+        }
+    for (auto& c : cols)
+        if (c->obj && c->obj->getBroadphaseHandle()) {
+            world.removeCollisionObject(c->obj.get());
+            world.addCollisionObject(c->obj.get());
+        }
+}
+
+void PhysWorld::ensureStructure() {
+    if (structureDirty) {
+        structureDirty = false;
+        assignColliders();
+        for (auto& b : bodies)
+            if (b->shapeDirty || !b->bt) rebuildBody(*b);
+            else if (b->propsDirty) applyBodyProps(*b);
+        refreshJoints();
+    }
+    if (refilterAll) {
+        refilterAll = false;
+        readdAll();
+    }
+}
+
+// ---- stepping ----
+
+// A body frozen in position (or rotation) that code moves by a small amount each frame, as
+// hip pinning does, is given the motion as a velocity over the coming step instead of a
+// jump: its joints then see it move and drag the rest of the ragdoll along without lag.
+bool PhysWorld::pinnedMove(BodyRec& b, Vec3 p, Quat q, float dt) {
+    btRigidBody& bt = *b.bt;
+    bool linFrozen = allZero(bt.getLinearFactor()), angFrozen = allZero(bt.getAngularFactor());
+    if (!linFrozen) return false;
+    const btTransform& cur = bt.getWorldTransform();
+    btVector3 d = toBt(p) - cur.getOrigin();
+    if (d.length() > 0.5f) return false;
+    btQuaternion dq = toBt(q) * cur.getRotation().inverse();
+    if (dq.w() < 0) dq = -dq;
+    float angle = dq.getAngle();
+    bool turns = angle > 1e-6f;
+    if (turns && (!angFrozen || angle > 0.5f)) {
+        btTransform tf(cur.getRotation(), cur.getOrigin());
+        tf.setRotation(toBt(q));  // turns are jumps; only the position is carried as a velocity
+        bt.setWorldTransform(tf);
+        bt.setInterpolationWorldTransform(tf);
+        turns = false;
+    }
+    bt.setLinearVelocity(d / dt);
+    bt.setAngularVelocity(turns ? dq.getAxis() * (angle / dt) : btVector3(0, 0, 0));
+    bt.activate(true);
+    return true;
+}
+
+void PhysWorld::holdPinned(BodyRec& b) {
+    btRigidBody& bt = *b.bt;
+    if (allZero(bt.getLinearFactor()) && !allZero(bt.getLinearVelocity())) bt.setLinearVelocity(btVector3(0, 0, 0));
+    if (allZero(bt.getAngularFactor()) && !allZero(bt.getAngularVelocity())) bt.setAngularVelocity(btVector3(0, 0, 0));
+}
+
+void PhysWorld::syncAll(float dt) {
+    ensureStructure();
+    bool layersChanged = false;
+    for (auto& up : bodies) {
+        BodyRec& b = *up;
+        if (!b.bt) continue;
+        Transform& t = b.comp->transform();
+        if (b.comp->gameObject().layer() != b.entry.layer) {
+            b.entry.layer = b.comp->gameObject().layer();
+            for (ColRec* s : b.solids) s->entry.layer = b.entry.layer;
+            layersChanged = true;
+        }
+        bool kin = b.comp->isKinematic();
+        if (!t.parent() && b.synced && t.version() == b.syncedVersion) {
+            if (kin) b.bt->setInterpolationWorldTransform(b.bt->getWorldTransform());
+            else holdPinned(b);
+        } else {
+            Vec3 p = t.position();
+            Quat q = t.rotation();
+            if (p != b.syncedPos || q != b.syncedRot || !b.synced) {
+                if (!p.isFinite() || !finite(q)) {
+                    eng.log().warning("physics: " + b.comp->gameObject().path() + " was moved to a non-finite pose; ignored");
+                } else if (!kin && allZero(b.bt->getLinearFactor()) &&
+                           (toBt(p) - b.bt->getWorldTransform().getOrigin()).length() <= 0.5f) {
+                    // Carried as a velocity over the coming step (see pinnedMove); a query
+                    // between steps leaves it for the step.
+                    if (!(dt > 0)) continue;
+                    pinnedMove(b, p, q, dt);
+                } else {
+                    btTransform tf(toBt(q), toBt(p));
+                    b.bt->setWorldTransform(tf);
+                    // A kinematic body's motion is what code does to it: it is swept from
+                    // where the last step left it. A dynamic one moved by code jumps.
+                    if (!kin) b.bt->setInterpolationWorldTransform(tf), b.prevWorld = tf;
+                    b.bt->activate(true);
+                    world.updateSingleAabb(b.bt.get());
+                }
+            } else if (kin) {
+                b.bt->setInterpolationWorldTransform(b.bt->getWorldTransform());
+            } else {
+                holdPinned(b);
+            }
+            b.syncedPos = p;
+            b.syncedRot = q;
+            b.syncedVersion = t.version();
+            b.synced = true;
+        }
+        for (ColRec* tr : b.triggers)
+            if (tr->obj) {
+                tr->obj->setWorldTransform(b.bt->getWorldTransform() * tr->local);
+                world.updateSingleAabb(tr->obj.get());
+            }
+    }
+    for (auto& up : cols) {
+        ColRec& c = *up;
+        if (!c.obj) continue;
+        GameObject& go = c.comp->gameObject();
+        if (go.layer() != c.entry.layer) {
+            c.entry.layer = go.layer();
+            layersChanged = true;
+        }
+        if (c.body) continue;
+        Transform& t = go.transform();
+        Vec3 p = t.position();
+        Quat q = t.rotation();
+        if (!c.synced || p != c.syncedPos || q != c.syncedRot) {
+            if (p.isFinite() && finite(q)) {
+                c.obj->setWorldTransform(btTransform(toBt(q), toBt(t.transformPoint(c.comp->center()))));
+                world.updateSingleAabb(c.obj.get());
+            }
+            c.syncedPos = p;
+            c.syncedRot = q;
+            c.synced = true;
+        }
+    }
+    if (layersChanged) readdAll();
+    (void)dt;
+}
+
+void PhysWorld::checkBadStates() {
+    const float cap = phys.maxSpeed;
+    for (auto& up : bodies) {
+        BodyRec& b = *up;
+        if (!b.bt || b.comp->isKinematic()) continue;
+        btRigidBody& bt = *b.bt;
+        const btTransform& tf = bt.getWorldTransform();
+        const btVector3& lin = bt.getLinearVelocity();
+        const btVector3& ang = bt.getAngularVelocity();
+        const btMatrix3x3& m = tf.getBasis();
+        bool bad = !finite(tf.getOrigin()) || !finite(m[0]) || !finite(m[1]) || !finite(m[2]) || !finite(lin) ||
+                   !finite(ang) || lin.length2() > cap * cap;
+        if (!bad) {
+            b.soundTf = tf;
+            b.soundLin = lin;
+            b.soundAng = ang;
+            b.hasSound = true;
+            b.resetLastStep = false;
+            continue;
+        }
+        btTransform back = b.hasSound ? b.soundTf : btTransform(toBt(b.syncedRot), toBt(b.syncedPos));
+        bool again = b.resetLastStep || !b.hasSound;
+        bt.setWorldTransform(back);
+        bt.setInterpolationWorldTransform(back);
+        bt.setLinearVelocity(again ? btVector3(0, 0, 0) : b.soundLin);
+        bt.setAngularVelocity(again ? btVector3(0, 0, 0) : b.soundAng);
+        bt.clearForces();
+        world.updateSingleAabb(&bt);
+        if (!b.resetLastStep)
+            eng.log().warning("physics: body " + b.comp->gameObject().path() +
+                              " went non-finite or past the speed cap; put back to its last sound state");
+        b.resetLastStep = true;
+    }
+}
+
+void PhysWorld::writeBack() {
+    bool resort = orderDirty;
+    for (auto& up : bodies) {
+        int d = depthOf(up->comp->transform());
+        if (d != up->depth) {
+            up->depth = d;
+            resort = true;
+        }
+    }
+    if (resort) {
+        writeOrder.clear();
+        for (auto& up : bodies) writeOrder.push_back(up.get());
+        std::stable_sort(writeOrder.begin(), writeOrder.end(),
+                         [](const BodyRec* a, const BodyRec* b) { return a->depth < b->depth; });
+        orderDirty = false;
+    }
+    for (BodyRec* b : writeOrder) {
+        if (!b->bt || b->comp->isKinematic()) continue;
+        if (b->depth == 0 && !b->bt->isActive() && b->synced) continue;
+        Transform& t = b->comp->transform();
+        const btTransform& tf = b->bt->getWorldTransform();
+        t.setPositionAndRotation(fromBt(tf.getOrigin()), fromBt(tf.getRotation()));
+        b->syncedPos = t.position();
+        b->syncedRot = t.rotation();
+        b->syncedVersion = t.version();
+        b->synced = true;
+    }
+}
+
+ColRec* PhysWorld::colliderOf(const btCollisionObject* o, int childIndex) const {
+    const Entry* e = entryOf(o);
+    if (!e) return nullptr;
+    if (e->kind != Entry::BodyKind) return e->col;
+    BodyRec* b = e->body;
+    if (!b || b->solids.empty()) return nullptr;
+    if (b->solids.size() == 1 || childIndex < 0) return b->solids[0];
+    return childIndex < static_cast<int>(b->solids.size()) ? b->solids[childIndex] : nullptr;
+}
+
+namespace {
+PhysWorld::PairKey keyOf(const ColRec* a, const ColRec* b) {
+    return a->serial < b->serial ? PhysWorld::PairKey{a->serial, b->serial} : PhysWorld::PairKey{b->serial, a->serial};
+}
+
+struct SweepCallback : btCollisionWorld::ConvexResultCallback {
+    PhysWorld* w;
+    ColRec* self;
+    std::vector<PhysWorld::PairKey>* out;
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        const Entry* e = entryOf(static_cast<btCollisionObject*>(proxy->m_clientObject));
+        if (!e) return false;
+        if (!self->entry.trigger && !e->trigger) return false;
+        return PhysWorld::validPair(self->entry, *e, *w);
+    }
+    btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool) override {
+        int child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
+        ColRec* other = w->colliderOf(r.m_hitCollisionObject, child);
+        if (other && other != self && (self->entry.trigger || other->entry.trigger)) out->push_back(keyOf(self, other));
+        return 1.0f;  // keep every hit along the way
+    }
+};
+}  // namespace
+
+void PhysWorld::sweep(ColRec& c, const btTransform& from, const btTransform& to, std::vector<PairKey>& out) {
+    if (!c.shape || !c.shape->isConvex()) return;
+    SweepCallback cb;
+    cb.w = this;
+    cb.self = &c;
+    cb.out = &out;
+    world.convexSweepTest(static_cast<btConvexShape*>(c.shape.get()), from, to, cb);
+}
+
+void PhysWorld::gatherTriggers(std::vector<PairKey>& out) {
+    int n = dispatcher.getNumManifolds();
+    for (int i = 0; i < n; ++i) {
+        btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
+        int k = m->getNumContacts();
+        if (!k) continue;
+        const Entry* e0 = entryOf(m->getBody0());
+        const Entry* e1 = entryOf(m->getBody1());
+        if (!e0 || !e1 || (!e0->trigger && !e1->trigger)) continue;
+        for (int p = 0; p < k; ++p) {
+            const btManifoldPoint& pt = m->getContactPoint(p);
+            if (pt.getDistance() > 0) continue;
+            ColRec* a = colliderOf(m->getBody0(), pt.m_index0);
+            ColRec* b = colliderOf(m->getBody1(), pt.m_index1);
+            if (a && b && a != b) out.push_back(keyOf(a, b));
+        }
+    }
+    if (!anyTrigger) return;
+    for (auto& up : bodies) {
+        BodyRec& b = *up;
+        if (!b.bt) continue;
+        const btTransform& now = b.bt->getWorldTransform();
+        float moved = (now.getOrigin() - b.prevWorld.getOrigin()).length();
+        if (moved <= 0) continue;
+        for (ColRec* c : b.solids)
+            if (moved > c->sweepThreshold) sweep(*c, b.prevWorld * c->local, now * c->local, out);
+        for (ColRec* c : b.triggers)
+            if (moved > c->sweepThreshold) sweep(*c, b.prevWorld * c->local, now * c->local, out);
+    }
+}
+
+void PhysWorld::deliver(const std::vector<PairKey>& enters, const std::vector<PairKey>& stays,
+                        const std::vector<PairKey>& exits) {
+    ++delivering;
+    auto side = [&](std::uint64_t selfSerial, std::uint64_t otherSerial, int kind) {
+        auto a = bySerial.find(selfSerial);
+        auto b = bySerial.find(otherSerial);
+        if (a == bySerial.end() || b == bySerial.end()) return;
+        Ref<Collider> self = a->second->ref, other = b->second->ref;
+        if (!self || !other) return;
+        std::vector<Ref<Component>> targets;
+        GameObject& go = self->gameObject();
+        for (auto& c : go.components()) targets.push_back(c.get());
+        if (BodyRec* body = a->second->body; body && &body->comp->gameObject() != &go)
+            for (auto& c : body->comp->gameObject().components()) targets.push_back(c.get());
+        static const char* names[] = {"onTriggerEnter", "onTriggerStay", "onTriggerExit"};
+        for (auto& r : targets) {
+            Component* comp = r.get();
+            Collider* o = other.get();
+            if (!comp || !o) continue;
+            eng.safeCall(*comp, names[kind], [&] {
+                if (kind == 0) comp->onTriggerEnter(*o);
+                else if (kind == 1) comp->onTriggerStay(*o);
+                else comp->onTriggerExit(*o);
+            });
+        }
+    };
+    const std::vector<PairKey>* lists[] = {&enters, &stays, &exits};
+    for (int kind = 0; kind < 3; ++kind)
+        for (auto& k : *lists[kind]) {
+            side(k.first, k.second, kind);
+            side(k.second, k.first, kind);
+        }
+    --delivering;
+}
+
+void PhysWorld::step(float dt, PhysicsStats& stats) {
+    syncAll(dt);
+    for (auto& ref : constantForces) {
+        ConstantForce* cf = ref.get();
+        if (!cf || !cf->isActiveAndEnabled()) continue;
+        if (auto* rb = cf->gameObject().getComponent<Rigidbody>()) {
+            rb->accumulatedForce += cf->force;
+            rb->accumulatedTorque += cf->torque;
+        }
+    }
+    for (auto& up : bodies) {
+        BodyRec& b = *up;
+        Rigidbody& rb = *b.comp;
+        if (b.bt && !rb.isKinematic() && (rb.accumulatedForce != Vec3{} || rb.accumulatedTorque != Vec3{})) {
+            b.bt->applyCentralForce(toBt(rb.accumulatedForce));
+            b.bt->applyTorque(toBt(rb.accumulatedTorque));
+            b.bt->activate();
+        }
+        rb.accumulatedForce = {};
+        rb.accumulatedTorque = {};
+    }
+    world.stepSimulation(dt, 0, dt);
+    checkBadStates();
+    writeBack();
+
+    std::vector<PairKey> now;
+    gatherTriggers(now);
+    for (auto& b : bodies)
+        if (b->bt) b->prevWorld = b->bt->getWorldTransform();
+    std::sort(now.begin(), now.end());
+    now.erase(std::unique(now.begin(), now.end()), now.end());
+    std::vector<PairKey> enters, exits;
+    std::set_difference(now.begin(), now.end(), pairs.begin(), pairs.end(), std::back_inserter(enters));
+    std::set_difference(pairs.begin(), pairs.end(), now.begin(), now.end(), std::back_inserter(exits));
+    pairs = now;
+
+    stats.bodies = static_cast<int>(bodies.size());
+    stats.activeBodies = 0;
+    for (auto& b : bodies) stats.activeBodies += b->bt && b->bt->isActive() && !b->comp->isKinematic();
+    stats.colliders = static_cast<int>(cols.size());
+    stats.triggerPairs = static_cast<int>(now.size());
+    stats.joints = static_cast<int>(joints.size());
+
+    if (!enters.empty() || !now.empty() || !exits.empty()) deliver(enters, now, exits);
+}
+
+}  // namespace engine::detail

@@ -1,0 +1,302 @@
+#include "platform.h"
+
+#include <SDL.h>
+
+#include <cmath>
+#include <cstdlib>
+
+#if defined(__SANITIZE_ADDRESS__) && __has_include(<sanitizer/lsan_interface.h>)
+#include <sanitizer/lsan_interface.h>
+#define RAGBRAWL_LSAN 1
+#endif
+
+#include "engine/render/gl_backend.h"
+#include "engine/render/render.h"
+#include "engine/ui/ui.h"
+
+namespace engine {
+
+bool displayAvailable() {
+    const char* x = std::getenv("DISPLAY");
+    const char* w = std::getenv("WAYLAND_DISPLAY");
+    return (x && *x) || (w && *w);
+}
+
+Key keyFromScancode(int sc) {
+    if (sc >= SDL_SCANCODE_A && sc <= SDL_SCANCODE_Z) return static_cast<Key>(static_cast<int>(Key::A) + (sc - SDL_SCANCODE_A));
+    if (sc >= SDL_SCANCODE_1 && sc <= SDL_SCANCODE_9) return static_cast<Key>(static_cast<int>(Key::Digit1) + (sc - SDL_SCANCODE_1));
+    if (sc >= SDL_SCANCODE_F1 && sc <= SDL_SCANCODE_F12) return static_cast<Key>(static_cast<int>(Key::F1) + (sc - SDL_SCANCODE_F1));
+    switch (sc) {
+        case SDL_SCANCODE_0: return Key::Digit0;
+        case SDL_SCANCODE_SPACE: return Key::Space;
+        case SDL_SCANCODE_RETURN: case SDL_SCANCODE_KP_ENTER: return Key::Return;
+        case SDL_SCANCODE_ESCAPE: return Key::Escape;
+        case SDL_SCANCODE_TAB: return Key::Tab;
+        case SDL_SCANCODE_BACKSPACE: return Key::Backspace;
+        case SDL_SCANCODE_LEFT: return Key::Left;
+        case SDL_SCANCODE_RIGHT: return Key::Right;
+        case SDL_SCANCODE_UP: return Key::Up;
+        case SDL_SCANCODE_DOWN: return Key::Down;
+        case SDL_SCANCODE_LSHIFT: return Key::LeftShift;
+        case SDL_SCANCODE_RSHIFT: return Key::RightShift;
+        case SDL_SCANCODE_LCTRL: return Key::LeftCtrl;
+        case SDL_SCANCODE_RCTRL: return Key::RightCtrl;
+        case SDL_SCANCODE_LALT: return Key::LeftAlt;
+        case SDL_SCANCODE_RALT: return Key::RightAlt;
+        default: return Key::None;
+    }
+}
+
+Vec2 stickToSteer(int rawX, int rawY) {
+    constexpr float kDead = 0.2f;
+    Vec2 v{std::clamp(rawX / 32767.0f, -1.0f, 1.0f), std::clamp(-rawY / 32767.0f, -1.0f, 1.0f)};
+    float len = v.length();
+    if (len < kDead) return {};
+    // Rescale past the dead zone so that a small push starts from zero, not from 0.2.
+    float out = std::min(1.0f, (len - kDead) / (1 - kDead));
+    return v * (out / len);
+}
+
+namespace {
+
+/// The GL driver keeps allocations past its unloading; they are not ours to report.
+struct DriverAllocations {
+#ifdef RAGBRAWL_LSAN
+    DriverAllocations() { __lsan_disable(); }
+    ~DriverAllocations() { __lsan_enable(); }
+#endif
+};
+
+/// Makes a GL context on `win`: 3.3 core first, then ES 3.0.
+SDL_GLContext makeContext(SDL_Window* win, bool& gles) {
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    if (SDL_GLContext c = SDL_GL_CreateContext(win)) {
+        gles = false;
+        return c;
+    }
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+    gles = true;
+    return SDL_GL_CreateContext(win);
+}
+
+}  // namespace
+
+std::unique_ptr<Platform> Platform::open(Engine& e, const WindowOptions& o, std::string* error) {
+    auto fail = [&](const std::string& what) -> std::unique_ptr<Platform> {
+        if (error) *error = what;
+        return nullptr;
+    };
+    [[maybe_unused]] DriverAllocations quiet;
+    if (o.offscreen) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+    // Touches arrive as touches; the mouse stands for one finger on its own.
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return fail(std::string("no window: ") + SDL_GetError());
+    std::unique_ptr<Platform> p(new Platform(e));
+    p->offscreen = o.offscreen;
+    if (!o.offscreen && SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
+        e.log().warning(std::string("gamepads unavailable: ") + SDL_GetError());
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    Uint32 flags = SDL_WINDOW_OPENGL | (o.offscreen ? SDL_WINDOW_HIDDEN : SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    auto* win = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, std::max(64, o.width),
+                                 std::max(64, o.height), flags);
+    if (!win) {
+        std::string msg = std::string("no window: ") + SDL_GetError();
+        p.reset();
+        return fail(msg);
+    }
+    p->window = win;
+    bool gles = false;
+    SDL_GLContext ctx = makeContext(win, gles);
+    if (!ctx) {
+        std::string msg = std::string("no OpenGL 3.3 or OpenGL ES 3.0 context: ") + SDL_GetError();
+        p.reset();
+        return fail(msg);
+    }
+    p->context = ctx;
+    SDL_GL_MakeCurrent(win, ctx);
+    if (!o.offscreen && SDL_GL_SetSwapInterval(o.vsync ? 1 : 0) != 0 && o.vsync) SDL_GL_SetSwapInterval(0);
+    p->ctxName = gles ? "OpenGL ES 3.0" : "OpenGL 3.3 core";
+    std::string err;
+    auto backend = makeGlBackend(gles, &err);
+    if (!backend) {
+        p.reset();
+        return fail(err);
+    }
+    e.service<Render>().setBackend(std::move(backend));
+    p->resized();
+    if (!o.offscreen)
+        for (int i = 0; i < SDL_NumJoysticks() && !p->pad; ++i)
+            if (SDL_IsGameController(i)) p->pad = SDL_GameControllerOpen(i);
+    if (p->pad) p->padId = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(static_cast<SDL_GameController*>(p->pad)));
+    return p;
+}
+
+Platform::~Platform() {
+    // The renderer's GL objects go while their context is still current.
+    if (auto* r = eng.findService<Render>(); r && context) r->setBackend(nullptr);
+    if (pad) SDL_GameControllerClose(static_cast<SDL_GameController*>(pad));
+    if (context) SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context));
+    if (window) SDL_DestroyWindow(static_cast<SDL_Window*>(window));
+    if (!offscreen) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+void Platform::resized() {
+    int w = 0, h = 0;
+    SDL_GL_GetDrawableSize(static_cast<SDL_Window*>(window), &w, &h);
+    if (w > 0 && h > 0) eng.service<Ui>().setScreenSize(w, h);
+}
+
+void Platform::updateKeyboardSteer() {
+    Vec2 s{(arrows[1] ? 1.0f : 0.0f) - (arrows[0] ? 1.0f : 0.0f), (arrows[2] ? 1.0f : 0.0f) - (arrows[3] ? 1.0f : 0.0f)};
+    eng.input().setSteering(SteerSource::Keyboard, s);
+}
+
+void Platform::handle(const void* raw) {
+    const SDL_Event& ev = *static_cast<const SDL_Event*>(raw);
+    Input& in = eng.input();
+    auto toReference = [&](float x, float y) {
+        int ww = 1, wh = 1;
+        SDL_GetWindowSize(static_cast<SDL_Window*>(window), &ww, &wh);
+        return Vec2{x * 1280.0f / std::max(1, ww), y * 720.0f / std::max(1, wh)};
+    };
+    switch (ev.type) {
+        case SDL_QUIT: closed = true; break;
+        case SDL_WINDOWEVENT:
+            switch (ev.window.event) {
+                case SDL_WINDOWEVENT_SIZE_CHANGED: resized(); break;
+                case SDL_WINDOWEVENT_MINIMIZED: isMinimized = true; break;
+                case SDL_WINDOWEVENT_RESTORED:
+                case SDL_WINDOWEVENT_SHOWN:
+                case SDL_WINDOWEVENT_EXPOSED: isMinimized = false; break;
+                case SDL_WINDOWEVENT_FOCUS_LOST:
+                    // Keys let go while another window has focus would stay held.
+                    for (int k = 1; k < static_cast<int>(Key::Count); ++k)
+                        if (in.getKey(static_cast<Key>(k))) in.queueKey(static_cast<Key>(k), false);
+                    std::fill(std::begin(arrows), std::end(arrows), false);
+                    updateKeyboardSteer();
+                    break;
+                default: break;
+            }
+            break;
+        case SDL_KEYDOWN:
+        case SDL_KEYUP: {
+            if (ev.key.repeat) break;
+            bool down = ev.type == SDL_KEYDOWN;
+            Key k = keyFromScancode(ev.key.keysym.scancode);
+            in.queueKey(k, down);
+            int a = k == Key::Left ? 0 : k == Key::Right ? 1 : k == Key::Up ? 2 : k == Key::Down ? 3 : -1;
+            if (a >= 0) {
+                arrows[a] = down;
+                updateKeyboardSteer();
+            }
+            break;
+        }
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP:
+            if (ev.button.button == SDL_BUTTON_LEFT) in.queuePointer(toReference(ev.button.x, ev.button.y), ev.type == SDL_MOUSEBUTTONDOWN);
+            break;
+        case SDL_MOUSEMOTION: in.queuePointerMove(toReference(ev.motion.x, ev.motion.y)); break;
+        case SDL_FINGERDOWN: in.queueTouch({ev.tfinger.x * 1280.0f, ev.tfinger.y * 720.0f}); break;
+        case SDL_CONTROLLERDEVICEADDED:
+            if (!pad && SDL_IsGameController(ev.cdevice.which)) {
+                pad = SDL_GameControllerOpen(ev.cdevice.which);
+                if (pad) padId = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(static_cast<SDL_GameController*>(pad)));
+            }
+            break;
+        case SDL_CONTROLLERDEVICEREMOVED:
+            if (pad && ev.cdevice.which == padId) {
+                SDL_GameControllerClose(static_cast<SDL_GameController*>(pad));
+                pad = nullptr;
+                padId = -1;
+                in.setSteering(SteerSource::Gamepad, {});
+            }
+            break;
+        case SDL_CONTROLLERAXISMOTION:
+            if (ev.caxis.which == padId && (ev.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX || ev.caxis.axis == SDL_CONTROLLER_AXIS_LEFTY)) {
+                auto* gc = static_cast<SDL_GameController*>(pad);
+                in.setSteering(SteerSource::Gamepad, stickToSteer(SDL_GameControllerGetAxis(gc, SDL_CONTROLLER_AXIS_LEFTX),
+                                                                  SDL_GameControllerGetAxis(gc, SDL_CONTROLLER_AXIS_LEFTY)));
+            }
+            break;
+        case SDL_CONTROLLERBUTTONDOWN:
+        case SDL_CONTROLLERBUTTONUP: {
+            if (ev.cbutton.which != padId) break;
+            // The pad presses the game's own keys: punch, grab and throw, jump, pause.
+            Key k = Key::None;
+            switch (ev.cbutton.button) {
+                case SDL_CONTROLLER_BUTTON_X: k = Key::F; break;
+                case SDL_CONTROLLER_BUTTON_B: k = Key::R; break;
+                case SDL_CONTROLLER_BUTTON_A: k = Key::Space; break;
+                case SDL_CONTROLLER_BUTTON_START: k = Key::Escape; break;
+                default: break;
+            }
+            in.queueKey(k, ev.type == SDL_CONTROLLERBUTTONDOWN);
+            break;
+        }
+        default: break;
+    }
+}
+
+bool Platform::pumpEvents() {
+    SDL_Event ev;
+    while (SDL_PollEvent(&ev)) handle(&ev);
+    return !closed;
+}
+
+long long Platform::run(long long maxFrames) {
+    Render& render = eng.service<Render>();
+    Uint64 freq = SDL_GetPerformanceFrequency(), prev = SDL_GetPerformanceCounter();
+    long long frames = 0;
+    while (!eng.quitRequested() && (maxFrames < 0 || frames < maxFrames)) {
+        if (!pumpEvents()) break;
+        Uint64 now = SDL_GetPerformanceCounter();
+        double dt = static_cast<double>(now - prev) / static_cast<double>(freq);
+        prev = now;
+        render.setPaused(isMinimized);
+        eng.frame(dt);
+        ++frames;
+        if (isMinimized) SDL_Delay(16);  // nothing to show: do not spin
+        else present();
+    }
+    return frames;
+}
+
+void Platform::present() { SDL_GL_SwapWindow(static_cast<SDL_Window*>(window)); }
+
+// ---- offscreen screenshots ----
+
+namespace {
+/// An offscreen context kept with the engine once a headless screenshot asked for it.
+class OffscreenGl : public Service {
+public:
+    explicit OffscreenGl(Engine& e) {
+        // With no display, SDL must be told to use EGL offscreen, or it tries Wayland first.
+        WindowOptions o;
+        o.offscreen = true;
+        o.vsync = false;
+        platform = Platform::open(e, o, &error);
+        if (platform) e.service<Render>().setPaused(true);  // draws only when asked
+    }
+    std::unique_ptr<Platform> platform;
+    std::string error;
+};
+}  // namespace
+
+std::string takeScreenshot(Engine& e, const std::string& path) {
+    [[maybe_unused]] DriverAllocations quiet;
+    Render& r = e.service<Render>();
+    if (!r.currentBackend()) {
+        auto& off = e.service<OffscreenGl>();
+        if (!off.platform) return "no renderer is available: " + off.error;
+    }
+    return r.screenshot(path);
+}
+
+}  // namespace engine

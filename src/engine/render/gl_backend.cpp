@@ -1,0 +1,607 @@
+#include "gl_backend.h"
+
+#include <epoxy/gl.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <vector>
+
+#include "engine/ui/font.h"
+
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#define STBI_WRITE_NO_STDIO_FLOAT
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+#include <stb/stb_image_write.h>
+#pragma GCC diagnostic pop
+
+namespace engine {
+
+std::string writePng(const std::string& path, int w, int h, const unsigned char* rgba) {
+    std::filesystem::path target(path);
+    if (target.extension() != ".png") return "screenshot path must end in .png: " + path;
+    std::error_code ec;
+    auto dir = target.parent_path();
+    if (!dir.empty() && !std::filesystem::is_directory(dir, ec)) return "no such folder for the screenshot: " + dir.string();
+    std::filesystem::path tmp = target;
+    tmp += ".tmp";
+    if (!stbi_write_png(tmp.c_str(), w, h, 4, rgba, w * 4)) {
+        std::filesystem::remove(tmp, ec);
+        return "cannot write " + path;
+    }
+    std::filesystem::rename(tmp, target, ec);
+    if (ec) {
+        std::filesystem::remove(tmp, ec);
+        return "cannot write " + path + ": " + ec.message();
+    }
+    return {};
+}
+
+namespace {
+
+const char* const kMeshVs = R"(
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in float aSide;
+layout(location = 3) in vec4 iM0;
+layout(location = 4) in vec4 iM1;
+layout(location = 5) in vec4 iM2;
+layout(location = 6) in vec4 iM3;
+layout(location = 7) in vec4 iColor;
+layout(location = 8) in float iExtra;
+uniform mat4 uViewProj;
+out vec3 vNormal;
+out vec3 vWorld;
+out vec4 vColor;
+void main() {
+    mat4 m = mat4(iM0, iM1, iM2, iM3);
+    vec4 w = m * vec4(aPos + vec3(0.0, aSide * iExtra, 0.0), 1.0);
+    vWorld = w.xyz;
+    vNormal = mat3(m) * aNormal;
+    vColor = iColor;
+    gl_Position = uViewProj * w;
+}
+)";
+
+const char* const kMeshFs = R"(
+in vec3 vNormal;
+in vec3 vWorld;
+in vec4 vColor;
+uniform vec3 uLightDir;
+uniform vec3 uLightColor;
+uniform vec3 uCamPos;
+uniform float uAmbient;
+uniform float uUnlit;
+out vec4 fragColor;
+void main() {
+    if (uUnlit > 0.5) { fragColor = vColor; return; }
+    vec3 n = normalize(vNormal);
+    vec3 l = -normalize(uLightDir);
+    float diffuse = max(dot(n, l), 0.0);
+    float sky = 0.6 + 0.4 * (0.5 + 0.5 * n.y);
+    vec3 v = normalize(uCamPos - vWorld);
+    float spec = pow(max(dot(reflect(-l, n), v), 0.0), 24.0) * 0.2;
+    float rim = pow(1.0 - max(dot(n, v), 0.0), 3.0) * 0.25;
+    vec3 c = vColor.rgb * (uAmbient * sky + (1.0 - uAmbient) * diffuse * uLightColor) + vec3(spec + rim);
+    float a = vColor.a < 1.0 ? mix(vColor.a, 1.0, rim) : 1.0;
+    fragColor = vec4(c, a);
+}
+)";
+
+const char* const kUiVs = R"(
+layout(location = 0) in vec2 aPos;
+layout(location = 1) in vec2 aUv;
+layout(location = 2) in vec4 aColor;
+layout(location = 3) in float aMode;
+uniform vec2 uScreen;
+out vec2 vUv;
+out vec4 vColor;
+out float vMode;
+void main() {
+    vUv = aUv;
+    vColor = aColor;
+    vMode = aMode;
+    gl_Position = vec4(aPos.x / uScreen.x * 2.0 - 1.0, 1.0 - aPos.y / uScreen.y * 2.0, 0.0, 1.0);
+}
+)";
+
+const char* const kUiFs = R"(
+in vec2 vUv;
+in vec4 vColor;
+in float vMode;
+uniform sampler2D uAtlas;
+uniform sampler2D uSprite;
+out vec4 fragColor;
+void main() {
+    if (vMode < 0.5) fragColor = vColor;
+    else if (vMode < 1.5) fragColor = vec4(vColor.rgb, vColor.a * texture(uAtlas, vUv).r);
+    else fragColor = vColor * texture(uSprite, vUv);
+}
+)";
+
+const char* const kTextVs = R"(
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec2 aUv;
+layout(location = 2) in vec4 aColor;
+uniform mat4 uViewProj;
+out vec2 vUv;
+out vec4 vColor;
+void main() {
+    vUv = aUv;
+    vColor = aColor;
+    gl_Position = uViewProj * vec4(aPos, 1.0);
+}
+)";
+
+const char* const kTextFs = R"(
+in vec2 vUv;
+in vec4 vColor;
+uniform sampler2D uAtlas;
+out vec4 fragColor;
+void main() { fragColor = vec4(vColor.rgb, vColor.a * texture(uAtlas, vUv).r); }
+)";
+
+struct Vertex {
+    float x, y, z, nx, ny, nz, side;
+};
+
+struct GpuMesh {
+    GLuint vao = 0, vbo = 0, ibo = 0;
+    GLsizei count = 0;
+};
+
+void addQuadFace(std::vector<Vertex>& v, std::vector<std::uint32_t>& idx, Vec3 n, Vec3 a, Vec3 b, Vec3 c, Vec3 d) {
+    auto base = static_cast<std::uint32_t>(v.size());
+    for (Vec3 p : {a, b, c, d}) v.push_back({p.x, p.y, p.z, n.x, n.y, n.z, 0});
+    idx.insert(idx.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
+}
+
+void boxMesh(std::vector<Vertex>& v, std::vector<std::uint32_t>& idx) {
+    const float h = 0.5f;
+    addQuadFace(v, idx, {1, 0, 0}, {h, -h, -h}, {h, h, -h}, {h, h, h}, {h, -h, h});
+    addQuadFace(v, idx, {-1, 0, 0}, {-h, -h, h}, {-h, h, h}, {-h, h, -h}, {-h, -h, -h});
+    addQuadFace(v, idx, {0, 1, 0}, {-h, h, -h}, {-h, h, h}, {h, h, h}, {h, h, -h});
+    addQuadFace(v, idx, {0, -1, 0}, {-h, -h, h}, {-h, -h, -h}, {h, -h, -h}, {h, -h, h});
+    addQuadFace(v, idx, {0, 0, 1}, {h, -h, h}, {h, h, h}, {-h, h, h}, {-h, -h, h});
+    addQuadFace(v, idx, {0, 0, -1}, {-h, -h, -h}, {-h, h, -h}, {h, h, -h}, {h, -h, -h});
+}
+
+/// A sphere of radius 0.5; with `capsule` its upper half is tagged to move up and its lower
+/// half down, so that the stretch between the two equators forms the cylinder.
+void roundMesh(std::vector<Vertex>& v, std::vector<std::uint32_t>& idx, bool capsule) {
+    const int seg = 16, half = 5;
+    std::vector<std::pair<float, float>> rings;  // latitude, side
+    for (int i = 0; i <= half; ++i) rings.push_back({kPi * 0.5f - i * (kPi * 0.5f / half), capsule ? 1.0f : 0.0f});
+    for (int i = capsule ? 0 : 1; i <= half; ++i) rings.push_back({-i * (kPi * 0.5f / half), capsule ? -1.0f : 0.0f});
+    for (auto& [lat, side] : rings)
+        for (int j = 0; j <= seg; ++j) {
+            float lon = j * 2 * kPi / seg;
+            Vec3 n{std::cos(lat) * std::cos(lon), std::sin(lat), std::cos(lat) * std::sin(lon)};
+            v.push_back({n.x * 0.5f, n.y * 0.5f, n.z * 0.5f, n.x, n.y, n.z, side});
+        }
+    for (std::uint32_t r = 0; r + 1 < rings.size(); ++r)
+        for (std::uint32_t j = 0; j < static_cast<std::uint32_t>(seg); ++j) {
+            std::uint32_t a = r * (seg + 1) + j, b = a + seg + 1;
+            idx.insert(idx.end(), {a, b, a + 1, a + 1, b, b + 1});
+        }
+}
+
+/// A flat disc of radius 0.5 facing up: blob shadows.
+void discMesh(std::vector<Vertex>& v, std::vector<std::uint32_t>& idx) {
+    const int seg = 16;
+    v.push_back({0, 0, 0, 0, 1, 0, 0});
+    for (int j = 0; j < seg; ++j) {
+        float a = j * 2 * kPi / seg;
+        v.push_back({std::cos(a) * 0.5f, 0, std::sin(a) * 0.5f, 0, 1, 0, 0});
+        idx.insert(idx.end(), {0u, static_cast<std::uint32_t>(1 + j), static_cast<std::uint32_t>(1 + (j + 1) % seg)});
+    }
+}
+
+GLuint compile(GLenum kind, const std::string& src, std::string* err) {
+    GLuint s = glCreateShader(kind);
+    const char* p = src.c_str();
+    glShaderSource(s, 1, &p, nullptr);
+    glCompileShader(s);
+    GLint ok = 0;
+    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        char log[1024] = {};
+        glGetShaderInfoLog(s, sizeof log, nullptr, log);
+        if (err) *err = std::string("shader did not compile: ") + log;
+        glDeleteShader(s);
+        return 0;
+    }
+    return s;
+}
+
+class GlBackend final : public RenderBackend {
+public:
+    bool init(bool gles, std::string* err) {
+        std::string header = gles ? "#version 300 es\nprecision highp float;\n" : "#version 330 core\n";
+        mesh = program(header, kMeshVs, kMeshFs, err);
+        ui = program(header, kUiVs, kUiFs, err);
+        text = program(header, kTextVs, kTextFs, err);
+        if (!mesh || !ui || !text) return false;
+
+        glGenBuffers(1, &instanceVbo);
+        for (int k = 0; k < 3; ++k) {
+            std::vector<Vertex> v;
+            std::vector<std::uint32_t> idx;
+            if (k == 0) boxMesh(v, idx);
+            else roundMesh(v, idx, k == 2);
+            builtin[k] = upload(v, idx);
+        }
+        {
+            std::vector<Vertex> v;
+            std::vector<std::uint32_t> idx;
+            discMesh(v, idx);
+            disc = upload(v, idx);
+        }
+        glGenVertexArrays(1, &uiVao);
+        glGenBuffers(1, &uiVbo);
+        glBindVertexArray(uiVao);
+        glBindBuffer(GL_ARRAY_BUFFER, uiVbo);
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(UiVertex), reinterpret_cast<void*>(0));
+        glEnableVertexAttribArray(1);
+        glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(UiVertex), reinterpret_cast<void*>(8));
+        glEnableVertexAttribArray(2);
+        glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(UiVertex), reinterpret_cast<void*>(16));
+        glEnableVertexAttribArray(3);
+        glVertexAttribPointer(3, 1, GL_FLOAT, GL_FALSE, sizeof(UiVertex), reinterpret_cast<void*>(32));
+        glGenVertexArrays(1, &textVao);
+        glGenBuffers(1, &textVbo);
+        glBindVertexArray(textVao);
+        glBindBuffer(GL_ARRAY_BUFFER, textVbo);
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(TextVertex), reinterpret_cast<void*>(0));
+        glEnableVertexAttribArray(1);
+        glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(TextVertex), reinterpret_cast<void*>(12));
+        glEnableVertexAttribArray(2);
+        glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(TextVertex), reinterpret_cast<void*>(20));
+        glBindVertexArray(0);
+
+        // A 1×1 white picture stands in wherever no texture is bound.
+        const unsigned char white[4] = {255, 255, 255, 255};
+        glGenTextures(1, &whiteTex);
+        glBindTexture(GL_TEXTURE_2D, whiteTex);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
+        filter(GL_NEAREST);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        if (GLenum e = glGetError(); e != GL_NO_ERROR) {
+            if (err) *err = "GL error " + std::to_string(e) + " while setting up the renderer";
+            return false;
+        }
+        return true;
+    }
+
+    ~GlBackend() override {
+        for (auto& m : builtin) release(m);
+        release(disc);
+        for (auto& [_, m] : convex) release(m.gpu);
+        for (auto& [_, t] : sprites) glDeleteTextures(1, &t.tex);
+        for (auto& t : atlasTex) glDeleteTextures(1, &t.tex);
+        GLuint bufs[] = {instanceVbo, uiVbo, textVbo};
+        glDeleteBuffers(3, bufs);
+        GLuint vaos[] = {uiVao, textVao};
+        glDeleteVertexArrays(2, vaos);
+        glDeleteTextures(1, &whiteTex);
+        glDeleteProgram(mesh);
+        glDeleteProgram(ui);
+        glDeleteProgram(text);
+        if (fbo) {
+            glDeleteFramebuffers(1, &fbo);
+            glDeleteRenderbuffers(2, rbo);
+        }
+    }
+
+    int draw(const FramePacket& p) override {
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        return render(p);
+    }
+
+    std::string capture(const FramePacket& p, const std::string& path) override {
+        if (!fbo || fboW != p.width || fboH != p.height) {
+            if (fbo) {
+                glDeleteFramebuffers(1, &fbo);
+                glDeleteRenderbuffers(2, rbo);
+            }
+            glGenFramebuffers(1, &fbo);
+            glGenRenderbuffers(2, rbo);
+            glBindRenderbuffer(GL_RENDERBUFFER, rbo[0]);
+            glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, p.width, p.height);
+            glBindRenderbuffer(GL_RENDERBUFFER, rbo[1]);
+            glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, p.width, p.height);
+            glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+            glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, rbo[0]);
+            glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, rbo[1]);
+            fboW = p.width;
+            fboH = p.height;
+        }
+        glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+        if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) return "cannot make an offscreen image to capture";
+        render(p);
+        std::vector<unsigned char> px(static_cast<std::size_t>(p.width) * p.height * 4);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, p.width, p.height, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        // GL rows start at the bottom; PNG rows at the top.
+        std::vector<unsigned char> flipped(px.size());
+        std::size_t row = static_cast<std::size_t>(p.width) * 4;
+        for (int y = 0; y < p.height; ++y)
+            std::copy_n(&px[static_cast<std::size_t>(p.height - 1 - y) * row], row, &flipped[static_cast<std::size_t>(y) * row]);
+        for (std::size_t i = 3; i < flipped.size(); i += 4) flipped[i] = 255;
+        return writePng(path, p.width, p.height, flipped.data());
+    }
+
+private:
+    struct Tex { std::weak_ptr<const Sprite> owner; GLuint tex = 0; };
+    struct AtlasTex { GLuint tex = 0; int version = -1; };
+    struct Convex { std::weak_ptr<const Mesh> owner; GpuMesh gpu; };
+
+    static void filter(GLint f) {
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, f);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, f);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    }
+
+    GLuint program(const std::string& header, const char* vs, const char* fs, std::string* err) {
+        GLuint v = compile(GL_VERTEX_SHADER, header + vs, err);
+        GLuint f = v ? compile(GL_FRAGMENT_SHADER, header + fs, err) : 0;
+        if (!v || !f) return 0;
+        GLuint p = glCreateProgram();
+        glAttachShader(p, v);
+        glAttachShader(p, f);
+        glLinkProgram(p);
+        glDeleteShader(v);
+        glDeleteShader(f);
+        GLint ok = 0;
+        glGetProgramiv(p, GL_LINK_STATUS, &ok);
+        if (!ok) {
+            char log[1024] = {};
+            glGetProgramInfoLog(p, sizeof log, nullptr, log);
+            if (err) *err = std::string("shaders did not link: ") + log;
+            glDeleteProgram(p);
+            return 0;
+        }
+        return p;
+    }
+
+    GpuMesh upload(const std::vector<Vertex>& v, const std::vector<std::uint32_t>& idx) {
+        GpuMesh m;
+        glGenVertexArrays(1, &m.vao);
+        glGenBuffers(1, &m.vbo);
+        glGenBuffers(1, &m.ibo);
+        glBindVertexArray(m.vao);
+        glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(v.size() * sizeof(Vertex)), v.data(), GL_STATIC_DRAW);
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(0));
+        glEnableVertexAttribArray(1);
+        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(12));
+        glEnableVertexAttribArray(2);
+        glVertexAttribPointer(2, 1, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(24));
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ibo);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(idx.size() * 4), idx.data(), GL_STATIC_DRAW);
+        // Per-instance attributes read the shared instance buffer; offsets are set per draw.
+        glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
+        for (int i = 3; i <= 8; ++i) {
+            glEnableVertexAttribArray(i);
+            glVertexAttribDivisor(i, 1);
+        }
+        glBindVertexArray(0);
+        m.count = static_cast<GLsizei>(idx.size());
+        return m;
+    }
+
+    static void release(GpuMesh& m) {
+        if (!m.vao) return;
+        glDeleteVertexArrays(1, &m.vao);
+        GLuint b[] = {m.vbo, m.ibo};
+        glDeleteBuffers(2, b);
+        m = {};
+    }
+
+    const GpuMesh* meshFor(const FramePacket& p, int id) {
+        if (id < 3) return &builtin[id];
+        const MeshPtr& src = p.meshes[static_cast<std::size_t>(id - 3)];
+        auto it = convex.find(src.get());
+        if (it != convex.end() && it->second.owner.lock() == src) return &it->second.gpu;
+        if (it != convex.end()) release(it->second.gpu);
+        // Flat faces: each triangle gets its own vertices and normal.
+        std::vector<Vertex> v;
+        std::vector<std::uint32_t> idx;
+        for (std::size_t i = 0; i + 2 < src->indices.size(); i += 3) {
+            std::uint32_t ia = src->indices[i], ib = src->indices[i + 1], ic = src->indices[i + 2];
+            if (ia >= src->vertices.size() || ib >= src->vertices.size() || ic >= src->vertices.size()) continue;
+            Vec3 a = src->vertices[ia], b = src->vertices[ib], c = src->vertices[ic];
+            Vec3 n = cross(b - a, c - a).normalized();
+            for (Vec3 q : {a, b, c}) {
+                idx.push_back(static_cast<std::uint32_t>(v.size()));
+                v.push_back({q.x, q.y, q.z, n.x, n.y, n.z, 0});
+            }
+        }
+        Convex entry{src, upload(v, idx)};
+        return &(convex[src.get()] = entry).gpu;
+    }
+
+    /// Copies every instance of the frame into one buffer upload: a software driver stalls
+    /// when a buffer it still reads is written again, so each frame writes it once.
+    void uploadInstances(const FramePacket& p) {
+        std::size_t total = p.shadows.size() + p.particles.size();
+        for (auto& b : p.batches) total += b.instances.size();
+        scratch.resize(total * 24);
+        std::size_t at = 0;
+        auto put = [&](const std::vector<Instance>& in) {
+            std::size_t first = at;
+            for (const Instance& i : in) {
+                float* d = &scratch[at++ * 24];
+                std::copy(i.model.m.begin(), i.model.m.end(), d);
+                d[16] = i.color.r;
+                d[17] = i.color.g;
+                d[18] = i.color.b;
+                d[19] = i.color.a;
+                d[20] = i.extra;
+            }
+            return first;
+        };
+        offsets.clear();
+        for (auto& b : p.batches) offsets.push_back(put(b.instances));
+        shadowFirst = put(p.shadows);
+        particleFirst = put(p.particles);
+        glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(scratch.size() * sizeof(float)), scratch.data(), GL_STREAM_DRAW);
+    }
+
+    void drawInstances(const GpuMesh& m, std::size_t first, std::size_t count) {
+        if (!count || !m.count) return;
+        glBindVertexArray(m.vao);
+        glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
+        const GLsizei stride = 24 * sizeof(float);
+        auto off = [&](std::size_t bytes) { return reinterpret_cast<void*>(static_cast<std::uintptr_t>(first * stride + bytes)); };
+        for (int c = 0; c < 4; ++c) glVertexAttribPointer(3 + c, 4, GL_FLOAT, GL_FALSE, stride, off(c * 16));
+        glVertexAttribPointer(7, 4, GL_FLOAT, GL_FALSE, stride, off(64));
+        glVertexAttribPointer(8, 1, GL_FLOAT, GL_FALSE, stride, off(80));
+        glDrawElementsInstanced(GL_TRIANGLES, m.count, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(count));
+        ++calls;
+    }
+
+    GLuint atlasPage(const FramePacket& p, int page) {
+        if (!p.fonts || page < 0 || page >= static_cast<int>(p.fonts->pages().size())) return whiteTex;
+        if (atlasTex.size() <= static_cast<std::size_t>(page)) atlasTex.resize(page + 1);
+        AtlasTex& t = atlasTex[page];
+        const AtlasPage& src = *p.fonts->pages()[page];
+        if (!t.tex) {
+            glGenTextures(1, &t.tex);
+            glBindTexture(GL_TEXTURE_2D, t.tex);
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, AtlasPage::kSize, AtlasPage::kSize, 0, GL_RED, GL_UNSIGNED_BYTE, nullptr);
+            filter(GL_LINEAR);
+        }
+        if (t.version != src.version) {
+            glBindTexture(GL_TEXTURE_2D, t.tex);
+            glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, AtlasPage::kSize, AtlasPage::kSize, GL_RED, GL_UNSIGNED_BYTE, src.pixels.data());
+            t.version = src.version;
+        }
+        return t.tex;
+    }
+
+    GLuint spriteTex(const SpritePtr& s) {
+        if (!s || s->width <= 0 || s->height <= 0 || s->rgba.size() < static_cast<std::size_t>(s->width) * s->height * 4) return whiteTex;
+        auto it = sprites.find(s.get());
+        if (it != sprites.end() && it->second.owner.lock() == s) return it->second.tex;
+        GLuint tex = it != sprites.end() ? it->second.tex : 0;
+        if (!tex) glGenTextures(1, &tex);
+        glBindTexture(GL_TEXTURE_2D, tex);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, s->width, s->height, 0, GL_RGBA, GL_UNSIGNED_BYTE, s->rgba.data());
+        filter(GL_LINEAR);
+        sprites[s.get()] = {s, tex};
+        return tex;
+    }
+
+    int render(const FramePacket& p) {
+        calls = 0;
+        glViewport(0, 0, p.width, p.height);
+        glClearColor(p.clearColor.r, p.clearColor.g, p.clearColor.b, 1);
+        glClearDepthf(1);
+        glDepthMask(GL_TRUE);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glDisable(GL_CULL_FACE);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+
+        if (p.hasCamera) {
+            Mat4 vp = p.projection * p.view;
+            glUseProgram(mesh);
+            glUniformMatrix4fv(glGetUniformLocation(mesh, "uViewProj"), 1, GL_FALSE, vp.m.data());
+            glUniform3f(glGetUniformLocation(mesh, "uLightDir"), p.lightDirection.x, p.lightDirection.y, p.lightDirection.z);
+            glUniform3f(glGetUniformLocation(mesh, "uLightColor"), p.lightColor.r, p.lightColor.g, p.lightColor.b);
+            glUniform3f(glGetUniformLocation(mesh, "uCamPos"), p.cameraPosition.x, p.cameraPosition.y, p.cameraPosition.z);
+            glUniform1f(glGetUniformLocation(mesh, "uAmbient"), p.ambient);
+            GLint unlit = glGetUniformLocation(mesh, "uUnlit");
+            glUniform1f(unlit, 0);
+            glEnable(GL_DEPTH_TEST);
+            glDepthFunc(GL_LEQUAL);
+            glDisable(GL_BLEND);
+            uploadInstances(p);
+            std::size_t i = 0;
+            for (; i < p.batches.size() && !p.batches[i].transparent; ++i)
+                drawInstances(*meshFor(p, p.batches[i].mesh), offsets[i], p.batches[i].instances.size());
+            // Blob shadows and particles: blended, they do not hide what is behind them.
+            glEnable(GL_BLEND);
+            glDepthMask(GL_FALSE);
+            glUniform1f(unlit, 1);
+            glEnable(GL_POLYGON_OFFSET_FILL);
+            glPolygonOffset(-1, -1);
+            drawInstances(disc, shadowFirst, p.shadows.size());
+            glDisable(GL_POLYGON_OFFSET_FILL);
+            glUniform1f(unlit, 0);
+            drawInstances(builtin[0], particleFirst, p.particles.size());
+            for (; i < p.batches.size(); ++i) drawInstances(*meshFor(p, p.batches[i].mesh), offsets[i], p.batches[i].instances.size());
+            glDepthMask(GL_TRUE);
+
+            if (!p.text3d.empty()) {
+                // Damage numbers stay readable in front of the bodies they float over.
+                glDisable(GL_DEPTH_TEST);
+                glUseProgram(text);
+                glUniformMatrix4fv(glGetUniformLocation(text, "uViewProj"), 1, GL_FALSE, vp.m.data());
+                glActiveTexture(GL_TEXTURE0);
+                glBindTexture(GL_TEXTURE_2D, atlasPage(p, 0));
+                glUniform1i(glGetUniformLocation(text, "uAtlas"), 0);
+                glBindVertexArray(textVao);
+                glBindBuffer(GL_ARRAY_BUFFER, textVbo);
+                glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(p.text3d.size() * sizeof(TextVertex)), p.text3d.data(), GL_STREAM_DRAW);
+                glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(p.text3d.size()));
+                ++calls;
+            }
+        }
+
+        if (!p.ui.empty()) {
+            glDisable(GL_DEPTH_TEST);
+            glEnable(GL_BLEND);
+            glUseProgram(ui);
+            glUniform2f(glGetUniformLocation(ui, "uScreen"), static_cast<float>(p.width), static_cast<float>(p.height));
+            glUniform1i(glGetUniformLocation(ui, "uAtlas"), 0);
+            glUniform1i(glGetUniformLocation(ui, "uSprite"), 1);
+            glBindVertexArray(uiVao);
+            glBindBuffer(GL_ARRAY_BUFFER, uiVbo);
+            glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(p.ui.size() * sizeof(UiVertex)), p.ui.data(), GL_STREAM_DRAW);
+            for (const UiBatch& b : p.uiBatches) {
+                glActiveTexture(GL_TEXTURE0);
+                glBindTexture(GL_TEXTURE_2D, atlasPage(p, b.atlasPage));
+                glActiveTexture(GL_TEXTURE1);
+                glBindTexture(GL_TEXTURE_2D, spriteTex(b.sprite));
+                glDrawArrays(GL_TRIANGLES, b.first, b.count);
+                ++calls;
+            }
+            glActiveTexture(GL_TEXTURE0);
+        }
+        glBindVertexArray(0);
+        return calls;
+    }
+
+    GLuint mesh = 0, ui = 0, text = 0;
+    GpuMesh builtin[3];
+    GpuMesh disc;
+    std::map<const Mesh*, Convex> convex;
+    std::map<const Sprite*, Tex> sprites;
+    std::vector<AtlasTex> atlasTex;
+    GLuint instanceVbo = 0, uiVao = 0, uiVbo = 0, textVao = 0, textVbo = 0, whiteTex = 0;
+    GLuint fbo = 0, rbo[2] = {0, 0};
+    int fboW = 0, fboH = 0;
+    std::vector<float> scratch;
+    std::vector<std::size_t> offsets;
+    std::size_t shadowFirst = 0, particleFirst = 0;
+    int calls = 0;
+};
+
+}  // namespace
+
+std::unique_ptr<RenderBackend> makeGlBackend(bool gles, std::string* error) {
+    auto b = std::make_unique<GlBackend>();
+    if (!b->init(gles, error)) return nullptr;
+    return b;
+}
+
+}  // namespace engine

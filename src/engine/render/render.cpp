@@ -1,0 +1,500 @@
+#include "render.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <map>
+
+#include "engine/ui/font.h"
+
+namespace engine {
+
+// ---- matrices ----
+
+Mat4 Mat4::operator*(const Mat4& o) const {
+    Mat4 r;
+    for (int c = 0; c < 4; ++c)
+        for (int rr = 0; rr < 4; ++rr) {
+            float s = 0;
+            for (int k = 0; k < 4; ++k) s += (*this)(rr, k) * o(k, c);
+            r(rr, c) = s;
+        }
+    return r;
+}
+
+Vec3 Mat4::transformPoint(Vec3 p) const {
+    float x = (*this)(0, 0) * p.x + (*this)(0, 1) * p.y + (*this)(0, 2) * p.z + (*this)(0, 3);
+    float y = (*this)(1, 0) * p.x + (*this)(1, 1) * p.y + (*this)(1, 2) * p.z + (*this)(1, 3);
+    float z = (*this)(2, 0) * p.x + (*this)(2, 1) * p.y + (*this)(2, 2) * p.z + (*this)(2, 3);
+    float w = (*this)(3, 0) * p.x + (*this)(3, 1) * p.y + (*this)(3, 2) * p.z + (*this)(3, 3);
+    return w != 0 && w != 1 ? Vec3{x / w, y / w, z / w} : Vec3{x, y, z};
+}
+
+Mat4 Mat4::trs(Vec3 t, Quat q, Vec3 s) {
+    Mat4 r;
+    Vec3 ax = q * Vec3{1, 0, 0} * s.x, ay = q * Vec3{0, 1, 0} * s.y, az = q * Vec3{0, 0, 1} * s.z;
+    r.m = {ax.x, ax.y, ax.z, 0, ay.x, ay.y, ay.z, 0, az.x, az.y, az.z, 0, t.x, t.y, t.z, 1};
+    return r;
+}
+
+Mat4 Mat4::perspective(float fovY, float aspect, float n, float f) {
+    float t = 1.0f / std::tan(fovY * kDeg2Rad * 0.5f);
+    Mat4 r;
+    r.m = {t / aspect, 0, 0, 0, 0, t, 0, 0, 0, 0, (f + n) / (n - f), -1, 0, 0, 2 * f * n / (n - f), 0};
+    return r;
+}
+
+Mat4 Mat4::view(Vec3 pos, Quat q) {
+    // Screen x along the camera's right, y along its up, and depth along its forward.
+    Vec3 r = q * Vec3::right(), u = q * Vec3::up(), f = q * Vec3::forward();
+    Mat4 v;
+    v.m = {r.x, u.x, -f.x, 0, r.y, u.y, -f.y, 0, r.z, u.z, -f.z, 0, -dot(r, pos), -dot(u, pos), dot(f, pos), 1};
+    return v;
+}
+
+Mat4 Mat4::inverse() const {
+    const auto& a = m;
+    std::array<float, 16> inv{};
+    inv[0] = a[5] * a[10] * a[15] - a[5] * a[11] * a[14] - a[9] * a[6] * a[15] + a[9] * a[7] * a[14] + a[13] * a[6] * a[11] - a[13] * a[7] * a[10];
+    inv[4] = -a[4] * a[10] * a[15] + a[4] * a[11] * a[14] + a[8] * a[6] * a[15] - a[8] * a[7] * a[14] - a[12] * a[6] * a[11] + a[12] * a[7] * a[10];
+    inv[8] = a[4] * a[9] * a[15] - a[4] * a[11] * a[13] - a[8] * a[5] * a[15] + a[8] * a[7] * a[13] + a[12] * a[5] * a[11] - a[12] * a[7] * a[9];
+    inv[12] = -a[4] * a[9] * a[14] + a[4] * a[10] * a[13] + a[8] * a[5] * a[14] - a[8] * a[6] * a[13] - a[12] * a[5] * a[10] + a[12] * a[6] * a[9];
+    inv[1] = -a[1] * a[10] * a[15] + a[1] * a[11] * a[14] + a[9] * a[2] * a[15] - a[9] * a[3] * a[14] - a[13] * a[2] * a[11] + a[13] * a[3] * a[10];
+    inv[5] = a[0] * a[10] * a[15] - a[0] * a[11] * a[14] - a[8] * a[2] * a[15] + a[8] * a[3] * a[14] + a[12] * a[2] * a[11] - a[12] * a[3] * a[10];
+    inv[9] = -a[0] * a[9] * a[15] + a[0] * a[11] * a[13] + a[8] * a[1] * a[15] - a[8] * a[3] * a[13] - a[12] * a[1] * a[11] + a[12] * a[3] * a[9];
+    inv[13] = a[0] * a[9] * a[14] - a[0] * a[10] * a[13] - a[8] * a[1] * a[14] + a[8] * a[2] * a[13] + a[12] * a[1] * a[10] - a[12] * a[2] * a[9];
+    inv[2] = a[1] * a[6] * a[15] - a[1] * a[7] * a[14] - a[5] * a[2] * a[15] + a[5] * a[3] * a[14] + a[13] * a[2] * a[7] - a[13] * a[3] * a[6];
+    inv[6] = -a[0] * a[6] * a[15] + a[0] * a[7] * a[14] + a[4] * a[2] * a[15] - a[4] * a[3] * a[14] - a[12] * a[2] * a[7] + a[12] * a[3] * a[6];
+    inv[10] = a[0] * a[5] * a[15] - a[0] * a[7] * a[13] - a[4] * a[1] * a[15] + a[4] * a[3] * a[13] + a[12] * a[1] * a[7] - a[12] * a[3] * a[5];
+    inv[14] = -a[0] * a[5] * a[14] + a[0] * a[6] * a[13] + a[4] * a[1] * a[14] - a[4] * a[2] * a[13] - a[12] * a[1] * a[6] + a[12] * a[2] * a[5];
+    inv[3] = -a[1] * a[6] * a[11] + a[1] * a[7] * a[10] + a[5] * a[2] * a[11] - a[5] * a[3] * a[10] - a[9] * a[2] * a[7] + a[9] * a[3] * a[6];
+    inv[7] = a[0] * a[6] * a[11] - a[0] * a[7] * a[10] - a[4] * a[2] * a[11] + a[4] * a[3] * a[10] + a[8] * a[2] * a[7] - a[8] * a[3] * a[6];
+    inv[11] = -a[0] * a[5] * a[11] + a[0] * a[7] * a[9] + a[4] * a[1] * a[11] - a[4] * a[3] * a[9] - a[8] * a[1] * a[7] + a[8] * a[3] * a[5];
+    inv[15] = a[0] * a[5] * a[10] - a[0] * a[6] * a[9] - a[4] * a[1] * a[10] + a[4] * a[2] * a[9] + a[8] * a[1] * a[6] - a[8] * a[2] * a[5];
+    float det = a[0] * inv[0] + a[1] * inv[4] + a[2] * inv[8] + a[3] * inv[12];
+    Mat4 r;
+    if (std::abs(det) < 1e-20f) return r;
+    for (int i = 0; i < 16; ++i) r.m[i] = inv[i] / det;
+    return r;
+}
+
+// ---- camera ----
+
+namespace {
+Vec2 screenSizeOf(Engine& e) {
+    if (auto* ui = e.findService<Ui>()) return ui->screenSize();
+    return {1280, 720};
+}
+}  // namespace
+
+void Camera::reflect(TypeBuilder<Camera>& t) {
+    t.field("fieldOfView", &Camera::fieldOfView)
+        .field("nearClipPlane", &Camera::nearClipPlane)
+        .field("farClipPlane", &Camera::farClipPlane)
+        .field("depth", &Camera::depth)
+        .field("backgroundColor", &Camera::backgroundColor);
+}
+
+std::vector<Camera*> Camera::allCameras(Engine& e) {
+    std::vector<Camera*> out;
+    for (auto* c : e.findObjectsOfType<Camera>())
+        if (c->isActiveAndEnabled()) out.push_back(c);
+    std::stable_sort(out.begin(), out.end(), [](Camera* a, Camera* b) { return a->depth < b->depth; });
+    return out;
+}
+
+Camera* Camera::main(Engine& e) {
+    auto all = allCameras(e);
+    for (auto* c : all)
+        if (c->gameObject().compareTag("MainCamera")) return c;
+    return all.empty() ? nullptr : all.front();
+}
+
+Mat4 Camera::viewMatrix() const {
+    const Transform& t = transform();
+    return Mat4::view(t.position(), t.rotation());
+}
+
+Mat4 Camera::projectionMatrix(float aspect) const {
+    float n = std::max(0.001f, nearClipPlane), f = std::max(n * 1.01f, farClipPlane);
+    return Mat4::perspective(std::clamp(fieldOfView, 1.0f, 179.0f), aspect, n, f);
+}
+
+ScreenRay Camera::screenPointToRay(Vec2 p) const {
+    Vec2 s = screenSizeOf(engine());
+    float aspect = s.x / s.y;
+    float nx = p.x / 640.0f - 1, ny = 1 - p.y / 360.0f;
+    float th = std::tan(std::clamp(fieldOfView, 1.0f, 179.0f) * kDeg2Rad * 0.5f);
+    Quat q = transform().rotation();
+    Vec3 f = q * Vec3::forward(), r = q * Vec3::right(), u = q * Vec3::up();
+    Vec3 d = (f + r * (nx * th * aspect) + u * (ny * th)).normalized();
+    return {transform().position() + d * (nearClipPlane / std::max(1e-6f, dot(d, f))), d};
+}
+
+Vec3 Camera::worldToScreenPoint(Vec3 w) const {
+    Vec2 s = screenSizeOf(engine());
+    float aspect = s.x / s.y;
+    float th = std::tan(std::clamp(fieldOfView, 1.0f, 179.0f) * kDeg2Rad * 0.5f);
+    Quat q = transform().rotation();
+    Vec3 d = w - transform().position();
+    float z = dot(d, q * Vec3::forward());
+    if (std::abs(z) < 1e-6f) return {640, 360, z};
+    float nx = dot(d, q * Vec3::right()) / (z * th * aspect), ny = dot(d, q * Vec3::up()) / (z * th);
+    return {(nx + 1) * 640.0f, (1 - ny) * 360.0f, z};
+}
+
+void Light::reflect(TypeBuilder<Light>& t) {
+    t.field("color", &Light::color).field("intensity", &Light::intensity).field("ambient", &Light::ambient);
+}
+
+void MeshRenderer::reflect(TypeBuilder<MeshRenderer>& t) {
+    t.field("shape", &MeshRenderer::shape)
+        .field("size", &MeshRenderer::size)
+        .field("color", &MeshRenderer::color)
+        .field("transparent", &MeshRenderer::transparent)
+        .field("castShadow", &MeshRenderer::castShadow);
+}
+
+void TextMesh::reflect(TypeBuilder<TextMesh>& t) {
+    t.field("text", &TextMesh::text)
+        .field("fontSize", &TextMesh::fontSize)
+        .field("characterSize", &TextMesh::characterSize)
+        .field("anchor", &TextMesh::anchor)
+        .field("color", &TextMesh::color);
+}
+
+// ---- particles ----
+
+void ParticleBurst::reflect(TypeBuilder<ParticleBurst>& t) {
+    t.field("count", &ParticleBurst::count)
+        .field("speed", &ParticleBurst::speed)
+        .field("lifetime", &ParticleBurst::lifetime)
+        .field("size", &ParticleBurst::size)
+        .field("color", &ParticleBurst::color)
+        .op("play", &ParticleBurst::play);
+}
+
+void ParticleBurst::play() {
+    // Its own little generator: looks must not consume the game's random numbers.
+    std::uint32_t s = 0x9E3779B9u ^ (handleSlot() * 2654435761u) ^ static_cast<std::uint32_t>(parts.size() * 40503u + time().frameCount);
+    auto rnd = [&s] {
+        s ^= s << 13;
+        s ^= s >> 17;
+        s ^= s << 5;
+        return (s & 0xFFFFFF) / float(0xFFFFFF);
+    };
+    Vec3 at = transform().position();
+    int n = std::clamp(count, 0, 2000);
+    for (int i = 0; i < n; ++i) {
+        Vec3 d{rnd() * 2 - 1, rnd() * 1.5f - 0.25f, rnd() * 2 - 1};
+        parts.push_back({at, d.normalized() * (speed * (0.4f + 0.6f * rnd())), 0});
+    }
+}
+
+void ParticleBurst::onEnable() {
+    if (playOnEnable) play();
+}
+
+void ParticleBurst::update() {
+    float dt = time().deltaTime;
+    for (auto& p : parts) {
+        p.age += dt;
+        p.vel.y -= gravity * dt;
+        p.pos += p.vel * dt;
+    }
+    std::erase_if(parts, [this](const Part& p) { return p.age >= lifetime; });
+}
+
+// ---- follow camera ----
+
+void FollowCamera::reflect(TypeBuilder<FollowCamera>& t) {
+    t.field("target", &FollowCamera::target)
+        .field("offset", &FollowCamera::offset)
+        .field("smoothTime", &FollowCamera::smoothTime)
+        .field("minDistance", &FollowCamera::minDistance)
+        .op("snap", &FollowCamera::snap);
+}
+
+Vec3 FollowCamera::desired() const {
+    GameObject* t = target.get();
+    if (!t) return transform().position();
+    Vec3 focus = t->transform().position() + Vec3{0, 1, 0};
+    Vec3 want = t->transform().position() + offset;
+    if (obstacleProbe) {
+        Vec3 d = want - focus;
+        float len = d.length();
+        if (len > 1e-4f) {
+            if (auto hit = obstacleProbe(focus, d / len, len); hit && *hit < len)
+                want = focus + d / len * std::max(minDistance, *hit - 0.3f);
+        }
+    }
+    return want;
+}
+
+void FollowCamera::snap() {
+    GameObject* t = target.get();
+    if (!t) return;
+    transform().setPosition(desired());
+    transform().lookAt(t->transform().position() + Vec3{0, 1, 0});
+}
+
+void FollowCamera::lateUpdate() {
+    GameObject* t = target.get();
+    if (!t) return;
+    Vec3 focus = t->transform().position() + Vec3{0, 1, 0};
+    Vec3 want = desired();
+    Vec3 cur = transform().position();
+    float dt = time().deltaTime;
+    float k = smoothTime > 0 ? 1 - std::exp(-dt / smoothTime) : 1;
+    Vec3 next = lerp(cur, want, k);
+    // Never lag behind a wall: coming closer to the fighter happens at once.
+    if (distance(want, focus) < distance(next, focus) - 1e-3f) next = want;
+    transform().setPosition(next);
+    // A fixed world offset never swings over the top, so the view cannot flip.
+    if ((focus - next).lengthSq() > 1e-6f) transform().lookAt(focus);
+}
+
+// ---- the render system ----
+
+Render::Render(Engine& e) : eng(e) {
+    hook = eng.addHook(Phase::Render, [this] { renderStep(); });
+}
+Render::~Render() { eng.removeHook(hook); }
+
+void Render::renderStep() {
+    if (!backend || paused) return;
+    Vec2 s = screenSizeOf(eng);
+    auto t0 = std::chrono::steady_clock::now();
+    FramePacket p = gather(static_cast<int>(s.x), static_cast<int>(s.y));
+    auto t1 = std::chrono::steady_clock::now();
+    int calls = backend->draw(p);
+    auto t2 = std::chrono::steady_clock::now();
+    last.drawCalls = calls;
+    last.gatherMs = std::chrono::duration<double, std::milli>(t1 - t0).count();
+    last.submitMs = std::chrono::duration<double, std::milli>(t2 - t1).count();
+}
+
+std::string Render::screenshot(const std::string& path) {
+    if (!backend) return "no renderer is available (no GL context could be made)";
+    Vec2 s = screenSizeOf(eng);
+    FramePacket p = gather(static_cast<int>(s.x), static_cast<int>(s.y));
+    return backend->capture(p, path);
+}
+
+FramePacket Render::gather(int w, int h) {
+    FramePacket p;
+    p.width = std::max(1, w);
+    p.height = std::max(1, h);
+    int instances = 0;
+    Camera* cam = Camera::main(eng);
+    if (cam) {
+        p.hasCamera = true;
+        p.view = cam->viewMatrix();
+        p.projection = cam->projectionMatrix(static_cast<float>(p.width) / p.height);
+        p.cameraPosition = cam->transform().position();
+        p.clearColor = cam->backgroundColor;
+        for (auto* l : eng.findObjectsOfType<Light>())
+            if (l->isActiveAndEnabled()) {
+                p.lightDirection = l->transform().forward();
+                float i = l->intensity;
+                p.lightColor = {l->color.r * i, l->color.g * i, l->color.b * i, 1};
+                p.ambient = l->ambient;
+                break;
+            }
+
+        std::map<std::pair<int, bool>, std::size_t> slot;
+        std::map<const Mesh*, int> meshIndex;
+        auto batchFor = [&](int mesh, bool transparent) -> MeshBatch& {
+            auto [it, fresh] = slot.try_emplace({mesh, transparent}, p.batches.size());
+            if (fresh) p.batches.push_back({mesh, transparent, {}});
+            return p.batches[it->second];
+        };
+        for (auto* r : eng.findObjectsOfType<MeshRenderer>()) {
+            if (!r->isActiveAndEnabled()) continue;
+            const Transform& t = r->transform();
+            Vec3 pos = t.position();
+            Quat rot = t.rotation();
+            Vec3 ls = t.lossyScale();
+            Instance in;
+            in.color = r->color;
+            int mesh = 0;
+            float footprint = 0;
+            switch (r->shape) {
+                case ShapeKind::Box:
+                    in.model = Mat4::trs(pos, rot, scale(ls, r->size));
+                    footprint = std::max(std::abs(ls.x * r->size.x), std::abs(ls.z * r->size.z)) * 0.5f;
+                    break;
+                case ShapeKind::Sphere: {
+                    float d = r->size.x * std::max({std::abs(ls.x), std::abs(ls.y), std::abs(ls.z)});
+                    in.model = Mat4::trs(pos, rot, {d, d, d});
+                    mesh = 1;
+                    footprint = d * 0.5f;
+                    break;
+                }
+                case ShapeKind::Capsule: {
+                    float d = r->size.x * std::max(std::abs(ls.x), std::abs(ls.z));
+                    float hgt = std::max(d, r->size.y * std::abs(ls.y));
+                    in.model = Mat4::trs(pos, rot, {d, d, d});
+                    in.extra = d > 0 ? (hgt - d) * 0.5f / d : 0;
+                    mesh = 2;
+                    footprint = d * 0.5f;
+                    break;
+                }
+                case ShapeKind::ConvexMesh: {
+                    if (!r->mesh || r->mesh->indices.empty()) continue;
+                    auto [it, fresh] = meshIndex.try_emplace(r->mesh.get(), static_cast<int>(p.meshes.size()));
+                    if (fresh) p.meshes.push_back(r->mesh);
+                    in.model = Mat4::trs(pos, rot, scale(ls, r->size));
+                    mesh = 3 + it->second;
+                    footprint = std::max(std::abs(ls.x * r->size.x), std::abs(ls.z * r->size.z)) * 0.5f;
+                    break;
+                }
+            }
+            batchFor(mesh, r->transparent).instances.push_back(in);
+            ++instances;
+            float above = pos.y - shadowPlaneY;
+            if (r->castShadow && !r->transparent && above > -0.05f && above < 8 && footprint > 0.01f) {
+                float fade = clamp01(1 - above / 8);
+                float radius = footprint * (1.1f + 0.1f * above) * 2;
+                Instance s;
+                s.model = Mat4::trs({pos.x, shadowPlaneY + 0.02f, pos.z}, Quat{}, {radius, 1, radius});
+                s.color = {0, 0, 0, 0.35f * fade};
+                p.shadows.push_back(s);
+            }
+        }
+        // Solid batches first, glass after: the backend draws in this order.
+        std::stable_sort(p.batches.begin(), p.batches.end(), [](const MeshBatch& a, const MeshBatch& b) { return a.transparent < b.transparent; });
+        for (auto* b : eng.findObjectsOfType<ParticleBurst>()) {
+            if (!b->isActiveAndEnabled()) continue;
+            for (auto& part : b->particles()) {
+                Instance in;
+                in.model = Mat4::trs(part.pos, Quat{}, Vec3::one() * b->size);
+                float fade = b->lifetime > 0 ? clamp01(1 - part.age / b->lifetime) : 0;
+                in.color = {b->color.r, b->color.g, b->color.b, b->color.a * fade};
+                p.particles.push_back(in);
+            }
+        }
+        gatherText3d(p, *cam);
+    }
+    gatherUi(p);
+    last.instances = instances + static_cast<int>(p.particles.size() + p.shadows.size());
+    last.uiQuads = static_cast<int>(p.ui.size() / 6);
+    return p;
+}
+
+void Render::gatherText3d(FramePacket& p, const Camera& cam) {
+    auto meshes = eng.findObjectsOfType<TextMesh>();
+    if (meshes.empty()) return;
+    FontSystem& fonts = eng.service<Ui>().fonts();
+    p.fonts = &fonts;
+    Quat cq = cam.transform().rotation();
+    Vec3 right = cq * Vec3::right(), up = cq * Vec3::up();
+    constexpr float inv = 1.0f / AtlasPage::kSize;
+    for (auto* tm : meshes) {
+        if (!tm->isActiveAndEnabled() || tm->text.empty()) continue;
+        TextStyle st;
+        st.px = std::clamp(tm->fontSize, 4, 256);
+        st.bold = tm->bold;
+        st.horizontal = HorizontalWrapMode::Overflow;
+        st.vertical = VerticalWrapMode::Overflow;
+        TextLayout l = layoutText(fonts, tm->text, st);
+        int va = static_cast<int>(tm->anchor) / 3, ha = static_cast<int>(tm->anchor) % 3;
+        float ox = ha == 0 ? 0 : ha == 1 ? -l.width * 0.5f : -l.width;
+        float oy = va == 0 ? 0 : va == 1 ? -l.height * 0.5f : -l.height;
+        Vec3 ls = tm->transform().lossyScale();
+        float cs = tm->characterSize * std::abs(ls.y);
+        Vec3 origin = tm->transform().position();
+        const Color& c = tm->color;
+        for (auto& g : l.glyphs) {
+            const AtlasGlyph& ag = fonts.glyph(g.cp, st.px, st.bold);
+            if (ag.page != 0 || ag.w == 0) continue;
+            float x0 = g.x + ox + ag.bearingX, y0 = g.baseline + oy - ag.bearingY;
+            float x1 = x0 + ag.w, y1 = y0 + ag.h;
+            auto at = [&](float x, float y) { return origin + right * (x * cs) - up * (y * cs); };
+            Vec3 a = at(x0, y0), b = at(x1, y0), cc = at(x1, y1), d = at(x0, y1);
+            float u0 = ag.x * inv, v0 = ag.y * inv, u1 = (ag.x + ag.w) * inv, v1 = (ag.y + ag.h) * inv;
+            TextVertex va_{a.x, a.y, a.z, u0, v0, c.r, c.g, c.b, c.a}, vb{b.x, b.y, b.z, u1, v0, c.r, c.g, c.b, c.a};
+            TextVertex vc{cc.x, cc.y, cc.z, u1, v1, c.r, c.g, c.b, c.a}, vd{d.x, d.y, d.z, u0, v1, c.r, c.g, c.b, c.a};
+            p.text3d.insert(p.text3d.end(), {va_, vb, vc, va_, vc, vd});
+        }
+    }
+}
+
+namespace {
+struct UiBuilder {
+    FramePacket& p;
+    void quad(float x0, float y0, float x1, float y1, float u0, float v0, float u1, float v1, Color c, float mode,
+              const SpritePtr& sprite, int page) {
+        // Plain rectangles ignore the texture, so they never break a run.
+        bool fits = !p.uiBatches.empty() && (mode == 0 || (p.uiBatches.back().sprite == sprite && p.uiBatches.back().atlasPage == page));
+        if (!fits) {
+            UiBatch b;
+            b.sprite = mode == 0 ? nullptr : sprite;
+            b.atlasPage = page;
+            b.first = static_cast<int>(p.ui.size());
+            p.uiBatches.push_back(b);
+        }
+        UiVertex a{x0, y0, u0, v0, c.r, c.g, c.b, c.a, mode}, b{x1, y0, u1, v0, c.r, c.g, c.b, c.a, mode};
+        UiVertex cc{x1, y1, u1, v1, c.r, c.g, c.b, c.a, mode}, d{x0, y1, u0, v1, c.r, c.g, c.b, c.a, mode};
+        p.ui.insert(p.ui.end(), {a, b, cc, a, cc, d});
+        p.uiBatches.back().count += 6;
+    }
+};
+}  // namespace
+
+void Render::gatherUi(FramePacket& p) {
+    Ui* ui = eng.findService<Ui>();
+    if (!ui) return;
+    UiBuilder out{p};
+    Vec2 s = ui->screenSize();
+    float sx = p.width / s.x, sy = p.height / s.y;  // a capture may differ from the window
+    constexpr float inv = 1.0f / AtlasPage::kSize;
+    for (const UiDrawItem& item : ui->drawList()) {
+        const Graphic* g = item.graphic;
+        Rect r{item.rect.x * sx, item.rect.y * sy, item.rect.w * sx, item.rect.h * sy};
+        float scaleNow = item.scale * sy;
+        std::vector<std::pair<Vec2, Color>> passes;
+        if (auto* o = g->gameObject().getComponent<Outline>(); o && o->enabled()) {
+            float dx = o->effectDistance.x * scaleNow, dy = o->effectDistance.y * scaleNow;
+            for (Vec2 d : {Vec2{dx, dy}, Vec2{dx, -dy}, Vec2{-dx, dy}, Vec2{-dx, -dy}}) passes.push_back({d, o->effectColor});
+        }
+        Color main = g->drawColor();
+        if (auto* img = dynamic_cast<const Image*>(g)) {
+            float fill = img->type == Image::Type::Filled ? clamp01(img->fillAmount) : 1.0f;
+            passes.push_back({{}, main});
+            for (auto& [d, c] : passes) {
+                Color cc = c;
+                if (&c != &passes.back().second) cc.a *= main.a;
+                float x1 = r.x + r.w * fill;
+                if (img->sprite) out.quad(r.x + d.x, r.y - d.y, x1 + d.x, r.y + r.h - d.y, 0, 0, fill, 1, cc, 2, img->sprite, 0);
+                else out.quad(r.x + d.x, r.y - d.y, x1 + d.x, r.y + r.h - d.y, 0, 0, 0, 0, cc, 0, nullptr, 0);
+            }
+        } else if (auto* txt = dynamic_cast<const Text*>(g)) {
+            if (txt->text.empty()) continue;
+            FontSystem& fonts = ui->fonts();
+            p.fonts = &fonts;
+            TextStyle st;
+            st.px = std::clamp(static_cast<int>(std::lround(txt->fontSize * scaleNow)), 1, 512);
+            st.bold = txt->bold();
+            st.width = r.w;
+            st.height = r.h;
+            st.alignment = txt->alignment;
+            st.horizontal = txt->horizontalOverflow;
+            st.vertical = txt->verticalOverflow;
+            st.lineSpacing = txt->lineSpacing;
+            TextLayout l = layoutText(fonts, txt->text, st);
+            passes.push_back({{}, main});
+            for (auto& [d, c] : passes) {
+                for (auto& gl : l.glyphs) {
+                    const AtlasGlyph& ag = fonts.glyph(gl.cp, st.px, st.bold);
+                    if (ag.page < 0 || ag.w == 0) continue;
+                    float x0 = r.x + gl.x + ag.bearingX + d.x, y0 = r.y + gl.baseline - ag.bearingY - d.y;
+                    out.quad(x0, y0, x0 + ag.w, y0 + ag.h, ag.x * inv, ag.y * inv, (ag.x + ag.w) * inv, (ag.y + ag.h) * inv, c, 1,
+                             nullptr, ag.page);
+                }
+            }
+        }
+    }
+}
+
+}  // namespace engine

@@ -1,0 +1,112 @@
+// Fonts for the UI and 3D text: the system CJK font found by fontconfig, read by FreeType,
+// glyphs rasterised on demand into atlas pages, and the line layout of a text in its box.
+//
+// With no CJK font the text still shows: the best other font fontconfig offers, or, with
+// none at all, a small built-in stroke font; one log line names the package to install.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/core/log.h"
+#include "engine/ui/ui.h"
+
+namespace engine {
+
+/// Where a glyph's bitmap sits in the atlas and how it is placed on the pen.
+struct AtlasGlyph {
+    int page = -1;          ///< -1: nothing to draw (space, control, too large)
+    int x = 0, y = 0, w = 0, h = 0;  ///< pixels in the page
+    int bearingX = 0, bearingY = 0;  ///< bitmap's left and top relative to the pen on the baseline
+    float advance = 0;
+};
+
+/// One 8-bit coverage page of the glyph atlas.
+struct AtlasPage {
+    static constexpr int kSize = 1024;
+    std::vector<std::uint8_t> pixels = std::vector<std::uint8_t>(kSize * kSize);
+    int version = 0;  ///< bumped on every change, so the renderer knows to upload
+};
+
+/// Fonts and the glyph atlas. Main thread only.
+class FontSystem {
+public:
+    /// Loads the font of `family` (a fontconfig pattern) and its bold face.
+    explicit FontSystem(Log& log, std::string family = "Noto Sans CJK SC");
+    ~FontSystem();
+    FontSystem(const FontSystem&) = delete;
+    FontSystem& operator=(const FontSystem&) = delete;
+
+    /// The loaded font covers Chinese.
+    bool hasCjk() const { return cjk; }
+    /// No font file could be loaded: the built-in stroke font draws.
+    bool builtin() const { return !regular; }
+    /// File of the regular face ("" for the built-in font).
+    const std::string& fontFile() const { return file; }
+
+    /// Distance between baselines at `px` pixels per em.
+    float lineHeight(int px);
+    /// Baseline below the line's top at `px`.
+    float ascender(int px);
+    /// Pen advance of one character.
+    float advance(char32_t cp, int px, bool bold);
+    /// The glyph's atlas entry, rasterised on first use.
+    const AtlasGlyph& glyph(char32_t cp, int px, bool bold);
+    const std::vector<std::unique_ptr<AtlasPage>>& pages() const { return atlas; }
+    /// Glyphs rasterised so far.
+    std::size_t glyphCount() const { return glyphs.size(); }
+
+private:
+    struct Face;
+    Face* faceFor(char32_t cp, bool bold, unsigned& index);
+    void place(AtlasGlyph& g, int w, int h, const std::uint8_t* src, int pitch);
+    void loadFaces(const std::string& family);
+
+    Log& log;
+    void* library = nullptr;  // FT_Library
+    std::unique_ptr<Face> regular, bold, fallback;
+    std::string file;
+    bool cjk = false;
+    std::unordered_map<std::uint64_t, float> advances;
+    std::unordered_map<std::uint64_t, AtlasGlyph> glyphs;
+    std::vector<std::unique_ptr<AtlasPage>> atlas;
+    int shelfX = 0, shelfY = 0, shelfH = 0;
+};
+
+/// How a text is set in its box (all sizes in pixels).
+struct TextStyle {
+    int px = 14;
+    bool bold = false;
+    float width = 0, height = 0;
+    TextAnchor alignment = TextAnchor::UpperLeft;
+    HorizontalWrapMode horizontal = HorizontalWrapMode::Wrap;
+    VerticalWrapMode vertical = VerticalWrapMode::Truncate;
+    float lineSpacing = 1;
+};
+
+/// One glyph on its line: pen position, origin at the box's top left, y down to the baseline.
+struct LaidGlyph {
+    char32_t cp = 0;
+    float x = 0, baseline = 0;
+};
+
+/// A text broken into lines and placed in its box.
+struct TextLayout {
+    std::vector<LaidGlyph> glyphs;
+    std::vector<std::string> lines;  ///< UTF-8, without the spaces a wrap ends on
+    std::vector<float> lineWidths;
+    float width = 0, height = 0;     ///< extent of the shown lines
+};
+
+/// Breaks and places `utf8` in a box: explicit line breaks, wrapping at spaces and between
+/// CJK characters (never before closing punctuation), alignment, vertical truncation.
+TextLayout layoutText(FontSystem& fonts, std::string_view utf8, const TextStyle& style);
+/// Code points of a UTF-8 string; malformed bytes read as U+FFFD.
+std::u32string decodeUtf8(std::string_view s);
+/// Characters that may break a line on either side (CJK ideographs, kana, hangul, full-width forms).
+bool isCjk(char32_t cp);
+
+}  // namespace engine

@@ -1,0 +1,387 @@
+// The retained UI: rect transforms, canvases, images, texts, outlines and the controls
+// (button, toggle, slider, scroll bar), with pointer events by hit-testing in draw order.
+//
+// Layout and hit-testing are plain code and run headless; the renderer draws the same
+// draw list when there is a window. Canvas units are those of the reference resolution
+// (1280×720 unless a canvas says otherwise); y grows upwards inside a canvas, as designers
+// place things, while screen rectangles and pointer positions have their origin top left.
+// Rotations of UI objects are ignored; scales are honoured.
+#pragma once
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/engine.h"
+#include "engine/ui/listeners.h"
+#include "engine/ui/sprite.h"
+
+namespace engine {
+
+class Ui;
+class FontSystem;
+
+/// Screen rectangle in pixels, origin top left.
+struct Rect {
+    float x = 0, y = 0, w = 0, h = 0;
+    /// Inside, edges included.
+    bool contains(Vec2 p) const { return p.x >= x && p.x <= x + w && p.y >= y && p.y <= y + h; }
+    Vec2 center() const { return {x + w * 0.5f, y + h * 0.5f}; }
+    constexpr bool operator==(const Rect&) const = default;
+};
+
+enum class TextAnchor { UpperLeft, UpperCenter, UpperRight, MiddleLeft, MiddleCenter, MiddleRight, LowerLeft, LowerCenter, LowerRight };
+enum class HorizontalWrapMode { Wrap, Overflow };
+enum class VerticalWrapMode { Truncate, Overflow };
+enum class FontStyle { Normal, Bold, Italic, BoldAndItalic };
+
+/// Where a UI element sits inside its parent's rectangle: anchors, pivot, position and size.
+class RectTransform : public Component {
+public:
+    static constexpr std::string_view typeName = "RectTransform";
+    static void reflect(TypeBuilder<RectTransform>& t);
+
+    Vec2 anchorMin{0.5f, 0.5f};  ///< fraction of the parent's rectangle, (0,0) bottom left
+    Vec2 anchorMax{0.5f, 0.5f};
+    Vec2 pivot{0.5f, 0.5f};      ///< fraction of this rectangle that the position places
+    Vec2 anchoredPosition;       ///< pivot offset from the anchor point, canvas units
+    Vec2 sizeDelta{100, 100};    ///< size beyond the anchors' span, canvas units
+
+    /// Both anchors at `a`.
+    void setAnchor(Vec2 a) { anchorMin = anchorMax = a; }
+    /// Fills the parent with the given inset (left, bottom, right, top) in canvas units.
+    void stretch(float left = 0, float bottom = 0, float right = 0, float top = 0);
+    /// Size in canvas units as laid out in the parent (scale not applied).
+    Vec2 size() const;
+    /// On-screen rectangle in pixels, origin top left; empty when not under a canvas.
+    Rect screenRect() const;
+};
+
+enum class CanvasScaleMode { ConstantPixelSize, ScaleWithScreenSize };
+
+/// A UI root: its subtree is laid out over the whole screen and drawn in `sortingOrder`
+/// (higher on top). A canvas inside another draws with its parent unless it overrides sorting.
+class Canvas : public Component {
+public:
+    static constexpr std::string_view typeName = "Canvas";
+    static void reflect(TypeBuilder<Canvas>& t);
+
+    int sortingOrder = 0;
+    bool overrideSorting = false;  ///< a nested canvas with its own draw order
+    CanvasScaleMode scaleMode = CanvasScaleMode::ScaleWithScreenSize;
+    Vec2 referenceResolution{1280, 720};
+    float matchWidthOrHeight = 0.5f;  ///< 0 follows the width, 1 the height
+    float constantScale = 1;          ///< pixels per unit with ConstantPixelSize
+
+    /// Pixels per canvas unit for a screen of w×h pixels.
+    float scaleFor(Vec2 screen) const;
+    /// Pixels per canvas unit now.
+    float scaleFactor() const;
+    /// Draws as its own group (a root, or a nested canvas that overrides sorting).
+    bool isRootCanvas() const;
+    void onEnable() override;
+    void onDisable() override;
+};
+
+/// Something drawn on a canvas; a raycast target unless switched off.
+class Graphic : public Component {
+public:
+    static constexpr std::string_view typeName = "Graphic";
+    static void reflect(TypeBuilder<Graphic>& t);
+
+    Color color;
+    bool raycastTarget = true;
+    /// Tint of the control that drives this graphic (pressed, non-interactable); set by the control.
+    Color stateTint;
+    /// Colour drawn: colour times the control's tint.
+    Color drawColor() const { return {color.r * stateTint.r, color.g * stateTint.g, color.b * stateTint.b, color.a * stateTint.a}; }
+};
+
+/// A picture or a plain coloured rectangle.
+class Image : public Graphic {
+public:
+    static constexpr std::string_view typeName = "Image";
+    static void reflect(TypeBuilder<Image>& t);
+    enum class Type { Simple, Filled };
+
+    SpritePtr sprite;  ///< none: a plain rectangle of `color`
+    Type type = Type::Simple;
+    float fillAmount = 1;  ///< Filled: fraction shown from the left
+};
+
+/// A UTF-8 text label laid out inside its rectangle.
+class Text : public Graphic {
+public:
+    static constexpr std::string_view typeName = "Text";
+    static void reflect(TypeBuilder<Text>& t);
+
+    Text() { color = {0.196f, 0.196f, 0.196f, 1}; }
+    std::string text;
+    int fontSize = 14;  ///< canvas units
+    FontStyle fontStyle = FontStyle::Normal;
+    TextAnchor alignment = TextAnchor::UpperLeft;
+    HorizontalWrapMode horizontalOverflow = HorizontalWrapMode::Wrap;
+    VerticalWrapMode verticalOverflow = VerticalWrapMode::Truncate;
+    float lineSpacing = 1;
+    bool bold() const { return fontStyle == FontStyle::Bold || fontStyle == FontStyle::BoldAndItalic; }
+};
+
+/// Draws its object's graphic four more times, shifted by ±distance, in the effect colour.
+class Outline : public Component {
+public:
+    static constexpr std::string_view typeName = "Outline";
+    static void reflect(TypeBuilder<Outline>& t);
+
+    Color effectColor{0, 0, 0, 0.5f};
+    Vec2 effectDistance{1, -1};  ///< canvas units
+};
+
+/// What a pointer event carries.
+struct PointerEventData {
+    Vec2 position;        ///< reference frame, origin top left
+    Vec2 screenPosition;  ///< pixels, origin top left
+    GameObject* hitObject = nullptr;  ///< the raycast target under the pointer
+};
+
+/// A component that reacts to the pointer on its object (or on graphics below it that have no
+/// handler of their own). Inherit it next to Component.
+class PointerHandler {
+public:
+    virtual ~PointerHandler() = default;
+    virtual void onPointerDown(PointerEventData&) {}
+    virtual void onPointerUp(PointerEventData&) {}
+    /// Pressed and released over the same object.
+    virtual void onPointerClick(PointerEventData&) {}
+    /// Moved while pressed (the press's object keeps receiving it).
+    virtual void onDrag(PointerEventData&) {}
+};
+
+/// Base of the controls: interactable flag and normal / pressed / disabled looks.
+class Selectable : public Component, public PointerHandler {
+public:
+    static constexpr std::string_view typeName = "Selectable";
+    static void reflect(TypeBuilder<Selectable>& t);
+    enum class State { Normal, Pressed, Disabled };
+
+    bool interactable() const { return interactableFlag; }
+    void setInteractable(bool on);
+    /// Interactable, enabled and active: it takes pointer input.
+    bool isInteractable() const { return interactableFlag && isActiveAndEnabled(); }
+    State state() const;
+
+    Ref<Graphic> targetGraphic;  ///< tinted by state; defaults to the graphic on this object
+    Color normalColor{1, 1, 1, 1};
+    Color pressedColor{0.78f, 0.78f, 0.78f, 1};
+    Color disabledColor{0.78f, 0.78f, 0.78f, 0.5f};
+
+    void awake() override;
+    void onEnable() override;
+    void onDisable() override;
+    void onPointerDown(PointerEventData&) override;
+    void onPointerUp(PointerEventData&) override;
+
+protected:
+    void refreshLook();
+    bool pressed = false;
+
+private:
+    bool interactableFlag = true;
+};
+
+/// A push button with its click listeners.
+class Button : public Selectable {
+public:
+    static constexpr std::string_view typeName = "Button";
+    static void reflect(TypeBuilder<Button>& t);
+
+    ListenerList<> onClick;
+    void onPointerClick(PointerEventData&) override;
+    /// Clicks as a tap would, if interactable.
+    void press();
+};
+
+/// An on/off switch; `onValueChanged` fires on every change, also when set from code.
+class Toggle : public Selectable {
+public:
+    static constexpr std::string_view typeName = "Toggle";
+    static void reflect(TypeBuilder<Toggle>& t);
+
+    bool isOn() const { return on; }
+    void setIsOn(bool v);
+    void setIsOnWithoutNotify(bool v);
+    Ref<Graphic> graphic;  ///< the check mark, shown while on
+    ListenerList<bool> onValueChanged;
+
+    void onEnable() override;
+    void onPointerClick(PointerEventData&) override;
+
+private:
+    void refreshMark();
+    bool on = true;
+};
+
+enum class SliderDirection { LeftToRight, RightToLeft, BottomToTop, TopToBottom };
+
+/// A value between min and max, set by dragging along the control.
+class Slider : public Selectable {
+public:
+    static constexpr std::string_view typeName = "Slider";
+    static void reflect(TypeBuilder<Slider>& t);
+
+    float minValue() const { return minV; }
+    float maxValue() const { return maxV; }
+    bool wholeNumbers() const { return whole; }
+    float value() const { return val; }
+    void setMinValue(float v);
+    void setMaxValue(float v);
+    void setWholeNumbers(bool v);
+    /// Clamped to min…max (rounded when whole numbers); listeners hear a change.
+    void setValue(float v);
+    void setValueWithoutNotify(float v);
+    float normalizedValue() const;
+    void setNormalizedValue(float t) { setValue(minV + (maxV - minV) * t); }
+
+    SliderDirection direction = SliderDirection::LeftToRight;
+    Ref<RectTransform> fillRect;    ///< stretched from the start to the value
+    Ref<RectTransform> handleRect;  ///< placed at the value
+    ListenerList<float> onValueChanged;
+
+    void onEnable() override;
+    void onPointerDown(PointerEventData&) override;
+    void onDrag(PointerEventData&) override;
+
+private:
+    void set(float v, bool notify);
+    void placeParts();
+    void fromPointer(const PointerEventData& e);
+    float minV = 0, maxV = 1, val = 0;
+    bool whole = false;
+};
+
+/// A scroll bar: a handle of `size` (fraction of the track) at `value` (0…1).
+class Scrollbar : public Selectable {
+public:
+    static constexpr std::string_view typeName = "Scrollbar";
+    static void reflect(TypeBuilder<Scrollbar>& t);
+
+    float value() const { return val; }
+    void setValue(float v);
+    float size() const { return sz; }
+    void setSize(float v);
+    int numberOfSteps() const { return steps; }
+    void setNumberOfSteps(int n);
+
+    SliderDirection direction = SliderDirection::LeftToRight;
+    Ref<RectTransform> handleRect;
+    ListenerList<float> onValueChanged;
+
+    void onEnable() override;
+    void onPointerDown(PointerEventData&) override;
+    void onDrag(PointerEventData&) override;
+
+private:
+    void set(float v, bool notify);
+    void placeHandle();
+    float val = 0, sz = 0.2f, grab = 0;
+    int steps = 0;
+};
+
+/// The on-screen stick of a level's touch controls: dragging away from its centre steers
+/// (the touch steering source); letting go centres it.
+class VirtualStick : public Component, public PointerHandler {
+public:
+    static constexpr std::string_view typeName = "VirtualStick";
+    static void reflect(TypeBuilder<VirtualStick>& t);
+
+    Ref<RectTransform> knob;  ///< follows the finger, at most `radius` from the centre
+    float radius = 0;         ///< canvas units; 0: half the stick's width
+    /// Current deflection, x right, y up, length ≤ 1.
+    Vec2 value() const { return current; }
+
+    void onPointerDown(PointerEventData& e) override { follow(e); }
+    void onDrag(PointerEventData& e) override { follow(e); }
+    void onPointerUp(PointerEventData&) override { set({}); }
+    void onDisable() override { set({}); }
+
+private:
+    void follow(const PointerEventData& e);
+    void set(Vec2 v);
+    float radiusUnits() const;
+    Vec2 current;
+};
+
+/// One thing to draw, in draw order.
+struct UiDrawItem {
+    const Graphic* graphic = nullptr;
+    Rect rect;            ///< pixels, origin top left
+    float scale = 1;      ///< pixels per canvas unit (text size, outline distance)
+    int canvasOrder = 0;  ///< sorting order of its canvas group
+};
+
+/// Result of a tap through hit-testing.
+struct TapResult {
+    bool ok = false;
+    std::string hit;    ///< name of the object that received the tap (or the graphic hit)
+    bool delivered = false;  ///< false when the receiving control was not interactable
+    std::string error;  ///< one line when not ok
+};
+
+/// The UI system: canvases in draw order, layout, hit-testing and pointer events.
+class Ui : public Service {
+public:
+    explicit Ui(Engine& e);
+    ~Ui() override;
+
+    /// Window size in pixels (1280×720 headless).
+    void setScreenSize(int w, int h);
+    Vec2 screenSize() const { return screen; }
+    /// Reference-frame point (as Input reports it) to screen pixels, and back.
+    Vec2 referenceToScreen(Vec2 p) const;
+    Vec2 screenToReference(Vec2 p) const;
+
+    /// Root canvases in draw order (lowest sorting order first; ties in creation order).
+    std::vector<Canvas*> canvasesInOrder() const;
+    /// Every visible graphic with its rectangle, in draw order (first drawn first).
+    std::vector<UiDrawItem> drawList() const;
+
+    struct Hit {
+        GameObject* graphic = nullptr;   ///< the topmost raycast target under the point
+        GameObject* receiver = nullptr;  ///< the object whose pointer handlers get the event
+    };
+    /// Topmost raycast target under a screen point (pixels, origin top left).
+    Hit hitTest(Vec2 screenPoint) const;
+    /// Every raycast target under the point, topmost first.
+    std::vector<GameObject*> raycastAll(Vec2 screenPoint) const;
+
+    /// Press and release at the centre of the object's screen rectangle, through hit-testing,
+    /// delivered at once. Fails when the point hits another object or nothing.
+    TapResult tap(GameObject& target);
+    /// As tap, finding the object by name or path first.
+    TapResult tap(std::string_view nameOrPath);
+
+    /// The fonts behind texts, loaded on first use.
+    FontSystem& fonts();
+    bool fontsLoaded() const { return fontSystem != nullptr; }
+
+    // Internal: canvases register while enabled.
+    void addCanvas(Canvas& c);
+    void removeCanvas(Canvas& c);
+
+private:
+    void pointerStep();
+    static void dispatch(GameObject* receiver, int kind, PointerEventData& e);
+
+    Engine& eng;
+    Vec2 screen{1280, 720};
+    std::vector<Ref<Canvas>> canvases;
+    std::unique_ptr<FontSystem> fontSystem;
+    Ref<GameObject> pressReceiver;
+    Vec2 lastPointer;
+    int hook = 0;
+};
+
+/// Object that receives pointer events for a hit on `go`: itself or the nearest ancestor
+/// with an enabled pointer handler; nullptr when none.
+GameObject* pointerReceiver(GameObject* go);
+
+}  // namespace engine

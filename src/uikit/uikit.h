@@ -1,0 +1,4 @@
+// The publisher's UI kit: confirm dialog and the panels around it.
+#pragma once
+
+#include "uikit/vorn_tipe_manager.h"

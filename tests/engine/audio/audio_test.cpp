@@ -1,0 +1,192 @@
+// Audio: the audio source's state machine on the null device and on a recording device,
+// the audio pause, and the synthesised clips.
+#include "engine/audio/audio.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "support/scene_fixture.h"
+
+using namespace engine;
+
+namespace {
+
+/// Records what the device is asked to do.
+class RecordingBackend : public AudioBackend {
+public:
+    explicit RecordingBackend(std::vector<std::string>& log) : calls(log) {}
+    int play(const AudioClipPtr& c, bool loop, float v) override {
+        calls.push_back("play " + c->name + (loop ? " loop" : "") + " " + std::to_string(std::lround(v * 100)));
+        return next++;
+    }
+    void setVolume(int h, float v) override { calls.push_back("volume " + std::to_string(h) + " " + std::to_string(std::lround(v * 100))); }
+    void pause(int h) override { calls.push_back("pause " + std::to_string(h)); }
+    void resume(int h) override { calls.push_back("resume " + std::to_string(h)); }
+    void stop(int h) override { calls.push_back("stop " + std::to_string(h)); }
+    std::string driver() const override { return "recording"; }
+    std::vector<std::string>& calls;
+    int next = 1;
+};
+
+struct Step {
+    const char* action;  // play, pause, unPause, stop, wait (seconds of real time), listenerPause, listenerResume
+    double seconds;
+    AudioSource::State state;
+    double position;  // seconds into the clip afterwards
+};
+
+struct MachineCase {
+    const char* what;
+    bool loop;
+    bool ignorePause;
+    std::vector<Step> steps;
+};
+
+class StateMachine : public ::testing::TestWithParam<MachineCase> {};
+
+TEST_P(StateMachine, FollowsPlayPauseResumeStop) {
+    using S = AudioSource::State;
+    const MachineCase& c = GetParam();
+    testing_support::SceneFixture f;
+    auto clip = std::make_shared<AudioClip>();
+    clip->name = "tone";
+    clip->sampleRate = 100;
+    clip->samples.assign(200, 0.5f);  // two seconds
+    f.e.beginBuild();
+    auto& go = f.spawn("Speaker");
+    auto& src = go.addComponent<AudioSource>();
+    src.clip = clip;
+    src.loop = c.loop;
+    src.playOnAwake = false;
+    src.ignoreListenerPause = c.ignorePause;
+    f.e.endBuild();
+    f.e.time().timeScale = 0;  // the game's pause does not hold sound
+    Audio& audio = f.e.service<Audio>();
+    for (std::size_t i = 0; i < c.steps.size(); ++i) {
+        const Step& s = c.steps[i];
+        std::string a = s.action;
+        if (a == "play") src.play();
+        else if (a == "pause") src.pause();
+        else if (a == "unPause") src.unPause();
+        else if (a == "stop") src.stop();
+        else if (a == "listenerPause") audio.setPaused(true);
+        else if (a == "listenerResume") audio.setPaused(false);
+        else if (a == "wait") f.e.advance(s.seconds, 0.05);
+        EXPECT_EQ(src.state(), s.state) << c.what << ", step " << i << " " << a;
+        EXPECT_NEAR(src.time(), s.position, 1e-6) << c.what << ", step " << i << " " << a;
+        EXPECT_EQ(src.isPlaying(), s.state == S::Playing);
+    }
+}
+
+using S = AudioSource::State;
+INSTANTIATE_TEST_SUITE_P(
+    Sources, StateMachine,
+    ::testing::Values(
+        MachineCase{"a clip ends by itself", false, false,
+                    {{"play", 0, S::Playing, 0}, {"wait", 1.5, S::Playing, 1.5}, {"wait", 1, S::Stopped, 0}}},
+        MachineCase{"a looping clip goes round", true, false,
+                    {{"play", 0, S::Playing, 0}, {"wait", 2.5, S::Playing, 0.5}}},
+        MachineCase{"resume goes on where it paused", true, false,
+                    {{"play", 0, S::Playing, 0}, {"wait", 0.5, S::Playing, 0.5}, {"pause", 0, S::Paused, 0.5},
+                     {"wait", 1, S::Paused, 0.5}, {"unPause", 0, S::Playing, 0.5}, {"wait", 0.25, S::Playing, 0.75}}},
+        MachineCase{"stop rewinds; play starts over", true, false,
+                    {{"play", 0, S::Playing, 0}, {"wait", 1, S::Playing, 1}, {"stop", 0, S::Stopped, 0},
+                     {"unPause", 0, S::Stopped, 0}, {"play", 0, S::Playing, 0}, {"pause", 0, S::Paused, 0},
+                     {"play", 0, S::Playing, 0}}},
+        MachineCase{"the audio pause holds it", true, false,
+                    {{"play", 0, S::Playing, 0}, {"listenerPause", 0, S::Playing, 0}, {"wait", 1, S::Playing, 0},
+                     {"listenerResume", 0, S::Playing, 0}, {"wait", 0.5, S::Playing, 0.5}}},
+        MachineCase{"music that ignores the audio pause plays on", true, true,
+                    {{"play", 0, S::Playing, 0}, {"listenerPause", 0, S::Playing, 0}, {"wait", 1, S::Playing, 1}}}),
+    [](const auto& info) { return "case" + std::to_string(info.index); });
+
+TEST(AudioSourceDevice, CallsFollowTheStateMachine) {
+    testing_support::SceneFixture f;
+    std::vector<std::string> calls;
+    Audio& audio = f.e.service<Audio>();
+    audio.setBackend(std::make_unique<RecordingBackend>(calls));
+    f.e.beginBuild();
+    auto& go = f.spawn("Music");
+    auto& src = go.addComponent<AudioSource>();
+    src.clip = audio.clip("music");
+    src.loop = true;
+    src.setVolume(0.6f);
+    f.e.endBuild();  // plays on awake
+    src.setVolume(1.5f);  // clamped
+    src.pause();
+    src.unPause();
+    audio.setPaused(true);
+    audio.setPaused(false);
+    go.setActive(false);  // a disabled source stops
+    EXPECT_EQ(calls, (std::vector<std::string>{"play music loop 60", "volume 1 100", "pause 1", "resume 1", "pause 1", "resume 1",
+                                               "stop 1"}));
+    EXPECT_EQ(src.state(), AudioSource::State::Stopped);
+}
+
+TEST(AudioSourceDevice, ReflectedFieldsAndOperations) {
+    testing_support::SceneFixture f;
+    auto& go = f.spawn("S");
+    auto& src = go.addComponent<AudioSource>();
+    const TypeInfo& t = src.type();
+    EXPECT_EQ(t.field("clip")->set(&src, Value("whoosh"), f.e), "");
+    EXPECT_NE(t.field("clip")->set(&src, Value("nope"), f.e).find("no clip"), std::string::npos);
+    EXPECT_EQ(t.field("volume")->set(&src, Value(0.25), f.e), "");
+    EXPECT_DOUBLE_EQ(t.field("volume")->get(&src).asNumber(), 0.25);
+    EXPECT_EQ(t.field("isPlaying")->get(&src).asBool(), false);
+    EXPECT_EQ(t.field("isPlaying")->set(&src, Value(true), f.e), "read-only field");
+    t.op("play")->call(src);
+    EXPECT_EQ(t.field("isPlaying")->get(&src).asBool(), true);
+    src.clip = nullptr;
+    src.play();  // nothing to play
+    EXPECT_FALSE(src.isPlaying());
+}
+
+struct ClipCase {
+    const char* name;
+    float minSeconds, maxSeconds;
+};
+
+class Clips : public ::testing::TestWithParam<ClipCase> {};
+
+TEST_P(Clips, AreSynthesisedAudibleAndUnclipped) {
+    testing_support::SceneFixture f;
+    auto c = f.e.service<Audio>().clip(GetParam().name);
+    ASSERT_NE(c, nullptr);
+    EXPECT_GE(c->length(), GetParam().minSeconds);
+    EXPECT_LE(c->length(), GetParam().maxSeconds);
+    double energy = 0;
+    float peak = 0;
+    for (float s : c->samples) {
+        energy += s * s;
+        peak = std::max(peak, std::abs(s));
+        ASSERT_TRUE(std::isfinite(s));
+    }
+    EXPECT_LE(peak, 1.0f);
+    EXPECT_GT(std::sqrt(energy / c->samples.size()), 0.02);
+    EXPECT_EQ(f.e.service<Audio>().clip(GetParam().name), c);  // made once
+}
+
+INSTANTIATE_TEST_SUITE_P(Synth, Clips,
+                         ::testing::Values(ClipCase{"music", 7.9f, 8.1f}, ClipCase{"punch", 0.1f, 0.3f},
+                                           ClipCase{"knockdown", 0.3f, 0.7f}, ClipCase{"shatter", 0.5f, 1.0f},
+                                           ClipCase{"whoosh", 0.3f, 0.6f}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(AudioDevice, FallsBackToTheDummyDriver) {
+    // No sound card here: opening must end on a driver that works, and the game go on.
+    testing_support::SceneFixture f;
+    Audio& audio = f.e.service<Audio>();
+    ASSERT_TRUE(audio.openDevice());
+    EXPECT_FALSE(audio.driver().empty());
+    f.e.beginBuild();
+    auto& go = f.spawn("Shot");
+    auto& src = go.addComponent<AudioSource>();
+    src.clip = audio.clip("punch");
+    f.e.endBuild();
+    EXPECT_TRUE(src.isPlaying());
+    f.e.advance(0.5, 0.05);
+    EXPECT_FALSE(src.isPlaying());
+}
+
+}  // namespace

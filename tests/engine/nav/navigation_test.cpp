@@ -1,0 +1,169 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "engine/anim/animator.h"
+#include "engine/nav/navigation.h"
+#include "engine/physics/physics.h"
+
+using namespace engine;
+
+namespace {
+
+struct NavScene {
+    Engine e;
+
+    GameObject& block(const std::string& name, Vec3 at, Vec3 size) {
+        auto& go = e.createObject(name);
+        go.transform().setPosition(at);
+        go.addComponent<BoxCollider>().setSize(size);
+        return go;
+    }
+    void arena() { block("Floor", {0, -0.5f, 0}, {20, 1, 20}); }
+    NavMeshAgent& enemy(Vec3 at, GameObject* target) {
+        auto& go = e.createObject("Enemy");
+        go.transform().setPosition(at);
+        go.addComponent<Animator>();
+        auto& a = go.addComponent<NavMeshAgent>();
+        a.target = target;
+        return a;
+    }
+    GameObject& waypoint(Vec3 at) {
+        auto& go = e.createObject("Waypoint");
+        go.transform().setPosition(at);
+        return go;
+    }
+    void seconds(float s) {
+        int n = static_cast<int>(std::lround(s / Time::fixedDeltaTime));
+        for (int i = 0; i < n; ++i) e.frame(Time::fixedDeltaTime);
+    }
+    static float flatDistance(Vec3 a, Vec3 b) { return std::hypot(a.x - b.x, a.z - b.z); }
+};
+
+class NavTest : public ::testing::Test, public NavScene {};
+
+TEST_F(NavTest, AgentReachesATargetAroundAnObstacle) {
+    arena();
+    block("Wall", {0, 1, 0}, {8, 2, 0.5f});
+    auto& wp = waypoint({0, 0, 5});
+    auto& a = enemy({0, 0, -5}, &wp);
+    float fastest = 0;
+    for (int i = 0; i < 600; ++i) {
+        seconds(0.02f);
+        Vec3 p = a.transform().position();
+        if (std::abs(p.z) < 0.25f + 0.3f) EXPECT_GT(std::abs(p.x), 4.0f) << "walks round the wall, not through it";
+        fastest = std::max(fastest, a.gameObject().getComponent<Animator>()->getFloat("Forward"));
+    }
+    EXPECT_TRUE(e.service<Navigation>().ready());
+    EXPECT_LE(flatDistance(a.transform().position(), wp.transform().position()), a.stoppingDistance + 0.05f);
+    EXPECT_TRUE(a.hasArrived());
+    EXPECT_GT(fastest, 0.9f);
+    EXPECT_LT(a.gameObject().getComponent<Animator>()->getFloat("Forward"), 0.05f) << "standing at the target";
+    Vec3 f = a.transform().forward();
+    EXPECT_TRUE(f.isFinite());
+}
+
+TEST_F(NavTest, MovingTargetIsFollowedWithBoundedReplanning) {
+    arena();
+    auto& wp = waypoint({-6, 0, -6});
+    auto& a = enemy({6, 0, 6}, &wp);
+    const float seconds_ = 12;
+    for (int i = 0; i < static_cast<int>(seconds_ / 0.02f); ++i) {
+        float t = i * 0.02f;
+        wp.transform().setPosition({-6 + t * 1.0f, 0, -6 + t * 0.5f});  // walks at ~1.1 m/s
+        seconds(0.02f);
+    }
+    EXPECT_LE(flatDistance(a.transform().position(), wp.transform().position()), a.stoppingDistance + 0.3f);
+    EXPECT_GT(a.planCount(), 5) << "re-planned as the target moved";
+    EXPECT_LE(a.planCount(), static_cast<int>(seconds_ / a.replanInterval) + 2) << "but at a bounded rate";
+}
+
+struct StopCase {
+    const char* name;
+    float stoppingDistance;
+};
+
+class NavStopTest : public ::testing::TestWithParam<StopCase>, public NavScene {};
+
+TEST_P(NavStopTest, StandsWithinTheStoppingDistance) {
+    arena();
+    auto& wp = waypoint({0, 0, 6});
+    auto& a = enemy({0, 0, -6}, &wp);
+    a.stoppingDistance = GetParam().stoppingDistance;
+    seconds(10);
+    float d = flatDistance(a.transform().position(), wp.transform().position());
+    EXPECT_LE(d, a.stoppingDistance + 0.05f);
+    EXPECT_GE(d, a.stoppingDistance - 0.6f) << "stops on reaching it rather than walking into the target";
+}
+
+INSTANTIATE_TEST_SUITE_P(Distances, NavStopTest,
+                         ::testing::Values(StopCase{"Close", 0.5f}, StopCase{"Punching", 1.2f}, StopCase{"Far", 3.0f}),
+                         [](const auto& i) { return std::string(i.param.name); });
+
+TEST_F(NavTest, GuideMovedByCodeIsReseatedWhereItWasPut) {
+    arena();
+    auto& wp = waypoint({8, 0, 8});
+    auto& a = enemy({-8, 0, -8}, &wp);
+    seconds(1);
+    a.transform().setPosition({5, 0.2f, -5});  // standing up where the hips lay
+    seconds(0.1f);
+    Vec3 p = a.transform().position();
+    EXPECT_LT(flatDistance(p, {5, 0, -5}), 0.5f) << "continues from the new spot";
+    EXPECT_NEAR(p.y, 0, 0.15f) << "on the mesh";
+    seconds(8);
+    EXPECT_LE(flatDistance(a.transform().position(), wp.transform().position()), a.stoppingDistance + 0.05f);
+}
+
+TEST_F(NavTest, LevelWithoutAMeshSaysSoOnceAndItsAgentsStandStill) {
+    MemoryLogSink sink(e.log());
+    auto& wp = waypoint({3, 0, 3});
+    auto& a = enemy({0, 0, 0}, &wp);
+    a.gameObject().getComponent<Animator>()->setFloat("Forward", 1);
+    seconds(2);
+    EXPECT_FALSE(e.service<Navigation>().ready());
+    EXPECT_EQ(sink.count("navigation mesh could not be built"), 1);
+    EXPECT_EQ(a.transform().position(), (Vec3{0, 0, 0}));
+    EXPECT_FLOAT_EQ(a.gameObject().getComponent<Animator>()->getFloat("Forward"), 0);
+}
+
+TEST_F(NavTest, EachSceneLoadBuildsItsOwnMesh) {
+    e.scenes().add(2, "Level1", [](Engine& e) {
+        auto& f = e.createObject("Floor");
+        f.transform().setPosition({0, -0.5f, 0});
+        f.addComponent<BoxCollider>().setSize({10, 1, 10});
+        auto& wp = e.createObject("Waypoint");
+        wp.transform().setPosition({3, 0, 3});
+        auto& en = e.createObject("Enemy");
+        en.addComponent<NavMeshAgent>().target = &wp;
+    });
+    e.scenes().add(3, "Level2", [](Engine& e) { e.createObject("Enemy").addComponent<NavMeshAgent>(); });
+    MemoryLogSink sink(e.log());
+    e.scenes().loadNow(2);
+    seconds(3);
+    EXPECT_TRUE(e.service<Navigation>().ready());
+    auto* en = e.find("Enemy");
+    ASSERT_NE(en, nullptr);
+    EXPECT_LE(flatDistance(en->transform().position(), {3, 0, 3}), 0.85f);
+    e.scenes().loadNow(3);
+    seconds(1);
+    EXPECT_FALSE(e.service<Navigation>().ready());
+    EXPECT_EQ(sink.count("could not be built"), 1);
+    e.scenes().loadNow(2);
+    seconds(0.1f);
+    EXPECT_TRUE(e.service<Navigation>().ready()) << "a later level builds again";
+}
+
+TEST_F(NavTest, PathQueriesGoAroundObstacles) {
+    arena();
+    block("Wall", {0, 1, 0}, {8, 2, 0.5f});
+    auto& nav = e.service<Navigation>();
+    ASSERT_TRUE(nav.build());
+    auto path = nav.findPath({0, 0, -5}, {0, 0, 5});
+    ASSERT_GE(path.size(), 3u);
+    EXPECT_NEAR(path.front().z, -5, 0.2f);
+    EXPECT_NEAR(path.back().z, 5, 0.2f);
+    EXPECT_FALSE(nav.nearestPoint({50, 0, 50}));
+    EXPECT_TRUE(nav.nearestPoint({1, 0.5f, 1}));
+}
+
+}  // namespace

@@ -1,0 +1,132 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "engine/physics/mover.h"
+#include "engine/physics/ragdoll.h"
+#include "engine/physics/reference_scene.h"
+#include "physics_fixture.h"
+
+using namespace engine;
+using physics_test::PhysicsScene;
+
+namespace {
+
+// Mean separation of the joint pivots, metres.
+float jointError(const Ragdoll& r) {
+    float sum = 0;
+    for (auto* j : r.joints) sum += j->pivotError();
+    return sum / static_cast<float>(r.joints.size());
+}
+
+class RagdollTest : public ::testing::Test, public PhysicsScene {};
+
+TEST_F(RagdollTest, DroppedAndKickedRagdollsStayInOnePiece) {
+    MemoryLogSink sink(e.log());
+    floor();
+    auto a = buildRagdoll(e, "A", {0, 0.3f, 0});
+    auto b = buildRagdoll(e, "B", {0.2f, 2.0f, 0.1f});  // falls onto the first
+    float worst = 0;
+    for (int i = 0; i < 250; ++i) {
+        if (i == 60) {
+            a.bodies[0]->addForce({75, 0, 0}, ForceMode::Impulse);
+            b.bodies[1]->addForce({0, 100, 0}, ForceMode::Impulse);
+        }
+        steps();
+        worst = std::max({worst, jointError(a), jointError(b)});
+    }
+    // Bullet lets pivots part by centimetres while one ragdoll lands on another; they close again.
+    EXPECT_LT(worst, 0.10f) << "landing and kicked";
+    EXPECT_LT(std::max(jointError(a), jointError(b)), 0.001f) << "at rest";
+    for (auto* rb : b.bodies) EXPECT_LT(distance(rb->transform().position(), b.bodies[0]->transform().position()), 1.2f);
+    for (auto* rb : a.bodies) EXPECT_TRUE(rb->transform().position().isFinite());
+    EXPECT_TRUE(sink.lines().empty()) << sink.lines().front();
+    EXPECT_LT(a.bodies[0]->transform().position().y, 0.6f) << "a limp ragdoll ends on the floor";
+}
+
+TEST_F(RagdollTest, HipsPinnedToAMovingGuideCarryTheBody) {
+    floor();
+    auto r = buildRagdoll(e, "Fighter", {0, 0, 0});
+    Rigidbody& hips = *r.bodies[0];
+    Rigidbody& head = *r.bodies[2];
+    hips.setConstraints(FreezePosition);
+    head.setConstraints(FreezeRotation);
+    auto& lift = head.gameObject().addComponent<ConstantForce>();
+    lift.force = {0, 300, 0};
+    auto& guide = object("FixCoords", {0, 0.513f, 0});
+    for (int i = 0; i < 150; ++i) {
+        guide.transform().translate({0, 0, 0.02f});  // 1 m/s
+        hips.transform().setPosition(guide.transform().position() + Vec3{0, 0.447f, 0});
+        steps();
+    }
+    Vec3 hp = hips.transform().position();
+    EXPECT_NEAR(hp.z, 3.0f, 1e-3f);
+    EXPECT_NEAR(hp.y, 0.96f, 1e-3f);
+    Vec3 chest = r.bodies[1]->transform().position();
+    EXPECT_GT(chest.y, hp.y + 0.2f) << "stands upright";
+    EXPECT_NEAR(chest.z, hp.z, 0.3f) << "carried along";
+    EXPECT_LT(jointError(r), 0.005f);
+}
+
+// Everything that moves, as raw bits.
+std::vector<float> snapshot(Engine& e) {
+    std::vector<float> out;
+    for (auto* go : e.allObjects()) {
+        Vec3 p = go->transform().position();
+        Quat q = go->transform().rotation();
+        out.insert(out.end(), {p.x, p.y, p.z, q.x, q.y, q.z, q.w});
+    }
+    return out;
+}
+
+std::vector<float> seededRun(std::uint64_t seed) {
+    Engine e(EngineOptions{.seed = seed});
+    buildLevelLoad(e, levelLoad(2, 8, seed));
+    auto& guide = e.createObject("FixCoords");
+    guide.transform().setPosition({4, 0.55f, 4});
+    guide.addComponent<CharacterMover>();
+    auto& zone = e.createObject("Zone");
+    zone.transform().setPosition({0, 0.5f, 0});
+    auto& z = zone.addComponent<BoxCollider>();
+    z.setSize({3, 1, 3});
+    z.setTrigger(true);
+    auto bodies = e.findObjectsOfType<Rigidbody>();
+    for (int f = 0; f < 100; ++f) {
+        float t = f * 0.02f;
+        e.input().setSteering(SteerSource::Automation, {std::sin(t), std::cos(t * 0.7f)});
+        if (f % 25 == 10) {
+            auto* rb = bodies[static_cast<std::size_t>(e.random().range(0, static_cast<int>(bodies.size())))];
+            rb->addForce(e.random().onUnitSphere() * 40.0f, ForceMode::Impulse);
+        }
+        e.frame(f % 3 == 0 ? 1.0 / 30 : 1.0 / 60);
+    }
+    return snapshot(e);
+}
+
+TEST(DeterminismTest, SameSeedAndInputsEndWithIdenticalTransforms) {
+    auto a = seededRun(42);
+    auto b = seededRun(42);
+    ASSERT_EQ(a.size(), b.size());
+    EXPECT_EQ(std::memcmp(a.data(), b.data(), a.size() * sizeof(float)), 0) << "bit for bit";
+    auto c = seededRun(43);
+    EXPECT_NE(a, c) << "a different seed gives a different run (the test can see a difference)";
+}
+
+TEST(ReferenceSceneTest, EngineAndRawBulletHoldTheSameBodies) {
+    auto load = levelLoad(7, 40);
+    RawBulletScene raw(load);
+    EXPECT_EQ(raw.bodyCount(), 4 + 7 * 11 + 40);
+    Engine e;
+    buildLevelLoad(e, load);
+    e.frame(0.02);
+    const auto& st = e.service<Physics>().stats();
+    EXPECT_EQ(st.bodies, 7 * 11 + 40);
+    EXPECT_EQ(st.joints, 7 * 10);
+    for (int i = 0; i < 20; ++i) {
+        raw.step();
+        e.frame(0.02);
+    }
+    EXPECT_LT(raw.worstJointError(), 0.05f) << "together while falling";
+}
+
+}  // namespace

@@ -1,0 +1,275 @@
+// Platform: key and stick mapping, and screenshots of a small scene through the offscreen
+// GL context (no display needed): lit primitives, a row of buttons and a panel of CJK text.
+#include "engine/platform/platform.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+
+#include "engine/render/render.h"
+#include "engine/ui/ui.h"
+
+#define STB_IMAGE_IMPLEMENTATION
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+#include <stb/stb_image.h>
+#pragma GCC diagnostic pop
+
+using namespace engine;
+
+namespace {
+
+struct KeyCase {
+    int scancode;
+    Key key;
+};
+
+class KeyTable : public ::testing::TestWithParam<KeyCase> {};
+
+TEST_P(KeyTable, ScancodesMapToTheGameKeys) { EXPECT_EQ(keyFromScancode(GetParam().scancode), GetParam().key); }
+
+INSTANTIATE_TEST_SUITE_P(Keys, KeyTable,
+                         ::testing::Values(KeyCase{SDL_SCANCODE_F, Key::F}, KeyCase{SDL_SCANCODE_R, Key::R},
+                                           KeyCase{SDL_SCANCODE_SPACE, Key::Space}, KeyCase{SDL_SCANCODE_T, Key::T},
+                                           KeyCase{SDL_SCANCODE_W, Key::W}, KeyCase{SDL_SCANCODE_L, Key::L},
+                                           KeyCase{SDL_SCANCODE_P, Key::P}, KeyCase{SDL_SCANCODE_A, Key::A},
+                                           KeyCase{SDL_SCANCODE_Z, Key::Z}, KeyCase{SDL_SCANCODE_0, Key::Digit0},
+                                           KeyCase{SDL_SCANCODE_9, Key::Digit9}, KeyCase{SDL_SCANCODE_LEFT, Key::Left},
+                                           KeyCase{SDL_SCANCODE_DOWN, Key::Down}, KeyCase{SDL_SCANCODE_ESCAPE, Key::Escape},
+                                           KeyCase{SDL_SCANCODE_F12, Key::F12}, KeyCase{SDL_SCANCODE_CAPSLOCK, Key::None}),
+                         [](const auto& info) { return "case" + std::to_string(info.index); });
+
+struct StickCase {
+    int x, y;
+    Vec2 expect;
+};
+
+class StickTable : public ::testing::TestWithParam<StickCase> {};
+
+TEST_P(StickTable, StickSteersWithADeadZone) {
+    Vec2 v = stickToSteer(GetParam().x, GetParam().y);
+    EXPECT_NEAR(v.x, GetParam().expect.x, 1e-3);
+    EXPECT_NEAR(v.y, GetParam().expect.y, 1e-3);
+    EXPECT_LE(v.length(), 1.0f + 1e-5f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sticks, StickTable,
+                         ::testing::Values(StickCase{0, 0, {0, 0}}, StickCase{4000, -4000, {0, 0}},  // inside the dead zone
+                                           StickCase{0, -32768, {0, 1}},                            // pushed up steers forward
+                                           StickCase{32767, 0, {1, 0}}, StickCase{-32768, 0, {-1, 0}},
+                                           StickCase{32767, 32767, {0.7071f, -0.7071f}},  // corners are clamped to length 1
+                                           StickCase{16384, 0, {0.375f, 0}}),
+                         [](const auto& info) { return "case" + std::to_string(info.index); });
+
+// ---- screenshots ----
+
+struct Png {
+    int w = 0, h = 0;
+    std::vector<unsigned char> px;
+    bool load(const std::string& path) {
+        int n = 0;
+        unsigned char* d = stbi_load(path.c_str(), &w, &h, &n, 4);
+        if (!d) return false;
+        px.assign(d, d + static_cast<std::size_t>(w) * h * 4);
+        stbi_image_free(d);
+        return true;
+    }
+    Color at(int x, int y) const {
+        const unsigned char* p = &px[(static_cast<std::size_t>(y) * w + x) * 4];
+        return {p[0] / 255.0f, p[1] / 255.0f, p[2] / 255.0f, 1};
+    }
+};
+
+float diff(Color a, Color b) { return std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b); }
+
+class Screenshot : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = std::filesystem::temp_directory_path() / ("ragbrawl_shot_" + std::to_string(::getpid()));
+        std::filesystem::create_directories(dir);
+    }
+    void TearDown() override {
+        if (const char* keep = std::getenv("RAGBRAWL_KEEP_SHOTS"); keep && *keep) {
+            std::error_code ec;
+            for (auto& f : std::filesystem::directory_iterator(dir, ec))
+                std::filesystem::copy_file(f.path(), std::filesystem::path(keep) / f.path().filename(),
+                                           std::filesystem::copy_options::overwrite_existing, ec);
+        }
+        std::filesystem::remove_all(dir);
+    }
+
+    /// The small scene: a lit floor, box, sphere and capsule, three buttons and a text panel.
+    void build() {
+        auto& camGo = e.createObject("Main Camera");
+        camGo.setTag("MainCamera");
+        camGo.addComponent<Camera>().backgroundColor = background;
+        camGo.transform().setPosition({0, 4, -8});
+        camGo.transform().lookAt({0, 0.5f, 0});
+        auto& sun = e.createObject("Sun");
+        sun.addComponent<Light>();
+        sun.transform().setEulerAngles({50, 30, 0});
+        auto prim = [&](const char* name, ShapeKind k, Vec3 pos, Vec3 size, Color c) -> MeshRenderer& {
+            auto& go = e.createObject(name);
+            auto& m = go.addComponent<MeshRenderer>();
+            m.shape = k;
+            m.size = size;
+            m.color = c;
+            go.transform().setPosition(pos);
+            return m;
+        };
+        prim("Floor", ShapeKind::Box, {0, -0.05f, 0}, {12, 0.1f, 12}, {0.35f, 0.5f, 0.35f, 1}).castShadow = false;
+        prim("Crate", ShapeKind::Box, {-2.5f, 0.5f, 0}, {1, 1, 1}, {0.85f, 0.2f, 0.2f, 1});
+        prim("Ball", ShapeKind::Sphere, {0, 1, 0}, {1.6f, 1.6f, 1.6f}, {0.2f, 0.4f, 0.9f, 1});
+        prim("Body", ShapeKind::Capsule, {2.5f, 1, 0}, {0.8f, 2, 0.8f}, {0.95f, 0.75f, 0.2f, 1});
+        auto& glass = prim("Glass", ShapeKind::Box, {0, 1, -2}, {3, 2, 0.05f}, {0.7f, 0.85f, 1, 0.3f});
+        glass.transparent = true;
+
+        auto& canvasGo = e.createObject("Canvas");
+        canvasGo.addComponent<Canvas>();
+        const Color colours[] = {{1, 0, 0, 1}, {0, 1, 0, 1}, {0, 0, 1, 1}};
+        for (int i = 0; i < 3; ++i) {
+            auto& b = e.createObject("Button" + std::to_string(i), &canvasGo);
+            auto& rt = b.addComponent<RectTransform>();
+            rt.setAnchor({0.5f, 0});
+            rt.pivot = {0.5f, 0};
+            rt.anchoredPosition = {-300.0f + 300.0f * i, 40};
+            rt.sizeDelta = {225, 75};
+            b.addComponent<Image>().color = colours[i];
+            b.addComponent<Button>();
+            buttons.push_back(&rt);
+        }
+        auto& panel = e.createObject("TipPanel", &canvasGo);
+        auto& prt = panel.addComponent<RectTransform>();
+        prt.anchoredPosition = {0, 180};
+        prt.sizeDelta = {600, 120};
+        panel.addComponent<Image>().color = {1, 1, 1, 1};
+        auto& label = e.createObject("Text", &panel);
+        label.addComponent<RectTransform>().stretch();
+        auto& t = label.addComponent<Text>();
+        t.text = "观看视频回满血量";
+        t.fontSize = 45;
+        t.color = {0, 0, 0, 1};
+        t.alignment = TextAnchor::MiddleCenter;
+        panelRect = &prt;
+        textObj = &t;
+    }
+
+    Engine e;
+    std::filesystem::path dir;
+    std::vector<RectTransform*> buttons;
+    RectTransform* panelRect = nullptr;
+    Text* textObj = nullptr;
+    Color background{0.1f, 0.1f, 0.3f, 1};
+};
+
+TEST_F(Screenshot, SmallSceneShowsPrimitivesButtonsAndCjkText) {
+    build();
+    e.frame(1.0 / 60);
+    std::string path = (dir / "scene.png").string();
+    std::string err = takeScreenshot(e, path);
+    ASSERT_EQ(err, "") << "an offscreen GL context is needed for this test";
+    Png png;
+    ASSERT_TRUE(png.load(path));
+    ASSERT_EQ(png.w, 1280);
+    ASSERT_EQ(png.h, 720);
+
+    // Not blank: many distinct colours.
+    std::set<std::uint32_t> colours;
+    for (std::size_t i = 0; i < png.px.size(); i += 4 * 97) colours.insert(png.px[i] << 16 | png.px[i + 1] << 8 | png.px[i + 2]);
+    EXPECT_GT(colours.size(), 50u);
+
+    // Each button is drawn where its rectangle says, and not beyond it.
+    const Color expect[] = {{1, 0, 0, 1}, {0, 1, 0, 1}, {0, 0, 1, 1}};
+    for (int i = 0; i < 3; ++i) {
+        Rect r = buttons[i]->screenRect();
+        EXPECT_LT(diff(png.at(int(r.x + 4), int(r.y + 4)), expect[i]), 0.05f) << "button " << i;
+        EXPECT_LT(diff(png.at(int(r.x + r.w - 4), int(r.y + r.h - 4)), expect[i]), 0.05f) << "button " << i;
+        EXPECT_GT(diff(png.at(int(r.x - 4), int(r.y + r.h / 2)), expect[i]), 0.3f) << "button " << i;
+        EXPECT_GT(diff(png.at(int(r.x + r.w / 2), int(r.y + r.h + 4)), expect[i]), 0.3f) << "button " << i;
+    }
+
+    // The panel's text: dark pixels in its middle band, none near its edges.
+    Rect pr = panelRect->screenRect();
+    int inked = 0, edge = 0;
+    for (int y = int(pr.y); y < int(pr.y + pr.h); ++y)
+        for (int x = int(pr.x); x < int(pr.x + pr.w); ++x) {
+            bool dark = png.at(x, y).r < 0.4f;
+            bool band = x > pr.x + 100 && x < pr.x + pr.w - 100 && y > pr.y + 20 && y < pr.y + pr.h - 20;
+            (band ? inked : edge) += dark;
+        }
+    EXPECT_GT(inked, 2000) << "the eight characters leave ink";
+    EXPECT_EQ(edge, 0);
+
+    // Lit primitives: each shows where the camera projects it, and the sphere is shaded.
+    auto* cam = Camera::main(e);
+    ASSERT_NE(cam, nullptr);
+    auto pix = [&](Vec3 w) {
+        Vec3 s = cam->worldToScreenPoint(w);
+        return png.at(int(s.x), int(s.y));
+    };
+    EXPECT_GT(diff(pix({-2.5f, 0.5f, -0.5f}), background), 0.3f);
+    EXPECT_GT(pix({-2.5f, 0.5f, -0.5f}).r, pix({-2.5f, 0.5f, -0.5f}).b);  // the red crate
+    Color top = pix({0, 1.6f, -0.3f}), low = pix({0, 0.5f, -0.6f});
+    EXPECT_GT(top.b, 0.2f);
+    EXPECT_GT(diff(top, low), 0.02f);  // light falls unevenly on the ball
+    EXPECT_GT(pix({2.5f, 1, -0.4f}).g, 0.3f);  // the yellow capsule
+}
+
+TEST_F(Screenshot, BadPathIsOneClearError) {
+    build();
+    std::string err = takeScreenshot(e, (dir / "nofolder" / "x.png").string());
+    EXPECT_NE(err.find("no such folder"), std::string::npos) << err;
+    err = takeScreenshot(e, (dir / "x.jpg").string());
+    EXPECT_NE(err.find(".png"), std::string::npos) << err;
+}
+
+TEST_F(Screenshot, FullLevelStaysUnderFiftyDrawCalls) {
+    build();
+    // A level's worth of things: props, panes of glass, ten ragdolls of eleven parts,
+    // particles, floating numbers and a HUD of buttons and labels.
+    for (int i = 0; i < 120; ++i) {
+        auto& go = e.createObject("Prop" + std::to_string(i));
+        auto& m = go.addComponent<MeshRenderer>();
+        m.shape = i % 3 == 0 ? ShapeKind::Sphere : ShapeKind::Box;
+        m.transparent = i % 10 == 0;
+        go.transform().setPosition({float(i % 12) - 6, 0.5f, float(i / 12) - 5});
+    }
+    for (int r = 0; r < 10; ++r)
+        for (int part = 0; part < 11; ++part) {
+            auto& go = e.createObject("Bone");
+            auto& m = go.addComponent<MeshRenderer>();
+            m.shape = ShapeKind::Capsule;
+            m.size = {0.3f, 0.8f, 0.3f};
+            go.transform().setPosition({float(r) - 5, 0.5f + part * 0.2f, 2});
+        }
+    auto& fx = e.createObject("Sparks");
+    fx.addComponent<ParticleBurst>();
+    auto& num = e.createObject("Damage");
+    num.addComponent<TextMesh>().text = "12";
+    num.transform().setPosition({0, 2.5f, 0});
+    auto* canvas = e.find("Canvas");
+    for (int i = 0; i < 12; ++i) {
+        auto& b = e.createObject("Hud" + std::to_string(i), canvas);
+        auto& rt = b.addComponent<RectTransform>();
+        rt.anchoredPosition = {-550.0f + i * 100, 300};
+        rt.sizeDelta = {90, 50};
+        b.addComponent<Image>();
+        b.addComponent<Button>();
+        auto& l = e.createObject("Label", &b);
+        l.addComponent<RectTransform>().stretch();
+        l.addComponent<Text>().text = i % 2 ? "暂停" : "Score 3";
+    }
+    ASSERT_EQ(takeScreenshot(e, (dir / "level.png").string()), "");
+    auto& render = e.service<Render>();
+    render.setPaused(false);
+    e.frame(1.0 / 60);
+    const RenderStats& s = render.stats();
+    EXPECT_GT(s.drawCalls, 5);
+    EXPECT_LT(s.drawCalls, 50);
+    EXPECT_GE(s.instances, 120 + 110);
+}
+
+}  // namespace

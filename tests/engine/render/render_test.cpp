@@ -1,0 +1,244 @@
+// Render, without a GPU: camera rays and projection, the frame packet's batches, the UI
+// overlay's runs, particles, 3D text and the follow camera.
+#include "engine/render/render.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "support/scene_fixture.h"
+
+using namespace engine;
+
+namespace {
+
+class RenderFixture : public testing_support::SceneFixture {
+public:
+    Camera& camera(const std::string& name, Vec3 pos, Vec3 lookAt, const char* tag = "MainCamera") {
+        auto& go = spawn(name);
+        go.setTag(tag);
+        go.transform().setPosition(pos);
+        go.transform().lookAt(lookAt);
+        return go.addComponent<Camera>();
+    }
+    MeshRenderer& shape(ShapeKind k, Vec3 pos, bool glass = false) {
+        auto& go = spawn("Shape");
+        go.transform().setPosition(pos);
+        auto& m = go.addComponent<MeshRenderer>();
+        m.shape = k;
+        m.transparent = glass;
+        return m;
+    }
+    Render& render() { return e.service<Render>(); }
+};
+
+void near(Vec3 a, Vec3 b, float tol = 1e-3f) {
+    EXPECT_NEAR(a.x, b.x, tol);
+    EXPECT_NEAR(a.y, b.y, tol);
+    EXPECT_NEAR(a.z, b.z, tol);
+}
+
+struct RayCase {
+    Vec2 point;  // reference frame
+};
+
+class CameraRays : public ::testing::TestWithParam<RayCase> {};
+
+TEST_P(CameraRays, ScreenPointsAndRaysAgree) {
+    RenderFixture f;
+    auto& cam = f.camera("Cam", {1, 5, -10}, {0, 0, 0});
+    ScreenRay r = cam.screenPointToRay(GetParam().point);
+    EXPECT_NEAR(r.direction.length(), 1, 1e-5);
+    Vec3 back = cam.worldToScreenPoint(r.at(12));
+    EXPECT_NEAR(back.x, GetParam().point.x, 0.05);
+    EXPECT_NEAR(back.y, GetParam().point.y, 0.05);
+    EXPECT_GT(back.z, 0);
+    // The GPU's projection puts the same point at the same place.
+    Mat4 vp = cam.projectionMatrix(1280.0f / 720.0f) * cam.viewMatrix();
+    Vec3 ndc = vp.transformPoint(r.at(12));
+    EXPECT_NEAR((ndc.x + 1) * 640, GetParam().point.x, 0.05);
+    EXPECT_NEAR((1 - ndc.y) * 360, GetParam().point.y, 0.05);
+}
+
+INSTANTIATE_TEST_SUITE_P(Points, CameraRays,
+                         ::testing::Values(RayCase{{640, 360}}, RayCase{{0, 0}}, RayCase{{1280, 720}}, RayCase{{100, 600}},
+                                           RayCase{{1200, 50}}),
+                         [](const auto& info) { return "case" + std::to_string(info.index); });
+
+TEST(Cameras, CentreRayLooksForwardAndMainPrefersTheTag) {
+    RenderFixture f;
+    auto& side = f.camera("Side", {0, 0, 0}, {1, 0, 0}, "Untagged");
+    side.depth = 2;
+    auto& main = f.camera("Main", {0, 2, -5}, {0, 2, 0});
+    auto& off = f.camera("Off", {0, 0, 0}, {0, 0, 1});
+    off.setEnabled(false);
+    EXPECT_EQ(Camera::main(f.e), &main);
+    auto all = Camera::allCameras(f.e);
+    ASSERT_EQ(all.size(), 2u);
+    EXPECT_EQ(all[0], &main);
+    EXPECT_EQ(all[1], &side);
+    near(main.screenPointToRay({640, 360}).direction, {0, 0, 1});
+    // The top of the screen looks up by half the field of view.
+    Vec3 up = main.screenPointToRay({640, 0}).direction;
+    EXPECT_NEAR(std::atan2(up.y, up.z) * kRad2Deg, 30, 1e-3);
+    main.gameObject().setActive(false);
+    EXPECT_EQ(Camera::main(f.e), &side);
+}
+
+TEST(Matrices, InverseUndoes) {
+    Mat4 m = Mat4::trs({1, 2, 3}, Quat::euler(10, 20, 30), {2, 3, 4});
+    Mat4 i = m * m.inverse();
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c) EXPECT_NEAR(i(r, c), r == c ? 1 : 0, 1e-5);
+}
+
+TEST(Packet, InstancesAreBatchedByShapeAndGlassComesLast) {
+    RenderFixture f;
+    f.camera("Cam", {0, 5, -10}, {0, 0, 0});
+    f.shape(ShapeKind::Box, {0, 0.5f, 0}, true);
+    for (int i = 0; i < 5; ++i) f.shape(ShapeKind::Box, {float(i), 0.5f, 0});
+    for (int i = 0; i < 3; ++i) f.shape(ShapeKind::Sphere, {float(i), 2, 0});
+    f.shape(ShapeKind::Capsule, {0, 1, 0}).size = {0.5f, 2, 0.5f};
+    auto mesh = std::make_shared<Mesh>();
+    mesh->vertices = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+    mesh->indices = {0, 2, 1, 0, 1, 3, 0, 3, 2, 1, 2, 3};
+    for (int i = 0; i < 2; ++i) f.shape(ShapeKind::ConvexMesh, {0, 0, float(i)}).mesh = mesh;
+    f.shape(ShapeKind::ConvexMesh, {0, 0, 0});  // no mesh: nothing to draw
+    f.shape(ShapeKind::Box, {0, 9, 0}).setEnabled(false);
+    f.shape(ShapeKind::Box, {0, 9, 0}).gameObject().setActive(false);
+
+    FramePacket p = f.render().gather(1280, 720);
+    ASSERT_TRUE(p.hasCamera);
+    std::vector<std::tuple<int, bool, std::size_t>> got;
+    for (auto& b : p.batches) got.emplace_back(b.mesh, b.transparent, b.instances.size());
+    EXPECT_EQ(got, (std::vector<std::tuple<int, bool, std::size_t>>{{0, false, 5}, {1, false, 3}, {2, false, 1}, {3, false, 2}, {0, true, 1}}));
+    EXPECT_EQ(p.meshes.size(), 1u);
+    // The capsule keeps round ends: uniform scale by its diameter, the rest in the stretch.
+    const Instance& cap = p.batches[2].instances[0];
+    EXPECT_NEAR(cap.model(0, 0), 0.5f, 1e-5);
+    EXPECT_NEAR(cap.extra, (2 - 0.5f) * 0.5f / 0.5f, 1e-5);
+    // Solid things above the ground throw a shadow; glass does not.
+    EXPECT_EQ(p.shadows.size(), 5u + 3 + 1 + 2);
+}
+
+TEST(Packet, ShadowsFadeWithHeightAndVanishBelowTheGround) {
+    RenderFixture f;
+    f.camera("Cam", {0, 5, -10}, {0, 0, 0});
+    f.shape(ShapeKind::Sphere, {0, 0.5f, 0});
+    f.shape(ShapeKind::Sphere, {3, 4, 0});
+    f.shape(ShapeKind::Sphere, {6, -3, 0});  // fallen out of the arena
+    f.shape(ShapeKind::Sphere, {9, 1, 0}).castShadow = false;
+    FramePacket p = f.render().gather(1280, 720);
+    ASSERT_EQ(p.shadows.size(), 2u);
+    EXPECT_GT(p.shadows[0].color.a, p.shadows[1].color.a);
+    EXPECT_NEAR(p.shadows[0].model(1, 3), 0.02f, 1e-5);  // on the ground
+}
+
+TEST(Packet, UiRunsBreakOnlyForPicturesAndOutlinesAddFourCopies) {
+    RenderFixture f;
+    auto& canvas = f.spawn("Canvas");
+    canvas.addComponent<Canvas>();
+    auto add = [&](const char* name) -> GameObject& {
+        auto& go = f.spawn(name, &canvas);
+        go.addComponent<RectTransform>().sizeDelta = {300, 80};
+        return go;
+    };
+    add("Panel").addComponent<Image>();
+    auto& label = add("Label");
+    label.addComponent<Text>().text = "血量";
+    label.addComponent<Outline>();
+    add("Picture").addComponent<Image>().sprite = Sprite::solid("promo", 4, 4, {1, 0, 0, 1});
+    add("Plain").addComponent<Image>();
+    FramePacket p = f.render().gather(1280, 720);
+    EXPECT_FALSE(p.hasCamera);  // no camera: the overlay alone
+    // Panel + 2 glyphs × (4 outline + 1) in one run, the picture in its own, then the plain
+    // rectangle joins the picture's run (it needs no texture).
+    ASSERT_EQ(p.uiBatches.size(), 2u);
+    EXPECT_EQ(p.uiBatches[0].count, 6 * (1 + 2 * 5));
+    EXPECT_EQ(p.uiBatches[1].count, 6 * 2);
+    EXPECT_NE(p.uiBatches[1].sprite, nullptr);
+    EXPECT_EQ(f.render().stats().uiQuads, 1 + 10 + 2);
+}
+
+TEST(Particles, BurstFliesFadesAndEnds) {
+    RenderFixture f;
+    f.camera("Cam", {0, 5, -10}, {0, 0, 0});
+    auto& go = f.spawn("Hit");
+    go.transform().setPosition({0, 1, 0});
+    auto& b = go.addComponent<ParticleBurst>();  // plays when enabled
+    EXPECT_EQ(b.alive(), 24);
+    f.e.advance(0.4, 0.02);
+    FramePacket p = f.render().gather(1280, 720);
+    ASSERT_EQ(p.particles.size(), 24u);
+    for (auto& in : p.particles) {
+        EXPECT_LT(in.color.a, 0.6f);
+        EXPECT_GT(in.color.a, 0.3f);
+    }
+    float spread = 0;
+    for (auto& part : b.particles()) spread = std::max(spread, distance(part.pos, {0, 1, 0}));
+    EXPECT_GT(spread, 0.3f);
+    f.e.advance(0.5, 0.02);
+    EXPECT_EQ(b.alive(), 0);
+    b.play();
+    EXPECT_EQ(b.alive(), 24);
+}
+
+TEST(Text3d, FacesTheCameraAtItsPosition) {
+    RenderFixture f;
+    auto& cam = f.camera("Cam", {0, 2, -10}, {0, 2, 0});
+    auto& go = f.spawn("Damage");
+    go.transform().setPosition({0, 2, 0});
+    go.transform().setEulerAngles({0, 90, 0});  // its own turn does not matter
+    auto& tm = go.addComponent<TextMesh>();
+    tm.text = "12";
+    FramePacket p = f.render().gather(1280, 720);
+    ASSERT_EQ(p.text3d.size(), 12u);
+    float minX = 1e9f, maxX = -1e9f;
+    for (auto& v : p.text3d) {
+        EXPECT_NEAR(v.z, 0, 1e-4);  // in the plane facing the camera
+        minX = std::min(minX, v.x);
+        maxX = std::max(maxX, v.x);
+    }
+    EXPECT_NEAR((minX + maxX) / 2, 0, 0.15);  // centred on the object
+    EXPECT_LT(p.text3d[0].x, p.text3d[6].x);  // "1" left of "2" as the camera sees it
+    EXPECT_GT(cam.worldToScreenPoint({p.text3d[6].x, 2, 0}).x, cam.worldToScreenPoint({p.text3d[0].x, 2, 0}).x);
+}
+
+TEST(FollowCameras, KeepsOffsetNeverFlipsAndPullsInAtWalls) {
+    RenderFixture f;
+    auto& target = f.spawn("Fighter");
+    auto& cam = f.camera("Cam", {0, 0, 0}, {0, 0, 1});
+    auto& fc = cam.gameObject().addComponent<FollowCamera>();
+    fc.target = &target;
+    fc.snap();
+    near(cam.transform().position(), {0, 6, -8});
+    // Walk the fighter around; the view keeps its heading (never turns over the top).
+    for (int i = 0; i < 120; ++i) {
+        target.transform().setPosition({std::sin(i * 0.1f) * 5, 0, std::cos(i * 0.1f) * 5});
+        f.e.frame(1.0 / 60);
+        Vec3 fwd = cam.transform().forward();
+        EXPECT_GT(fwd.z, 0.5f);
+        EXPECT_GT(cam.transform().up().y, 0.5f);
+    }
+    f.e.advance(2, 1.0 / 60);
+    near(cam.transform().position(), target.transform().position() + fc.offset, 0.01f);
+    // A wall 4 units behind the fighter's head: the camera comes in front of it at once.
+    fc.obstacleProbe = [](Vec3, Vec3, float) -> std::optional<float> { return 4.0f; };
+    f.e.frame(1.0 / 60);
+    Vec3 focus = target.transform().position() + Vec3{0, 1, 0};
+    EXPECT_NEAR(distance(cam.transform().position(), focus), 3.7f, 1e-3);
+    fc.obstacleProbe = [](Vec3, Vec3, float) -> std::optional<float> { return 0.5f; };
+    f.e.frame(1.0 / 60);
+    EXPECT_NEAR(distance(cam.transform().position(), focus), fc.minDistance, 1e-3);
+}
+
+TEST(NullRenderer, DrawsNothingAndCannotCapture) {
+    RenderFixture f;
+    f.camera("Cam", {0, 5, -10}, {0, 0, 0});
+    f.shape(ShapeKind::Box, {0, 0, 0});
+    f.e.frame(1.0 / 60);
+    EXPECT_EQ(f.render().stats().drawCalls, 0);
+    EXPECT_NE(f.render().screenshot("/tmp/never.png").find("no renderer"), std::string::npos);
+}
+
+}  // namespace

@@ -3,4 +3,5 @@
 
 #include "fighter/jump.h"
 #include "fighter/player_controller.h"
+#include "fighter/player_fall.h"
 #include "fighter/player_fix_coords.h"

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "support/dialog_rig.h"
 #include "support/scene_fixture.h"
 #include "uikit/uikit.h"
 
@@ -15,42 +16,7 @@ protected:
         VornTipeManager::instance.reset();
         dialog = &makeDialog("Vorn_TipeManager");
     }
-    VornTipeManager& makeDialog(const std::string& name) {
-        e.beginBuild();
-        auto& root = spawn(name);
-        auto& canvas = root.addComponent<Canvas>();
-        (void)canvas;
-        root.addComponent<RectTransform>().stretch();
-        auto& panel = spawn("TipPanel", &root);
-        panel.addComponent<RectTransform>().stretch();
-        auto& info = spawn("InfoText", &panel);
-        info.addComponent<RectTransform>();
-        auto& infoText = info.addComponent<Text>();
-        auto button = [&](const char* n, float x) -> std::pair<Button*, Text*> {
-            auto& b = spawn(n, &panel);
-            auto& rt = b.addComponent<RectTransform>();
-            rt.anchoredPosition = {x, -100};
-            rt.sizeDelta = {200, 60};
-            b.addComponent<Image>();
-            auto& btn = b.addComponent<Button>();
-            auto& label = spawn(std::string(n) + "Text", &b);
-            label.addComponent<RectTransform>().stretch();
-            auto& t = label.addComponent<Text>();
-            t.raycastTarget = false;
-            return {&btn, &t};
-        };
-        auto [confirm, confirmText] = button("ConfirmButton", -150);
-        auto [cancel, cancelText] = button("CancelButton", 150);
-        auto& m = root.addComponent<VornTipeManager>();
-        m.TipPanel = &panel;
-        m.InfoText = &infoText;
-        m.ConfirmButton = confirm;
-        m.CancelButton = cancel;
-        m.ConfirmText = confirmText;
-        m.CancelText = cancelText;
-        e.endBuild();
-        return m;
-    }
+    VornTipeManager& makeDialog(const std::string& name) { return testing_support::makeDialog(e, name); }
     bool shown() { return dialog->TipPanel->activeSelf(); }
     VornTipeManager* dialog = nullptr;
 };

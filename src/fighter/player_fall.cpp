@@ -1,0 +1,174 @@
+#include "fighter/player_fall.h"
+
+#include "ads/vorn_ad_manager.h"
+#include "enemies/enemy_fall.h"
+#include "engine/anim/animator.h"
+#include "engine/physics/physics.h"
+#include "engine/ui/ui.h"
+#include "fighter/player_controller.h"
+#include "fighter/player_fix_coords.h"
+#include "uikit/vorn_tipe_manager.h"
+
+namespace fighter {
+
+using engine::ForceMode;
+using engine::Rigidbody;
+
+void PlayerFall::reflect(engine::TypeBuilder<PlayerFall>& t) {
+    using P = PlayerFall;
+    t.field("maxHp", &P::maxHp);
+    t.field("isLose", &P::isLose);
+    t.field("hips", &P::hips);
+    t.field("Head", &P::Head);
+    t.field("fixCoords", &P::fixCoords);
+    t.field("Col", &P::Col);
+    t.field("Player", &P::Player);
+    t.field("leftHand", &P::leftHand);
+    t.field("rightHand", &P::rightHand);
+    t.field("playerControl", &P::playerControl);
+    t.field("hitEffect", &P::hitEffect);
+    t.field("hiteffect", &P::hiteffect);
+    t.field("Hp", &P::Hp);
+    t.field("HpIndex", &P::HpIndex);
+    t.field("HpBar", &P::HpBar);
+    t.field("losePan", &P::losePan);
+    t.field("winPan", &P::winPan);
+    t.field("Controls", &P::Controls);
+    t.field("Tutor", &P::Tutor);
+    t.field("tutorTrigger", &P::tutorTrigger);
+    t.op("addLife", &P::addLife);
+}
+
+void PlayerFall::start() {
+    maxHp = Hp;
+    HpIndex = 1.0f / static_cast<float>(Hp);
+}
+
+void PlayerFall::update() {
+    Head->transform().setLocalRotation(engine::Quat::identity());
+    HpBar->requireComponent<engine::Scrollbar>().setSize(HpIndex * static_cast<float>(Hp));
+    if (Hp <= 0) HpBar->setActive(false);
+    if (input().getKeyDown(engine::Key::T)) {
+        log().info("测试降低血量");
+        Hp -= 1;
+    }
+}
+
+void PlayerFall::addLife() {
+    if (Hp < 1) return;
+    log().info("回血了" + std::to_string(Hp));
+    Hp = 7;
+}
+
+void PlayerFall::setLimbForces(bool on) {
+    Head->requireComponent<engine::ConstantForce>().setEnabled(on);
+    rightHand->requireComponent<engine::ConstantForce>().setEnabled(on);
+    leftHand->requireComponent<engine::ConstantForce>().setEnabled(on);
+}
+
+void PlayerFall::release() {
+    hips->requireComponent<PlayerFixCoords>().setEnabled(false);
+    setLimbForces(false);
+    Col->requireComponent<engine::CapsuleCollider>().setEnabled(false);
+    Player->requireComponent<engine::Animator>().setEnabled(false);
+    gameObject().requireComponent<engine::CapsuleCollider>().setEnabled(false);
+    Head->requireComponent<Rigidbody>().setConstraints(engine::FreezeNone);
+    hips->requireComponent<Rigidbody>().setConstraints(engine::FreezeNone);
+}
+
+void PlayerFall::onTriggerEnter(engine::Collider& other) {
+    engine::GameObject& o = other.gameObject();
+    if (o.compareTag("EnemyFists")) {
+        Hp -= 1;
+        log().info("玩家被敌人攻击");
+        Fall();
+        if (hitEffect) {
+            auto& fx = engine().instantiate(*hitEffect, transform().position() + engine::Vec3{0, 1.4f, 0}, transform().rotation());
+            hiteffect = &fx;
+            engine().destroy(fx, 2.0f);
+        }
+    }
+    if (o.name() == "FallTrigger") {
+        log().info("掉落死亡");
+        ads::VornADManager::ShowADOnFinish(engine());
+        Hp = 0;
+        losePan->setActive(true);
+        Controls->setActive(false);
+        release();
+    }
+    if (o.name() == "WinTrigger") {
+        log().info("玩家在PlayerFall这个脚本里获胜");
+        ads::VornADManager::ShowADOnFinish(engine());
+        winPan->setActive(true);
+        Controls->setActive(false);
+    }
+    if (o.name() == "TutorTrigger") {
+        Tutor->setActive(true);
+        tutorTrigger->setActive(false);
+    }
+}
+
+void PlayerFall::Fall() {
+    release();
+    auto& hipsBody = hips->requireComponent<Rigidbody>();
+    hipsBody.addForce(-Player->transform().forward() * 50.0f, ForceMode::Impulse);
+    hipsBody.addForce(Player->transform().up() * 50.0f, ForceMode::Impulse);
+    if (Hp < 1) {
+        engine::Ref<PlayerFall> self(this);
+        engine::Engine* eng = &engine();
+        uikit::VornTipeManager::ShowTip(
+            "您已死亡，是否观看视频原地复活？",
+            [self, eng] {
+                ads::VornADManager::ShowVideo(*eng, [self] {
+                    if (!self) return;
+                    self->Hp = self->maxHp;
+                    self->HpBar->setActive(true);
+                    self->startRoutine(self->RaiseDelay());
+                });
+            },
+            [self] {
+                if (!self) return;
+                if (self->scenes().active().name != "Menu" && !self->isLose) {
+                    self->startRoutine(self->loseDelay());
+                    self->isLose = true;
+                }
+                self->Controls->setActive(false);
+            },
+            "观看视频", "取消");
+    } else {
+        startRoutine(RaiseDelay());
+    }
+    for (auto& s : playerControl->requireComponent<PlayerController>().slots()) {
+        if (!s.grabbed || !s.grabbed->activeInHierarchy() || !s.enemy || !s.colforhit) continue;
+        s.enemy->setActive(true);
+        s.colforhit->requireComponent<enemies::EnemyFall>().Throw();
+    }
+}
+
+engine::Routine PlayerFall::RaiseDelay() {
+    co_await engine::waitSeconds(2.0f);
+    fixCoords->transform().setPosition(hips->transform().position());
+    fixCoords->setActive(true);
+    setLimbForces(true);
+    Col->requireComponent<engine::CapsuleCollider>().setEnabled(true);
+    gameObject().requireComponent<engine::CapsuleCollider>().setEnabled(true);
+    startRoutine(RaiseDelay1());
+    Head->requireComponent<Rigidbody>().setConstraints(engine::FreezeRotation);
+    hips->requireComponent<Rigidbody>().setConstraints(engine::FreezePosition);
+    co_await engine::waitSeconds(0.2f);
+    hips->requireComponent<PlayerFixCoords>().setEnabled(true);
+}
+
+engine::Routine PlayerFall::RaiseDelay1() {
+    co_await engine::waitSeconds(0.5f);
+    Player->requireComponent<engine::Animator>().setEnabled(true);
+}
+
+engine::Routine PlayerFall::loseDelay() {
+    co_await engine::waitSeconds(3.0f);
+    log().info("玩家在PlayerFall这个脚本里失败");
+    ads::VornADManager::ShowADOnFinish(engine());
+    losePan->setActive(true);
+}
+
+}  // namespace fighter

@@ -1,0 +1,200 @@
+#include <gtest/gtest.h>
+
+#include "ads/ads.h"
+#include "engine/anim/animator.h"
+#include "engine/physics/physics.h"
+#include "fighter/fighter.h"
+#include "support/dialog_rig.h"
+#include "support/scene_fixture.h"
+
+using namespace engine;
+using fighter::PlayerFall;
+
+namespace {
+
+class PlayerFallTest : public ::testing::Test, public testing_support::SceneFixture {
+protected:
+    void SetUp() override {
+        uikit::VornTipeManager::instance.reset();
+        ads::VornRewardManager::instance.reset();
+        ads::VornRewardManager::rewardAction = nullptr;
+        auto t = std::make_unique<ScriptTransport>();
+        e.host().setTransport(std::move(t));
+        e.host().addCallObserver([this](const HostCallRecord& r) { hostCalls.push_back(r.method); });
+        e.service<Physics>().setGravity({0, 0, 0});
+        e.scenes().add(1, "Menu", nullptr);
+        e.scenes().add(2, "Level1", nullptr);
+        e.scenes().loadNow(2);
+        dialog = &testing_support::makeDialog(e);
+    }
+    PlayerFall& fighter(int hp) {
+        e.beginBuild();
+        auto body = [&](const char* n, Vec3 at) {
+            auto& g = spawn(n);
+            g.transform().setPosition(at);
+            g.addComponent<Rigidbody>();
+            return &g;
+        };
+        auto* guide = &spawn("Guide");
+        guide->addComponent<Animator>();
+        auto* hips = body("Hips", {0, 0.447f, 0});
+        auto& pin = hips->addComponent<fighter::PlayerFixCoords>();
+        pin.hips = hips;
+        pin.PlayerFix = guide;
+        auto* head = body("Head", {0, 1.6f, 0});
+        head->addComponent<ConstantForce>();
+        auto* lh = body("LeftHand", {0.3f, 1, 0});
+        lh->addComponent<ConstantForce>();
+        auto* rh = body("RightHand", {-0.3f, 1, 0});
+        rh->addComponent<ConstantForce>();
+        auto* col = &spawn("Col");
+        col->transform().setPosition({0, 30, 0});
+        col->addComponent<CapsuleCollider>();
+        auto* control = &spawn("Control");
+        control->addComponent<fighter::PlayerController>();
+        auto& canvas = spawn("HUD");
+        canvas.addComponent<Canvas>();
+        hpBar = &spawn("HpBar", &canvas);
+        hpBar->addComponent<RectTransform>();
+        hpBar->addComponent<Scrollbar>();
+        losePan = &spawn("LosePanel", &canvas);
+        losePan->setActive(false);
+        winPan = &spawn("WinPanel", &canvas);
+        winPan->setActive(false);
+        controls = &spawn("Controls", &canvas);
+        tutor = &spawn("Tutor", &canvas);
+        tutor->setActive(false);
+        auto& zoneObj = spawn("TutorTrigger");
+        zoneObj.transform().setPosition({0, -60, 0});
+        zoneObj.addComponent<BoxCollider>().setTrigger(true);
+        auto& self = spawn("ColPlayer");
+        self.transform().setPosition({0, 40, 0});
+        self.addComponent<CapsuleCollider>().setTrigger(true);
+        auto& pf = self.addComponent<PlayerFall>();
+        pf.hips = hips;
+        pf.Head = head;
+        pf.fixCoords = guide;
+        pf.Col = col;
+        pf.Player = guide;
+        pf.leftHand = lh;
+        pf.rightHand = rh;
+        pf.playerControl = control;
+        pf.Hp = hp;
+        pf.HpBar = hpBar;
+        pf.losePan = losePan;
+        pf.winPan = winPan;
+        pf.Controls = controls;
+        pf.Tutor = tutor;
+        pf.tutorTrigger = &zoneObj;
+        e.endBuild();
+        step();
+        return pf;
+    }
+    Collider& zone(const std::string& name, const std::string& tag = "Untagged") {
+        auto& g = spawn(name);
+        g.setTag(tag);
+        g.transform().setPosition({0, -80, 0});
+        return g.addComponent<BoxCollider>();
+    }
+    float bar() { return hpBar->requireComponent<Scrollbar>().size(); }
+    bool standing(PlayerFall& pf) { return pf.hips->requireComponent<fighter::PlayerFixCoords>().enabled(); }
+
+    uikit::VornTipeManager* dialog = nullptr;
+    GameObject *hpBar = nullptr, *losePan = nullptr, *winPan = nullptr, *controls = nullptr, *tutor = nullptr;
+    std::vector<std::string> hostCalls;
+};
+
+TEST_F(PlayerFallTest, HitsCostOneHpKnockDownAndRiseOnTheTimeline) {
+    auto& pf = fighter(5);
+    Collider& fist = zone("EnemyFist", "EnemyFists");
+    pf.onTriggerEnter(fist);
+    pf.onTriggerEnter(fist);
+    step();
+    EXPECT_EQ(pf.Hp, 3);
+    EXPECT_NEAR(bar(), 0.6f, 1e-5);
+    EXPECT_FALSE(standing(pf));
+    EXPECT_FALSE(pf.Player->requireComponent<Animator>().enabled());
+    step(99);  // 2 s after the hits
+    EXPECT_TRUE(pf.Col->requireComponent<CapsuleCollider>().enabled());
+    EXPECT_FALSE(standing(pf)) << "pinned again only at 2.2 s";
+    step(10);
+    EXPECT_TRUE(standing(pf));
+    EXPECT_FALSE(pf.Player->requireComponent<Animator>().enabled());
+    step(15);
+    EXPECT_TRUE(pf.Player->requireComponent<Animator>().enabled()) << "animation back at 2.5 s";
+}
+
+TEST_F(PlayerFallTest, DeathOffersAReviveAndDecliningLosesThreeSecondsLater) {
+    auto& pf = fighter(1);
+    pf.onTriggerEnter(zone("EnemyFist", "EnemyFists"));
+    step();
+    EXPECT_EQ(pf.Hp, 0);
+    EXPECT_FALSE(hpBar->activeSelf());
+    ASSERT_TRUE(dialog->TipPanel->activeSelf());
+    EXPECT_EQ(dialog->InfoText->text, "您已死亡，是否观看视频原地复活？");
+    step(150);
+    EXPECT_FALSE(standing(pf)) << "no stand-up while dead";
+    dialog->CancelButton->press();
+    EXPECT_FALSE(controls->activeSelf());
+    step(100);
+    dialog->CancelButton->press();  // a second cancel does not restart the wait
+    step(51);
+    EXPECT_TRUE(losePan->activeSelf());
+    EXPECT_EQ(std::count(hostCalls.begin(), hostCalls.end(), "ShowADOnFinish"), 1);
+}
+
+TEST_F(PlayerFallTest, ConfirmedAndRewardedReviveRestoresStartingHp) {
+    auto& pf = fighter(3);
+    pf.Hp = 1;  // one lethal hit; the starting HP stays 3
+    pf.onTriggerEnter(zone("EnemyFist", "EnemyFists"));
+    step(200);
+    dialog->ConfirmButton->press();
+    EXPECT_EQ(hostCalls.back(), "ShowVideo");
+    step(200);
+    EXPECT_FALSE(standing(pf)) << "no reward, no revive";
+    e.sendMessage("Vorn_RewardManager", "RewardCallBack", "");
+    EXPECT_EQ(pf.Hp, 3);
+    EXPECT_TRUE(hpBar->activeSelf());
+    step(111);
+    EXPECT_TRUE(standing(pf));
+}
+
+TEST_F(PlayerFallTest, ZonesAndDiagnostics) {
+    auto& pf = fighter(5);
+    MemoryLogSink logs(e.log());
+    pf.onTriggerEnter(zone("TutorTrigger"));
+    EXPECT_TRUE(tutor->activeSelf());
+    EXPECT_FALSE(pf.tutorTrigger->activeSelf());
+    pf.onTriggerEnter(zone("WinTrigger", "EnemyFists"));  // hurts and wins
+    EXPECT_TRUE(winPan->activeSelf());
+    EXPECT_EQ(pf.Hp, 4);
+    pf.Hp = 2;
+    pf.addLife();
+    EXPECT_EQ(pf.Hp, 7) << "always 7, not the starting HP";
+    EXPECT_EQ(logs.count("回血了2"), 1);
+    pf.Hp = 1;
+    e.input().queueKeyPress(Key::T);
+    step();
+    EXPECT_EQ(pf.Hp, 0);
+    step();
+    EXPECT_FALSE(hpBar->activeSelf());
+    pf.addLife();
+    EXPECT_EQ(pf.Hp, 0);
+    pf.onTriggerEnter(zone("FallTrigger"));
+    EXPECT_TRUE(losePan->activeSelf());
+    EXPECT_FALSE(controls->activeSelf());
+    EXPECT_EQ(pf.Hp, 0);
+    EXPECT_FALSE(dialog->TipPanel->activeSelf()) << "no revive after a fall";
+}
+
+TEST_F(PlayerFallTest, DecliningInTheTitleSceneLosesNothing) {
+    e.scenes().loadNow(1);  // the dialog is kept across the load
+    auto& pf = fighter(1);
+    pf.onTriggerEnter(zone("EnemyFist", "EnemyFists"));
+    dialog->CancelButton->press();
+    step(200);
+    EXPECT_FALSE(losePan->activeSelf());
+    EXPECT_FALSE(controls->activeSelf());
+}
+
+}  // namespace

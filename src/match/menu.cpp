@@ -1,10 +1,219 @@
 #include "match/menu.h"
 
+#include <climits>
+
+#include "ads/vorn_ad_manager.h"
+#include "engine/audio/audio.h"
+#include "fighter/player_fall.h"
+#include "uikit/vorn_tipe_manager.h"
+
 namespace match {
 
+namespace {
+const std::string kBar = "----------------------------------------";
+constexpr int kLevels = 6;
+constexpr int kTitle = 1;
+}  // namespace
+
 void Menu::reflect(engine::TypeBuilder<Menu>& t) {
+    t.field("act", &Menu::act);
+    t.field("hx", &Menu::hx);
+    t.field("Life", &Menu::Life);
+    t.field("iswin", &Menu::iswin);
+    t.field("pauseMenu", &Menu::pauseMenu);
+    t.field("Controls", &Menu::Controls);
+    t.field("Loading", &Menu::Loading);
+    t.field("Camera", &Menu::Camera);
+    t.field("Player", &Menu::Player);
+    t.field("levelmanager", &Menu::levelmanager);
+    t.field("Tutor", &Menu::Tutor);
+    t.field("Music", &Menu::Music);
+    t.field("MusicSource", &Menu::MusicSource);
+    t.field("MusicOffImg", &Menu::MusicOffImg);
     t.field("targetScore", &Menu::targetScore);
     t.field("Score", &Menu::Score);
+    t.field("winPan", &Menu::winPan);
+    t.field("HpBar", &Menu::HpBar);
+    t.op("cliclStart", &Menu::cliclStart);
+    t.op("nextLevel", &Menu::nextLevel);
+    t.op("Level1", &Menu::Level1);
+    t.op("Restart", &Menu::Restart);
+    t.op("ToMenu", &Menu::ToMenu);
+    t.op("Pause", &Menu::Pause);
+    t.op("Resume", &Menu::Resume);
+    t.op("Help", &Menu::Help);
+    t.op("HelpCallback", &Menu::HelpCallback);
+    t.op("MusicOnOff", &Menu::MusicOnOff);
+    t.op("MoreGames", &Menu::MoreGames);
+    t.op("Exit", &Menu::Exit);
+    t.op("TutorOff", &Menu::TutorOff);
 }
+
+void Menu::start() {
+    if (hx) Life = hx->requireComponent<fighter::PlayerFall>().Hp;
+    if (prefs().has("levelmanager")) {
+        levelmanager = prefs().get("levelmanager");
+        if (levelmanager < 0 || levelmanager >= kLevels) {
+            // A broken store must not leave the loading panel up for ever.
+            log().warning("stored levelmanager " + std::to_string(levelmanager) + " is not a level index 0 to 5; using 0");
+            levelmanager = 0;
+        }
+    }
+    if (prefs().has("Music")) Music = prefs().get("Music");
+    if (Controls) Controls->setActive(false);
+    if (Camera) Camera->setActive(false);
+    if (Player) Player->setActive(false);
+    startRoutine(startFixDelay());
+}
+
+void Menu::update() {
+    if (input().getKeyDown(engine::Key::L)) {
+        prefs().deleteAll();
+        prefs().save();
+    }
+    if (input().getKeyDown(engine::Key::W)) HelpCallback();
+    if (MusicSource)
+        if (auto* src = MusicSource->getComponent<engine::AudioSource>()) src->setEnabled(Music != 0);
+    if (MusicOffImg) {
+        if (Music == 1) MusicOffImg->setActive(false);
+        else if (Music == 0) MusicOffImg->setActive(true);
+    }
+    // At least, not only equal: two knock-outs in one frame must not make a level unwinnable.
+    if (Score >= targetScore && !iswin) {
+        iswin = true;
+        startRoutine(WinDelay());
+    }
+}
+
+void Menu::hostCall(const std::string& banner, const std::string& method) {
+    log().info(kBar + banner + kBar);
+    host().call(method);
+    log().info("这里有个广告接口，" + method);
+}
+
+void Menu::changeScene(int buildIndex) {
+    engine().time().timeScale = 1;
+    scenes().load(buildIndex);
+}
+
+engine::Routine Menu::startFixDelay() {
+    co_await engine::waitSeconds(0.001f);
+    if (Controls) Controls->setActive(true);
+    if (Camera) Camera->setActive(true);
+    if (Player) Player->setActive(true);
+}
+
+engine::Routine Menu::WinDelay() {
+    co_await engine::waitSeconds(3.0f);
+    winPan->setActive(true);
+    hostCall("ShowAD", "ShowWin");
+}
+
+void Menu::cliclStart() {
+    ads::VornADManager::ShowADOnStart(engine());
+    Loading->setActive(true);
+    startRoutine(startDelay());
+}
+
+engine::Routine Menu::startDelay() {
+    co_await engine::waitSeconds(0.1f);
+    if (levelmanager >= 0 && levelmanager < kLevels) scenes().load(levelmanager + 2);
+}
+
+void Menu::nextLevel() {
+    hostCall("ShowAD", "ShowStart");
+    Loading->setActive(true);
+    startRoutine(nextDelay());
+}
+
+engine::Routine Menu::nextDelay() {
+    co_await engine::waitRealtime(0.1f);
+    levelmanager += 1;
+    if (levelmanager >= kLevels) levelmanager = 0;
+    prefs().set("levelmanager", levelmanager);
+    prefs().save();
+    int next = scenes().active().buildIndex + 1;
+    // After the last level there is no scene: the title follows.
+    changeScene(scenes().has(next) ? next : kTitle);
+}
+
+void Menu::Level1() {
+    hostCall("ShowAD", "ShowStart");
+    Loading->setActive(true);
+    startRoutine(level1Delay());
+}
+
+engine::Routine Menu::level1Delay() {
+    co_await engine::waitRealtime(0.1f);
+    levelmanager = 0;
+    prefs().set("levelmanager", levelmanager);
+    prefs().save();
+    changeScene(kTitle);
+}
+
+void Menu::Restart() {
+    hostCall("ShowADOnRestart", "ShowADOnRestart");
+    Loading->setActive(true);
+    startRoutine(restartDelay());
+}
+
+engine::Routine Menu::restartDelay() {
+    co_await engine::waitRealtime(2.5f);
+    changeScene(scenes().active().buildIndex);
+}
+
+void Menu::ToMenu() {
+    engine().time().timeScale = 1;
+    scenes().load(kTitle);
+}
+
+void Menu::Pause() {
+    Controls->setActive(false);
+    pauseMenu->setActive(true);
+    engine().time().timeScale = 0;
+    ads::VornADManager::ShowADOnPause(engine());
+}
+
+void Menu::Resume() {
+    engine().time().timeScale = 1;
+    pauseMenu->setActive(false);
+    Controls->setActive(true);
+}
+
+void Menu::Help() {
+    log().info("点击加血按钮");
+    engine().time().timeScale = 0;
+    engine::Ref<Menu> self(this);
+    uikit::VornTipeManager::ShowTip(
+        "观看视频回满血量",
+        [self] {
+            if (!self) return;
+            self->Controls->setActive(false);
+            self->pauseMenu->setActive(true);
+            ads::VornADManager::ShowVideo(self->engine(), engine::Action::bind(self.get(), &Menu::HelpCallback));
+        },
+        [self] {
+            if (self) self->engine().time().timeScale = 1;
+        },
+        "观看视频", "取消");
+}
+
+void Menu::HelpCallback() {
+    log().info("回满血量");
+    hx->requireComponent<fighter::PlayerFall>().Hp = Life;
+}
+
+void Menu::MusicOnOff() {
+    hostCall("ShowADOnMusic", "ShowADOnMusic");
+    Music = Music == 1 ? 0 : 1;
+    prefs().set("Music", Music);
+    prefs().save();
+}
+
+void Menu::MoreGames() { hostCall("ShowAD", "MoreGame"); }
+
+void Menu::Exit() { ads::VornADManager::VelmoExit(engine()); }
+
+void Menu::TutorOff() { Tutor->setActive(false); }
 
 }  // namespace match

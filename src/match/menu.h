@@ -1,7 +1,14 @@
-// Menu: the controller of one scene (title or level), on the UI root "Canvas". It counts the
-// level's knock-outs towards its target.
+// Menu: the controller of one scene, title or level, on the UI root "Canvas". It restores the
+// saved level and music choice, counts knock-outs towards the level's target and shows the win
+// panel, and carries the operations behind the title, HUD, win, loss and pause buttons.
 #pragma once
+#include <string>
+
 #include "engine/core/engine.h"
+
+namespace fighter {
+class PlayerFall;
+}
 
 namespace match {
 
@@ -10,10 +17,58 @@ public:
     static constexpr std::string_view typeName = "Menu";
     static void reflect(engine::TypeBuilder<Menu>& t);
 
-    /// Knock-outs needed to win this level (scene data).
-    int targetScore = 0;
-    /// Knock-outs so far in this scene.
-    int Score = 0;
+    engine::Ref<fighter::PlayerFall> act;
+    engine::Ref<engine::GameObject> hx;  ///< carries the fighter's PlayerFall
+    int Life = 0;                        ///< the fighter's HP at the start; what a refill restores
+    engine::Ref<engine::GameObject> pauseMenu;
+    engine::Ref<engine::GameObject> Controls;
+    engine::Ref<engine::GameObject> Loading;
+    engine::Ref<engine::GameObject> Camera;
+    engine::Ref<engine::GameObject> Player;
+    int levelmanager = 0;  ///< level the play button opens, 0…5 (saved as "levelmanager")
+    engine::Ref<engine::GameObject> Tutor;
+    int Music = 1;  ///< 1 on, 0 off (saved as "Music")
+    engine::Ref<engine::GameObject> MusicSource;
+    engine::Ref<engine::GameObject> MusicOffImg;
+    int targetScore = 0;  ///< knock-outs needed to win this level
+    int Score = 0;        ///< knock-outs so far in this scene
+    engine::Ref<engine::GameObject> winPan;
+    engine::Ref<engine::GameObject> HpBar;
+
+    void cliclStart();
+    void nextLevel();
+    void Level1();
+    void Restart();
+    void ToMenu();
+    void Pause();
+    void Resume();
+    void Help();
+    void HelpCallback();
+    void MusicOnOff();
+    void MoreGames();
+    void Exit();
+    void TutorOff();
+
+    engine::Routine startFixDelay();
+    engine::Routine WinDelay();
+    engine::Routine startDelay();
+    engine::Routine nextDelay();
+    engine::Routine level1Delay();
+    engine::Routine restartDelay();
+
+    void start() override;
+    void update() override;
+
+    bool iswin = false;
+
+    /// A target the title scene's score never reaches.
+    static constexpr int kUnreachableTarget = 1000000;
+
+private:
+    /// Unguarded host call with its banner and printed line; a failure stops the caller.
+    void hostCall(const std::string& banner, const std::string& method);
+    /// Scene changes offered while paused still happen, and the new scene runs.
+    void changeScene(int buildIndex);
 };
 
 }  // namespace match

@@ -495,6 +495,12 @@ void Engine::frame(double realDt) {
     float scale = clock.timeScale > 0 ? clock.timeScale : 0.0f;
     float dt = clock.unscaledDeltaTime * scale;
 
+    // The frame's game time holds from its start (scene loads, messages, start) to its end;
+    // inside fixed steps the clock reads the step's own time.
+    double frameTime = clock.time + dt;
+    clock.time = frameTime;
+    clock.deltaTime = dt;
+
     runHooks(Phase::FrameStart);
     sceneManager.applyPending(realDt);
     deliverHostMessages();
@@ -502,8 +508,6 @@ void Engine::frame(double realDt) {
     runHooks(Phase::Input);
     runStarts();
 
-    // Fixed steps in game time; the game clock advances step by step inside them.
-    double frameStartTime = clock.time;
     fixedAccumulator += dt;
     clock.inFixedTimeStep = true;
     clock.deltaTime = Time::fixedDeltaTime;
@@ -519,7 +523,7 @@ void Engine::frame(double realDt) {
         runHooks(Phase::PhysicsStep);
     }
     clock.inFixedTimeStep = false;
-    clock.time = frameStartTime + dt;
+    clock.time = frameTime;
     clock.deltaTime = dt;
     runStarts();
 

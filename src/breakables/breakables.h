@@ -1,6 +1,7 @@
-// Breakables and combat feedback: glass panes and debris, breakable props, floating damage numbers.
+// Breakables and combat feedback: glass panes and debris, breakable props, floating damage numbers, the damage power-up.
 #pragma once
 
 #include "breakables/crashed_glass.h"
 #include "breakables/damage_num_manager.h"
+#include "breakables/power_up_button.h"
 #include "breakables/spawn_glass.h"

@@ -4,6 +4,7 @@
 // same drop-and-settle cycle.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <memory>
 
 #include "engine/nav/navigation.h"
@@ -54,6 +55,37 @@ void rawRun(benchmark::State& state, int ragdolls, int debris) {
     state.counters["bodies"] = static_cast<double>(ragdolls * 11 + debris);
 }
 
+// Both worlds stepped in turn, timed step by step: the ratio is robust to a busy machine.
+void LevelStepInterleaved(benchmark::State& state) {
+    auto load = levelLoad(7, 40);
+    std::unique_ptr<Engine> e;
+    std::unique_ptr<RawBulletScene> raw;
+    double te = 0, tr = 0;
+    int n = kCycle;
+    using clock = std::chrono::steady_clock;
+    for (auto _ : state) {
+        if (n == kCycle) {
+            e = std::make_unique<Engine>();
+            buildLevelLoad(*e, load);
+            e->service<Physics>().sync();
+            raw = std::make_unique<RawBulletScene>(load);
+            n = 0;
+        }
+        auto t0 = clock::now();
+        e->frame(Time::fixedDeltaTime);
+        auto t1 = clock::now();
+        raw->step();
+        auto t2 = clock::now();
+        te += std::chrono::duration<double, std::milli>(t1 - t0).count();
+        tr += std::chrono::duration<double, std::milli>(t2 - t1).count();
+        ++n;
+    }
+    double steps = static_cast<double>(state.iterations());
+    state.counters["engine_ms"] = te / steps;
+    state.counters["raw_ms"] = tr / steps;
+    state.counters["ratio"] = tr > 0 ? te / tr : 0;
+}
+
 void LevelStepEngine(benchmark::State& state) { engineRun(state, 7, 40); }
 void LevelStepRaw(benchmark::State& state) { rawRun(state, 7, 40); }
 void RagdollScaleEngine(benchmark::State& state) { engineRun(state, static_cast<int>(state.range(0)), 0); }
@@ -77,6 +109,7 @@ void NavBuildLevel(benchmark::State& state) {
 
 BENCHMARK(LevelStepEngine)->Name("LevelStep/Engine")->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(LevelStepRaw)->Name("LevelStep/RawBullet")->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(LevelStepInterleaved)->Name("LevelStep/Interleaved")->Unit(benchmark::kMillisecond)->MinTime(3.0);
 BENCHMARK(RagdollScaleEngine)->Name("RagdollScale/Engine")->Arg(1)->Arg(7)->Arg(64)->Arg(256)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(RagdollScaleRaw)->Name("RagdollScale/RawBullet")->Arg(1)->Arg(7)->Arg(64)->Arg(256)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(NavBuildLevel)->Name("NavBuild/Level")->Unit(benchmark::kMillisecond);

@@ -4,6 +4,9 @@
 #include <istream>
 #include <stdexcept>
 
+#include "engine/platform/platform.h"
+#include "engine/ui/ui.h"
+
 namespace app {
 
 using engine::Value;
@@ -237,8 +240,10 @@ Value AutomationServer::dispatch(const std::string& cmd, const Value& req) {
         else if (req.find("component")) go = eng.findWithComponent(needString(req, "component"));
         else throw Refused("find needs 'name' or 'component'");
         out.set("found", go != nullptr);
-        if (go)
-            for (auto& [k, v] : describe(*go).asObject()) out.set(k, v);
+        if (go) {
+            Value d = describe(*go);  // keep it alive: the loop walks its members
+            for (auto& [k, v] : d.asObject()) out.set(k, v);
+        }
         return out;
     }
     if (cmd == "find_all") {
@@ -341,9 +346,23 @@ Value AutomationServer::dispatch(const std::string& cmd, const Value& req) {
         done = true;
         return out;
     }
-    if (cmd == "tap") throw Refused("tap needs the UI, which this build does not have yet");
-    if (cmd == "steer") throw Refused("steer needs the fighter's mover, which this build does not have yet");
-    if (cmd == "screenshot") throw Refused("no renderer is available in this build");
+    if (cmd == "tap") {
+        engine::TapResult t = eng.service<engine::Ui>().tap(needString(req, "object"));
+        if (!t.ok) throw Refused(t.error);
+        out.set("hit", t.hit);
+        return out;
+    }
+    if (cmd == "steer") {
+        double x = needNumber(req, "x"), y = needNumber(req, "y");
+        if (x < -1 || x > 1 || y < -1 || y > 1) throw Refused("arguments 'x' and 'y' must be between -1 and 1");
+        eng.input().setSteering(engine::SteerSource::Automation, {static_cast<float>(x), static_cast<float>(y)});
+        return out;
+    }
+    if (cmd == "screenshot") {
+        std::string err = engine::takeScreenshot(eng, needString(req, "path"));
+        if (!err.empty()) throw Refused(err);
+        return out;
+    }
     if (cmd == "bot") throw Refused("the bot is not available in this build yet");
     throw Refused("unknown command '" + cmd + "'");
 }

@@ -1,5 +1,6 @@
 // The game's scenes by build index and the templates they spawn.
 #pragma once
+#include <filesystem>
 
 namespace engine {
 class Engine;
@@ -14,6 +15,10 @@ inline constexpr int kFirstLevel = 2;
 inline constexpr int kLevelCount = 6;
 
 /// Registers every scene of the build (0 start-up, 1 "Menu", 2–7 levels 1–6) with the engine.
-void registerAll(engine::Engine& e);
+/// Levels are read from `levelsDir`/levelN.json (default: "levels" beside the resources).
+void registerAll(engine::Engine& e, std::filesystem::path levelsDir = {});
+
+/// The framework's managers every scene carries; copies that arrive later remove themselves.
+void addPersistentManagers(engine::Engine& e);
 
 }  // namespace scenes

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
 
 namespace engine {
 
@@ -221,6 +223,22 @@ private:
 
 }  // namespace
 
+namespace {
+
+/// A sound card or a sound server might be there. Without either, asking ALSA only fills
+/// the terminal with its complaints before failing.
+bool soundLikely() {
+    std::error_code ec;
+    if (std::filesystem::exists("/dev/snd", ec)) return true;
+    if (const char* p = std::getenv("PULSE_SERVER"); p && *p) return true;
+    if (const char* r = std::getenv("XDG_RUNTIME_DIR"); r && *r)
+        for (const char* sock : {"pulse/native", "pipewire-0"})
+            if (std::filesystem::exists(std::filesystem::path(r) / sock, ec)) return true;
+    return false;
+}
+
+}  // namespace
+
 // ---- sources ----
 
 void AudioSource::reflect(TypeBuilder<AudioSource>& t) {
@@ -354,9 +372,10 @@ bool Audio::openDevice() {
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return false;
     };
-    bool ok = tryOpen();
+    bool ok = soundLikely() && tryOpen();
     if (!ok) {
-        eng.log().warning(std::string("audio: no sound device (") + SDL_GetError() + "); the game plays on silently");
+        std::string why = soundLikely() ? SDL_GetError() : "no sound card or sound server";
+        eng.log().warning("audio: no sound device (" + why + "); the game plays on silently");
         SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
         ok = tryOpen();
         if (!ok) {

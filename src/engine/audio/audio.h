@@ -16,21 +16,22 @@ namespace engine {
 
 /// Mono PCM samples, −1…1.
 struct AudioClip {
-    std::string name;
-    int sampleRate = 44100;
-    std::vector<float> samples;
+    std::string name;            ///< as `Audio::clip` knows it
+    int sampleRate = 44100;      ///< samples per second
+    std::vector<float> samples;  ///< mono
     /// Seconds.
     float length() const { return samples.empty() ? 0 : static_cast<float>(samples.size()) / sampleRate; }
 };
+/// Shared, immutable clip.
 using AudioClipPtr = std::shared_ptr<const AudioClip>;
 
 /// The game's sounds, made from code (deterministic: the same samples on every run).
 namespace synth {
 AudioClipPtr music();         ///< a looping background tune, about 8 s
-AudioClipPtr punchThud();
-AudioClipPtr knockDown();
-AudioClipPtr glassShatter();
-AudioClipPtr throwWhoosh();
+AudioClipPtr punchThud();     ///< a fist landing
+AudioClipPtr knockDown();     ///< a body hitting the floor
+AudioClipPtr glassShatter();  ///< a pane breaking
+AudioClipPtr throwWhoosh();   ///< a body thrown through the air
 }  // namespace synth
 
 /// What actually makes sound; handles are the backend's own.
@@ -39,10 +40,10 @@ public:
     virtual ~AudioBackend() = default;
     /// Starts `clip`; returns a handle (negative when it could not play).
     virtual int play(const AudioClipPtr& clip, bool loop, float volume) = 0;
-    virtual void setVolume(int handle, float volume) = 0;
-    virtual void pause(int handle) = 0;
-    virtual void resume(int handle) = 0;
-    virtual void stop(int handle) = 0;
+    virtual void setVolume(int handle, float volume) = 0;  ///< 0…1
+    virtual void pause(int handle) = 0;                    ///< holds the position
+    virtual void resume(int handle) = 0;                   ///< from the held position
+    virtual void stop(int handle) = 0;                     ///< ends it; the handle is dead
     /// Device driver name ("alsa", "pulseaudio", "dummy"…).
     virtual std::string driver() const = 0;
 };
@@ -52,19 +53,21 @@ class AudioSource : public Component {
 public:
     static constexpr std::string_view typeName = "AudioSource";
     static void reflect(TypeBuilder<AudioSource>& t);
+    /// Where the source is in its life.
     enum class State { Stopped, Playing, Paused };
 
-    AudioClipPtr clip;
-    bool loop = false;
-    bool playOnAwake = true;
+    AudioClipPtr clip;        ///< what it plays
+    bool loop = false;        ///< starts over at the end
+    bool playOnAwake = true;  ///< plays whenever it is enabled
     /// Keeps playing while the audio pause is on (menu music over a paused game).
     bool ignoreListenerPause = false;
 
+    /// 0…1.
     float volume() const { return vol; }
     void setVolume(float v);
     /// Playing (not paused, not finished).
     bool isPlaying() const { return st == State::Playing; }
-    State state() const { return st; }
+    State state() const { return st; }  ///< stopped, playing or paused
     /// Seconds into the clip.
     float time() const { return static_cast<float>(position); }
 
@@ -73,6 +76,7 @@ public:
     /// Holds the position; unPause goes on from it.
     void pause();
     void unPause();
+    /// Ends playback and rewinds.
     void stop();
 
     void onEnable() override;
@@ -93,6 +97,7 @@ private:
 /// The audio system: clips by name, the device and the audio pause.
 class Audio : public Service {
 public:
+    /// Silent until openDevice or setBackend.
     explicit Audio(Engine& e);
     ~Audio() override;
 
@@ -103,11 +108,11 @@ public:
     std::string driver() const;
     /// Installs a backend directly (tests); nullptr: silent.
     void setBackend(std::unique_ptr<AudioBackend> b);
-    AudioBackend* backend() const { return device.get(); }
+    AudioBackend* backend() const { return device.get(); }  ///< nullptr: silent
 
     /// The audio pause: holds every source except those that ignore it.
     void setPaused(bool p);
-    bool paused() const { return listenerPaused; }
+    bool paused() const { return listenerPaused; }  ///< the audio pause is on
 
     /// A synthesised clip by name: "music", "punch", "knockdown", "shatter", "whoosh"; nullptr otherwise.
     AudioClipPtr clip(std::string_view name);

@@ -73,7 +73,7 @@ private:
 
 /// Build settings of the navigation mesh.
 struct NavSettings {
-    float cellSize = 0.15f;
+    float cellSize = 0.2f;
     float cellHeight = 0.1f;
     float agentHeight = 1.8f;
     float agentRadius = 0.3f;

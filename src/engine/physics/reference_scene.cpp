@@ -2,6 +2,7 @@
 
 #include <btBulletDynamicsCommon.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/physics/physics.h"
@@ -78,7 +79,16 @@ struct RawBulletScene::Impl {
         ci.m_startWorldTransform = btTransform(btQuaternion::getIdentity(), at);
         bodies.push_back(std::make_unique<btRigidBody>(ci));
         btRigidBody* b = bodies.back().get();
-        if (mass > 0) b->setDamping(damping(0.05f), damping(0.05f));
+        if (mass > 0) {
+            b->setDamping(damping(0.05f), damping(0.05f));
+            // The same swept-sphere CCD as the engine gives its bodies.
+            btVector3 mn, mx;
+            shape->getAabb(btTransform::getIdentity(), mn, mx);
+            btVector3 h = (mx - mn) * 0.5f;
+            float smallest = 0.5f * std::min({h.x(), h.y(), h.z()}) * 2;
+            b->setCcdMotionThreshold(smallest);
+            b->setCcdSweptSphereRadius(smallest * 0.8f);
+        }
         world.addRigidBody(b);
         return b;
     }
@@ -133,6 +143,17 @@ RawBulletScene::~RawBulletScene() = default;
 void RawBulletScene::step(float dt) { impl->world.stepSimulation(dt, 0, dt); }
 
 int RawBulletScene::bodyCount() const { return static_cast<int>(impl->bodies.size()); }
+
+Vec3 RawBulletScene::bodyPosition(int i) const {
+    const btVector3& p = impl->bodies.at(static_cast<std::size_t>(i))->getWorldTransform().getOrigin();
+    return {p.x(), p.y(), p.z()};
+}
+
+int RawBulletScene::activeCount() const {
+    int n = 0;
+    for (auto& b : impl->bodies) n += b->getInvMass() > 0 && b->isActive();
+    return n;
+}
 
 float RawBulletScene::worstJointError() const {
     float worst = 0;

@@ -31,6 +31,10 @@ public:
     /// One step of dt seconds.
     void step(float dt = 0.02f);
     int bodyCount() const;
+    /// Position of body i (statics first, then ragdoll parts in order, then debris).
+    Vec3 bodyPosition(int i) const;
+    /// Bodies not asleep.
+    int activeCount() const;
     /// Largest joint pivot separation, metres.
     float worstJointError() const;
 

@@ -29,6 +29,19 @@ int depthOf(const Transform& t) {
     return d;
 }
 
+// Changes to any parent show in the sum of their versions (and re-parenting touches the child).
+std::uint64_t chainOf(const Transform& t) {
+    std::uint64_t sum = 0;
+    for (const Transform* p = t.parent(); p; p = p->parent()) sum += p->version();
+    return sum;
+}
+
+bool samePose(Vec3 p, Quat q, Vec3 p0, Quat q0) {
+    const float e = 1e-5f;
+    return std::abs(p.x - p0.x) <= e && std::abs(p.y - p0.y) <= e && std::abs(p.z - p0.z) <= e &&
+           std::abs(std::abs(q.x * q0.x + q.y * q0.y + q.z * q0.z + q.w * q0.w) - 1) <= e;
+}
+
 btTransform poseOf(const Transform& t) { return btTransform(toBt(t.rotation()), toBt(t.position())); }
 
 }  // namespace
@@ -288,6 +301,8 @@ void PhysWorld::assignColliders() {
             c.obj->setWorldTransform(pose);
             c.syncedPos = t.position();
             c.syncedRot = t.rotation();
+            c.syncedVersion = t.version();
+            c.syncedChain = chainOf(t);
             c.synced = true;
         }
         c.obj->setCollisionFlags(flags);
@@ -349,6 +364,14 @@ void PhysWorld::rebuildBody(BodyRec& b) {
         b.bt->setActivationState(DISABLE_DEACTIVATION);
     }
     applyBodyProps(b);
+    if (!rb.isKinematic() && !b.solids.empty()) {
+        // Small fast bodies (fists, thrown parts, debris) use Bullet's swept-sphere CCD so
+        // they do not pass through walls and panes between two steps.
+        float smallest = 1e9f;
+        for (ColRec* c : b.solids) smallest = std::min(smallest, c->sweepThreshold * 2);
+        b.bt->setCcdMotionThreshold(smallest);
+        b.bt->setCcdSweptSphereRadius(smallest * 0.8f);
+    }
     if (!rb.isKinematic()) {
         b.bt->setLinearVelocity(lin * b.bt->getLinearFactor());
         b.bt->setAngularVelocity(ang * b.bt->getAngularFactor());
@@ -358,6 +381,7 @@ void PhysWorld::rebuildBody(BodyRec& b) {
     b.syncedPos = rb.transform().position();
     b.syncedRot = rb.transform().rotation();
     b.syncedVersion = rb.transform().version();
+    b.syncedChain = chainOf(rb.transform());
     b.hasSound = false;
     b.shapeDirty = b.propsDirty = false;
     for (ColRec* t : b.triggers) {
@@ -514,13 +538,13 @@ void PhysWorld::syncAll(float dt) {
             layersChanged = true;
         }
         bool kin = b.comp->isKinematic();
-        if (!t.parent() && b.synced && t.version() == b.syncedVersion) {
+        if (b.synced && t.version() == b.syncedVersion && chainOf(t) == b.syncedChain) {
             if (kin) b.bt->setInterpolationWorldTransform(b.bt->getWorldTransform());
             else holdPinned(b);
         } else {
             Vec3 p = t.position();
             Quat q = t.rotation();
-            if (p != b.syncedPos || q != b.syncedRot || !b.synced) {
+            if (!b.synced || !samePose(p, q, b.syncedPos, b.syncedRot)) {
                 if (!p.isFinite() || !finite(q)) {
                     eng.log().warning("physics: " + b.comp->gameObject().path() + " was moved to a non-finite pose; ignored");
                 } else if (!kin && allZero(b.bt->getLinearFactor()) &&
@@ -546,6 +570,7 @@ void PhysWorld::syncAll(float dt) {
             b.syncedPos = p;
             b.syncedRot = q;
             b.syncedVersion = t.version();
+            b.syncedChain = chainOf(t);
             b.synced = true;
         }
         for (ColRec* tr : b.triggers)
@@ -564,6 +589,9 @@ void PhysWorld::syncAll(float dt) {
         }
         if (c.body) continue;
         Transform& t = go.transform();
+        if (c.synced && t.version() == c.syncedVersion && chainOf(t) == c.syncedChain) continue;
+        c.syncedVersion = t.version();
+        c.syncedChain = chainOf(t);
         Vec3 p = t.position();
         Quat q = t.rotation();
         if (!c.synced || p != c.syncedPos || q != c.syncedRot) {
@@ -636,10 +664,11 @@ void PhysWorld::writeBack() {
         if (b->depth == 0 && !b->bt->isActive() && b->synced) continue;
         Transform& t = b->comp->transform();
         const btTransform& tf = b->bt->getWorldTransform();
-        t.setPositionAndRotation(fromBt(tf.getOrigin()), fromBt(tf.getRotation()));
-        b->syncedPos = t.position();
-        b->syncedRot = t.rotation();
+        b->syncedPos = fromBt(tf.getOrigin());
+        b->syncedRot = fromBt(tf.getRotation());
+        t.setPositionAndRotation(b->syncedPos, b->syncedRot);
         b->syncedVersion = t.version();
+        b->syncedChain = chainOf(t);  // parents were written first
         b->synced = true;
     }
 }

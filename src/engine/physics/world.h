@@ -39,6 +39,8 @@ struct ColRec {
     btTransform prevWorld = btTransform::getIdentity();
     Vec3 syncedPos;
     Quat syncedRot;
+    std::uint32_t syncedVersion = 0;
+    std::uint64_t syncedChain = 0;
     bool synced = false;
     Entry entry;
     btTransform worldTransform() const;
@@ -59,6 +61,7 @@ struct BodyRec {
     Vec3 syncedPos;
     Quat syncedRot;
     std::uint32_t syncedVersion = 0;
+    std::uint64_t syncedChain = 0;  ///< versions of the parents when last synced
     bool synced = false;
     btTransform prevWorld = btTransform::getIdentity();
     btTransform soundTf = btTransform::getIdentity();

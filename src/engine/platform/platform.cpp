@@ -67,20 +67,19 @@ struct DriverAllocations {
 #endif
 };
 
-/// Makes a GL context on `win`: 3.3 core first, then ES 3.0.
-SDL_GLContext makeContext(SDL_Window* win, bool& gles) {
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-    if (SDL_GLContext c = SDL_GL_CreateContext(win)) {
-        gles = false;
-        return c;
+/// Makes a GL context on `win`: 3.3 core, else ES 3.0 (or the other way round).
+SDL_GLContext makeContext(SDL_Window* win, bool preferGles, bool& gles) {
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        bool es = (attempt == 0) == preferGles;
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, es ? SDL_GL_CONTEXT_PROFILE_ES : SDL_GL_CONTEXT_PROFILE_CORE);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, es ? 0 : 3);
+        if (SDL_GLContext c = SDL_GL_CreateContext(win)) {
+            gles = es;
+            return c;
+        }
     }
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
-    gles = true;
-    return SDL_GL_CreateContext(win);
+    return nullptr;
 }
 
 }  // namespace
@@ -112,7 +111,7 @@ std::unique_ptr<Platform> Platform::open(Engine& e, const WindowOptions& o, std:
     }
     p->window = win;
     bool gles = false;
-    SDL_GLContext ctx = makeContext(win, gles);
+    SDL_GLContext ctx = makeContext(win, o.preferGles, gles);
     if (!ctx) {
         std::string msg = std::string("no OpenGL 3.3 or OpenGL ES 3.0 context: ") + SDL_GetError();
         p.reset();
@@ -138,6 +137,7 @@ std::unique_ptr<Platform> Platform::open(Engine& e, const WindowOptions& o, std:
 }
 
 Platform::~Platform() {
+    [[maybe_unused]] DriverAllocations quiet;
     // The renderer's GL objects go while their context is still current.
     if (auto* r = eng.findService<Render>(); r && context) r->setBackend(nullptr);
     if (pad) SDL_GameControllerClose(static_cast<SDL_GameController*>(pad));
@@ -250,6 +250,10 @@ bool Platform::pumpEvents() {
     return !closed;
 }
 
+namespace {
+constexpr double kMinFrameSeconds = 1.0 / 120.0;
+}  // namespace
+
 long long Platform::run(long long maxFrames) {
     Render& render = eng.service<Render>();
     Uint64 freq = SDL_GetPerformanceFrequency(), prev = SDL_GetPerformanceCounter();
@@ -260,10 +264,20 @@ long long Platform::run(long long maxFrames) {
         double dt = static_cast<double>(now - prev) / static_cast<double>(freq);
         prev = now;
         render.setPaused(isMinimized);
-        eng.frame(dt);
+        {
+            [[maybe_unused]] DriverAllocations quiet;
+            eng.frame(dt);
+            if (!isMinimized) present();
+        }
         ++frames;
-        if (isMinimized) SDL_Delay(16);  // nothing to show: do not spin
-        else present();
+        if (isMinimized) {
+            SDL_Delay(16);  // nothing to show: do not spin
+        } else if (!offscreen) {
+            // Where the swap does not wait for the display (no vsync, virtual X servers), cap
+            // the rate rather than burn a core.
+            double spent = static_cast<double>(SDL_GetPerformanceCounter() - now) / static_cast<double>(freq);
+            if (spent < kMinFrameSeconds) SDL_Delay(static_cast<Uint32>((kMinFrameSeconds - spent) * 1000));
+        }
     }
     return frames;
 }

@@ -10,11 +10,13 @@
 
 namespace engine {
 
+/// How the window opens.
 struct WindowOptions {
-    int width = 1280, height = 720;
+    int width = 1280, height = 720;  ///< pixels
     bool offscreen = false;  ///< SDL's offscreen (EGL) driver: no display needed, nothing shown
-    bool vsync = true;
-    std::string title = "ragbrawl";
+    bool vsync = true;        ///< wait for the display between frames
+    bool preferGles = false;  ///< try OpenGL ES 3.0 before 3.3 core (as phones run it)
+    std::string title = "ragbrawl";  ///< window caption
 };
 
 /// The window, its GL context and the input devices. One per process.
@@ -32,7 +34,7 @@ public:
     /// Runs frames on the real clock until the game quits, the window closes or `maxFrames`
     /// (negative: no limit) have run. Rendering pauses while minimised.
     long long run(long long maxFrames = -1);
-    bool minimized() const { return isMinimized; }
+    bool minimized() const { return isMinimized; }  ///< nothing is drawn meanwhile
     /// Shows the frame just drawn (swaps the window's buffers).
     void present();
     /// "OpenGL 3.3 core" / "OpenGL ES 3.0": what the context turned out to be.

@@ -19,21 +19,26 @@ namespace engine {
 /// Column-major 4×4 matrix.
 struct Mat4 {
     std::array<float, 16> m{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    /// Element at a row and column.
     float& operator()(int row, int col) { return m[col * 4 + row]; }
     float operator()(int row, int col) const { return m[col * 4 + row]; }
     Mat4 operator*(const Mat4& o) const;
+    /// Point through the matrix, divided by w.
     Vec3 transformPoint(Vec3 p) const;
     /// Translation, rotation and scale.
     static Mat4 trs(Vec3 t, Quat r, Vec3 s);
+    /// GL projection, vertical field of view in degrees.
     static Mat4 perspective(float fovYDeg, float aspect, float near, float far);
     /// View matrix of a camera at `pos` looking along its rotation's forward (+Z).
     static Mat4 view(Vec3 pos, Quat rot);
+    /// Inverse (identity when singular).
     Mat4 inverse() const;
 };
 
 /// A ray from a camera through a screen point (direction normalised).
 struct ScreenRay {
-    Vec3 origin, direction;
+    Vec3 origin, direction;  ///< starts on the near plane
+    /// Point `t` units along.
     Vec3 at(float t) const { return origin + direction * t; }
 };
 
@@ -45,10 +50,10 @@ public:
     static void reflect(TypeBuilder<Camera>& t);
 
     float fieldOfView = 60;  ///< vertical, degrees
-    float nearClipPlane = 0.3f;
-    float farClipPlane = 1000;
+    float nearClipPlane = 0.3f;  ///< nearest distance drawn
+    float farClipPlane = 1000;   ///< farthest distance drawn
     float depth = 0;  ///< higher draws later
-    Color backgroundColor{0.16f, 0.19f, 0.25f, 1};
+    Color backgroundColor{0.16f, 0.19f, 0.25f, 1};  ///< clear colour behind the scene
 
     /// The main camera of the engine, or nullptr.
     static Camera* main(Engine& e);
@@ -58,7 +63,9 @@ public:
     ScreenRay screenPointToRay(Vec2 referencePoint) const;
     /// Reference-frame point of a world position (z: distance in front, negative behind).
     Vec3 worldToScreenPoint(Vec3 world) const;
+    /// World to camera space (GL convention: looking down −z).
     Mat4 viewMatrix() const;
+    /// Camera to clip space for a target of this aspect ratio.
     Mat4 projectionMatrix(float aspect) const;
 };
 
@@ -67,18 +74,20 @@ class Light : public Component {
 public:
     static constexpr std::string_view typeName = "Light";
     static void reflect(TypeBuilder<Light>& t);
-    Color color{1, 0.97f, 0.9f, 1};
-    float intensity = 1;
+    Color color{1, 0.97f, 0.9f, 1};  ///< of the light
+    float intensity = 1;             ///< multiplies the colour
     float ambient = 0.35f;  ///< share of light that reaches faces turned away
 };
 
+/// Primitive a mesh renderer draws.
 enum class ShapeKind { Box, Sphere, Capsule, ConvexMesh };
 
 /// Convex mesh data (triangles, counter-clockwise seen from outside).
 struct Mesh {
-    std::vector<Vec3> vertices;
-    std::vector<std::uint32_t> indices;
+    std::vector<Vec3> vertices;        ///< object space
+    std::vector<std::uint32_t> indices;  ///< three per triangle
 };
+/// Shared, immutable mesh data.
 using MeshPtr = std::shared_ptr<const Mesh>;
 
 /// Draws a lit primitive with the object's transform. Box `size` is the full extent; sphere
@@ -88,9 +97,9 @@ public:
     static constexpr std::string_view typeName = "MeshRenderer";
     static void reflect(TypeBuilder<MeshRenderer>& t);
 
-    ShapeKind shape = ShapeKind::Box;
-    Vec3 size = Vec3::one();
-    Color color{0.8f, 0.8f, 0.8f, 1};
+    ShapeKind shape = ShapeKind::Box;  ///< which primitive
+    Vec3 size = Vec3::one();           ///< see the class comment; times the transform's scale
+    Color color{0.8f, 0.8f, 0.8f, 1};  ///< per-object colour; alpha for glass
     bool transparent = false;  ///< glass: blended, drawn after the solid things
     bool castShadow = true;    ///< a blob shadow on the ground below it
     MeshPtr mesh;              ///< ConvexMesh only
@@ -102,12 +111,12 @@ public:
     static constexpr std::string_view typeName = "TextMesh";
     static void reflect(TypeBuilder<TextMesh>& t);
 
-    std::string text;
+    std::string text;  ///< UTF-8
     int fontSize = 48;          ///< glyph raster size in pixels
     float characterSize = 0.02f;  ///< world units per glyph pixel
-    TextAnchor anchor = TextAnchor::MiddleCenter;
-    Color color{1, 0.9f, 0.2f, 1};
-    bool bold = true;
+    TextAnchor anchor = TextAnchor::MiddleCenter;  ///< which point of the text sits on the object
+    Color color{1, 0.9f, 0.2f, 1};                 ///< glyph colour
+    bool bold = true;                              ///< bold face
 };
 
 /// A burst of small pieces flying apart under gravity (hit sparks, glass dust).
@@ -116,13 +125,13 @@ public:
     static constexpr std::string_view typeName = "ParticleBurst";
     static void reflect(TypeBuilder<ParticleBurst>& t);
 
-    int count = 24;
-    float speed = 4;
-    float lifetime = 0.8f;
-    float size = 0.08f;
-    float gravity = 9.81f;
-    Color color{1, 0.85f, 0.4f, 1};
-    bool playOnEnable = true;
+    int count = 24;                  ///< pieces per burst
+    float speed = 4;                 ///< top speed, units per second
+    float lifetime = 0.8f;           ///< seconds of game time until a piece vanishes
+    float size = 0.08f;              ///< edge of a piece
+    float gravity = 9.81f;           ///< pull down, units per second squared
+    Color color{1, 0.85f, 0.4f, 1};  ///< fades out with age
+    bool playOnEnable = true;        ///< bursts when enabled
 
     /// Starts a new burst at the object's position.
     void play();
@@ -131,7 +140,9 @@ public:
     void onEnable() override;
     void update() override;
 
+    /// One piece in flight.
     struct Part { Vec3 pos, vel; float age; };
+    /// Pieces in flight.
     const std::vector<Part>& particles() const { return parts; }
 
 private:
@@ -145,10 +156,10 @@ public:
     static constexpr std::string_view typeName = "FollowCamera";
     static void reflect(TypeBuilder<FollowCamera>& t);
 
-    Ref<GameObject> target;
+    Ref<GameObject> target;  ///< the fighter
     Vec3 offset{0, 6, -8};  ///< from the target, world axes
-    float smoothTime = 0.15f;
-    float minDistance = 1.5f;
+    float smoothTime = 0.15f;  ///< seconds to close most of a gap
+    float minDistance = 1.5f;  ///< closest it pulls in to the target
     /// Distance to the first obstacle along a ray (origin, direction, max length), if any.
     /// The physics layer provides it; without one the camera never pulls in.
     std::function<std::optional<float>(Vec3, Vec3, float)> obstacleProbe;
@@ -163,61 +174,61 @@ private:
 
 /// One instance of a primitive: model matrix, colour, shape extra (capsule's cylinder half length).
 struct Instance {
-    Mat4 model;
-    Color color;
-    float extra = 0;
+    Mat4 model;       ///< object to world
+    Color color;      ///< per-instance colour
+    float extra = 0;  ///< capsule: cylinder half length in diameters
 };
 
 /// Instances that share a mesh and blend mode: one draw call.
 struct MeshBatch {
     int mesh = 0;  ///< 0 box, 1 sphere, 2 capsule, 3… convex meshes of the packet
-    bool transparent = false;
-    std::vector<Instance> instances;
+    bool transparent = false;        ///< blended after the solid batches
+    std::vector<Instance> instances;  ///< drawn in one call
 };
 
 /// A vertex of the 2D overlay, pixels from the top left. mode 0 solid, 1 glyph coverage, 2 picture.
 struct UiVertex {
-    float x, y, u, v;
-    float r, g, b, a;
-    float mode;
+    float x, y, u, v;   ///< position and texture coordinate
+    float r, g, b, a;   ///< colour
+    float mode;         ///< 0 solid, 1 glyph, 2 picture
 };
 /// A run of overlay triangles sharing one picture (or the glyph atlas page).
 struct UiBatch {
-    SpritePtr sprite;
-    int atlasPage = 0;
+    SpritePtr sprite;   ///< picture of the run, or none
+    int atlasPage = 0;  ///< glyph page of the run
     int first = 0, count = 0;  ///< vertices
 };
 /// A vertex of 3D text, world space.
 struct TextVertex {
-    float x, y, z, u, v;
-    float r, g, b, a;
+    float x, y, z, u, v;  ///< world position and atlas coordinate
+    float r, g, b, a;     ///< colour
 };
 
 /// Everything the GPU draws in one frame, gathered on the CPU.
 struct FramePacket {
-    int width = 1280, height = 720;
-    bool hasCamera = false;
-    Mat4 view, projection;
-    Vec3 cameraPosition;
-    Color clearColor{0.1f, 0.1f, 0.12f, 1};
-    Vec3 lightDirection{-0.4f, -1, 0.3f};
-    Color lightColor{1, 1, 1, 1};
-    float ambient = 0.35f;
-    std::vector<MeshBatch> batches;
+    int width = 1280, height = 720;          ///< target size in pixels
+    bool hasCamera = false;                  ///< false: the UI alone
+    Mat4 view, projection;                   ///< of the main camera
+    Vec3 cameraPosition;                     ///< for highlights
+    Color clearColor{0.1f, 0.1f, 0.12f, 1};  ///< the camera's background
+    Vec3 lightDirection{-0.4f, -1, 0.3f};    ///< the sun's direction of travel
+    Color lightColor{1, 1, 1, 1};            ///< colour times intensity
+    float ambient = 0.35f;                   ///< light on faces turned away
+    std::vector<MeshBatch> batches;          ///< solid first, then glass
     std::vector<MeshPtr> meshes;      ///< convex meshes, index + 3 in MeshBatch::mesh
     std::vector<Instance> shadows;    ///< flat discs on the ground
     std::vector<Instance> particles;  ///< small cubes
     std::vector<TextVertex> text3d;   ///< triangles, glyph atlas page 0
     std::vector<UiVertex> ui;         ///< triangles
-    std::vector<UiBatch> uiBatches;
-    const FontSystem* fonts = nullptr;
+    std::vector<UiBatch> uiBatches;     ///< runs of `ui`
+    const FontSystem* fonts = nullptr;  ///< glyph atlas for text and 3D text
 };
 
 /// Frame figures of the last draw.
 struct RenderStats {
-    int drawCalls = 0;
-    int instances = 0;
-    int uiQuads = 0;
+    int drawCalls = 0;  ///< GL draw calls issued
+    int instances = 0;  ///< primitives, shadows and particles
+    int uiQuads = 0;    ///< overlay rectangles and glyphs
     double gatherMs = 0;  ///< CPU time to build the packet
     double submitMs = 0;  ///< CPU time to issue the GL calls
 };
@@ -235,15 +246,16 @@ public:
 /// The render system: gathers at the frame's render step and hands the packet to the backend.
 class Render : public Service {
 public:
+    /// Hooks the render step of the frame.
     explicit Render(Engine& e);
     ~Render() override;
 
     /// Installs the GPU backend (nullptr: the null renderer).
     void setBackend(std::unique_ptr<RenderBackend> b) { backend = std::move(b); }
-    RenderBackend* currentBackend() const { return backend.get(); }
+    RenderBackend* currentBackend() const { return backend.get(); }  ///< nullptr: null renderer
     /// Skip drawing (minimised window); the game still runs.
     void setPaused(bool p) { paused = p; }
-    bool isPaused() const { return paused; }
+    bool isPaused() const { return paused; }  ///< drawing is skipped
     /// Height of the ground that blob shadows fall on.
     float shadowPlaneY = 0;
 
@@ -251,7 +263,7 @@ public:
     FramePacket gather(int w, int h);
     /// Draws the current scene now (outside the frame) and writes a PNG; "" or the error.
     std::string screenshot(const std::string& pngPath);
-    const RenderStats& stats() const { return last; }
+    const RenderStats& stats() const { return last; }  ///< of the last frame drawn
 
 private:
     void renderStep();

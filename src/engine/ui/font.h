@@ -21,12 +21,13 @@ struct AtlasGlyph {
     int page = -1;          ///< -1: nothing to draw (space, control, too large)
     int x = 0, y = 0, w = 0, h = 0;  ///< pixels in the page
     int bearingX = 0, bearingY = 0;  ///< bitmap's left and top relative to the pen on the baseline
-    float advance = 0;
+    float advance = 0;  ///< pen step to the next glyph
 };
 
 /// One 8-bit coverage page of the glyph atlas.
 struct AtlasPage {
-    static constexpr int kSize = 1024;
+    static constexpr int kSize = 1024;  ///< pixels per side
+    /// Coverage, rows top to bottom.
     std::vector<std::uint8_t> pixels = std::vector<std::uint8_t>(kSize * kSize);
     int version = 0;  ///< bumped on every change, so the renderer knows to upload
 };
@@ -55,6 +56,7 @@ public:
     float advance(char32_t cp, int px, bool bold);
     /// The glyph's atlas entry, rasterised on first use.
     const AtlasGlyph& glyph(char32_t cp, int px, bool bold);
+    /// The atlas so far.
     const std::vector<std::unique_ptr<AtlasPage>>& pages() const { return atlas; }
     /// Glyphs rasterised so far.
     std::size_t glyphCount() const { return glyphs.size(); }
@@ -78,26 +80,26 @@ private:
 
 /// How a text is set in its box (all sizes in pixels).
 struct TextStyle {
-    int px = 14;
-    bool bold = false;
-    float width = 0, height = 0;
-    TextAnchor alignment = TextAnchor::UpperLeft;
-    HorizontalWrapMode horizontal = HorizontalWrapMode::Wrap;
-    VerticalWrapMode vertical = VerticalWrapMode::Truncate;
-    float lineSpacing = 1;
+    int px = 14;                                               ///< pixels per em
+    bool bold = false;                                         ///< bold face
+    float width = 0, height = 0;                               ///< the box
+    TextAnchor alignment = TextAnchor::UpperLeft;              ///< where the lines sit
+    HorizontalWrapMode horizontal = HorizontalWrapMode::Wrap;  ///< wrap at the width or not
+    VerticalWrapMode vertical = VerticalWrapMode::Truncate;    ///< drop lines below the box or not
+    float lineSpacing = 1;                                     ///< times the line height
 };
 
 /// One glyph on its line: pen position, origin at the box's top left, y down to the baseline.
 struct LaidGlyph {
-    char32_t cp = 0;
-    float x = 0, baseline = 0;
+    char32_t cp = 0;              ///< the character
+    float x = 0, baseline = 0;  ///< pen position
 };
 
 /// A text broken into lines and placed in its box.
 struct TextLayout {
-    std::vector<LaidGlyph> glyphs;
+    std::vector<LaidGlyph> glyphs;  ///< in reading order, blanks included
     std::vector<std::string> lines;  ///< UTF-8, without the spaces a wrap ends on
-    std::vector<float> lineWidths;
+    std::vector<float> lineWidths;  ///< pixels, trailing blanks excluded
     float width = 0, height = 0;     ///< extent of the shown lines
 };
 

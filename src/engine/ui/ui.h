@@ -23,16 +23,21 @@ class FontSystem;
 
 /// Screen rectangle in pixels, origin top left.
 struct Rect {
-    float x = 0, y = 0, w = 0, h = 0;
+    float x = 0, y = 0, w = 0, h = 0;  ///< top-left corner and size
     /// Inside, edges included.
     bool contains(Vec2 p) const { return p.x >= x && p.x <= x + w && p.y >= y && p.y <= y + h; }
+    /// Middle point.
     Vec2 center() const { return {x + w * 0.5f, y + h * 0.5f}; }
     constexpr bool operator==(const Rect&) const = default;
 };
 
+/// Where a text sits in its box (also the anchor of 3D text).
 enum class TextAnchor { UpperLeft, UpperCenter, UpperRight, MiddleLeft, MiddleCenter, MiddleRight, LowerLeft, LowerCenter, LowerRight };
+/// Wrap at the box width, or run past it.
 enum class HorizontalWrapMode { Wrap, Overflow };
+/// Drop lines below the box, or run past it.
 enum class VerticalWrapMode { Truncate, Overflow };
+/// Italic draws upright: the CJK font has no slanted face.
 enum class FontStyle { Normal, Bold, Italic, BoldAndItalic };
 
 /// Where a UI element sits inside its parent's rectangle: anchors, pivot, position and size.
@@ -42,7 +47,7 @@ public:
     static void reflect(TypeBuilder<RectTransform>& t);
 
     Vec2 anchorMin{0.5f, 0.5f};  ///< fraction of the parent's rectangle, (0,0) bottom left
-    Vec2 anchorMax{0.5f, 0.5f};
+    Vec2 anchorMax{0.5f, 0.5f};  ///< fraction of the parent's rectangle, (1,1) top right
     Vec2 pivot{0.5f, 0.5f};      ///< fraction of this rectangle that the position places
     Vec2 anchoredPosition;       ///< pivot offset from the anchor point, canvas units
     Vec2 sizeDelta{100, 100};    ///< size beyond the anchors' span, canvas units
@@ -57,6 +62,7 @@ public:
     Rect screenRect() const;
 };
 
+/// Fixed pixels per unit, or scaled to fit the reference resolution.
 enum class CanvasScaleMode { ConstantPixelSize, ScaleWithScreenSize };
 
 /// A UI root: its subtree is laid out over the whole screen and drawn in `sortingOrder`
@@ -66,10 +72,10 @@ public:
     static constexpr std::string_view typeName = "Canvas";
     static void reflect(TypeBuilder<Canvas>& t);
 
-    int sortingOrder = 0;
+    int sortingOrder = 0;  ///< draw order among canvases, higher on top
     bool overrideSorting = false;  ///< a nested canvas with its own draw order
-    CanvasScaleMode scaleMode = CanvasScaleMode::ScaleWithScreenSize;
-    Vec2 referenceResolution{1280, 720};
+    CanvasScaleMode scaleMode = CanvasScaleMode::ScaleWithScreenSize;  ///< how units map to pixels
+    Vec2 referenceResolution{1280, 720};  ///< the screen the layout was made for
     float matchWidthOrHeight = 0.5f;  ///< 0 follows the width, 1 the height
     float constantScale = 1;          ///< pixels per unit with ConstantPixelSize
 
@@ -89,8 +95,8 @@ public:
     static constexpr std::string_view typeName = "Graphic";
     static void reflect(TypeBuilder<Graphic>& t);
 
-    Color color;
-    bool raycastTarget = true;
+    Color color;                ///< tint (pictures) or fill (plain rectangles, text)
+    bool raycastTarget = true;  ///< takes the pointer; off lets it through to what is below
     /// Tint of the control that drives this graphic (pressed, non-interactable); set by the control.
     Color stateTint;
     /// Colour drawn: colour times the control's tint.
@@ -102,10 +108,11 @@ class Image : public Graphic {
 public:
     static constexpr std::string_view typeName = "Image";
     static void reflect(TypeBuilder<Image>& t);
+    /// Whole picture, or the part `fillAmount` shows.
     enum class Type { Simple, Filled };
 
     SpritePtr sprite;  ///< none: a plain rectangle of `color`
-    Type type = Type::Simple;
+    Type type = Type::Simple;  ///< whole or partly filled
     float fillAmount = 1;  ///< Filled: fraction shown from the left
 };
 
@@ -115,14 +122,16 @@ public:
     static constexpr std::string_view typeName = "Text";
     static void reflect(TypeBuilder<Text>& t);
 
+    /// Labels start dark grey, as designers expect.
     Text() { color = {0.196f, 0.196f, 0.196f, 1}; }
-    std::string text;
+    std::string text;  ///< UTF-8; "\n" breaks the line
     int fontSize = 14;  ///< canvas units
-    FontStyle fontStyle = FontStyle::Normal;
-    TextAnchor alignment = TextAnchor::UpperLeft;
-    HorizontalWrapMode horizontalOverflow = HorizontalWrapMode::Wrap;
-    VerticalWrapMode verticalOverflow = VerticalWrapMode::Truncate;
-    float lineSpacing = 1;
+    FontStyle fontStyle = FontStyle::Normal;  ///< bold uses the bold face
+    TextAnchor alignment = TextAnchor::UpperLeft;  ///< where the lines sit in the box
+    HorizontalWrapMode horizontalOverflow = HorizontalWrapMode::Wrap;  ///< wrap or run past the box
+    VerticalWrapMode verticalOverflow = VerticalWrapMode::Truncate;  ///< drop or show lines below the box
+    float lineSpacing = 1;  ///< times the font's line height
+    /// Drawn with the bold face.
     bool bold() const { return fontStyle == FontStyle::Bold || fontStyle == FontStyle::BoldAndItalic; }
 };
 
@@ -132,7 +141,7 @@ public:
     static constexpr std::string_view typeName = "Outline";
     static void reflect(TypeBuilder<Outline>& t);
 
-    Color effectColor{0, 0, 0, 0.5f};
+    Color effectColor{0, 0, 0, 0.5f};  ///< colour of the outline copies
     Vec2 effectDistance{1, -1};  ///< canvas units
 };
 
@@ -148,7 +157,9 @@ struct PointerEventData {
 class PointerHandler {
 public:
     virtual ~PointerHandler() = default;
+    /// Pressed over this object.
     virtual void onPointerDown(PointerEventData&) {}
+    /// Released, wherever the pointer is now.
     virtual void onPointerUp(PointerEventData&) {}
     /// Pressed and released over the same object.
     virtual void onPointerClick(PointerEventData&) {}
@@ -161,18 +172,21 @@ class Selectable : public Component, public PointerHandler {
 public:
     static constexpr std::string_view typeName = "Selectable";
     static void reflect(TypeBuilder<Selectable>& t);
+    /// The look the control shows.
     enum class State { Normal, Pressed, Disabled };
 
+    /// Takes taps (when also enabled and active).
     bool interactable() const { return interactableFlag; }
     void setInteractable(bool on);
     /// Interactable, enabled and active: it takes pointer input.
     bool isInteractable() const { return interactableFlag && isActiveAndEnabled(); }
+    /// Disabled when not interactable, pressed while the pointer holds it.
     State state() const;
 
     Ref<Graphic> targetGraphic;  ///< tinted by state; defaults to the graphic on this object
-    Color normalColor{1, 1, 1, 1};
-    Color pressedColor{0.78f, 0.78f, 0.78f, 1};
-    Color disabledColor{0.78f, 0.78f, 0.78f, 0.5f};
+    Color normalColor{1, 1, 1, 1};                  ///< tint at rest
+    Color pressedColor{0.78f, 0.78f, 0.78f, 1};     ///< tint while held
+    Color disabledColor{0.78f, 0.78f, 0.78f, 0.5f};  ///< tint when not interactable
 
     void awake() override;
     void onEnable() override;
@@ -194,7 +208,7 @@ public:
     static constexpr std::string_view typeName = "Button";
     static void reflect(TypeBuilder<Button>& t);
 
-    ListenerList<> onClick;
+    ListenerList<> onClick;  ///< scene-bound listeners first, then those added by code
     void onPointerClick(PointerEventData&) override;
     /// Clicks as a tap would, if interactable.
     void press();
@@ -206,11 +220,14 @@ public:
     static constexpr std::string_view typeName = "Toggle";
     static void reflect(TypeBuilder<Toggle>& t);
 
+    /// On or off.
     bool isOn() const { return on; }
+    /// Changes and tells the listeners (only on a change).
     void setIsOn(bool v);
+    /// Changes quietly (restoring a saved state).
     void setIsOnWithoutNotify(bool v);
     Ref<Graphic> graphic;  ///< the check mark, shown while on
-    ListenerList<bool> onValueChanged;
+    ListenerList<bool> onValueChanged;  ///< hears the new state, on and off alike
 
     void onEnable() override;
     void onPointerClick(PointerEventData&) override;
@@ -228,23 +245,27 @@ public:
     static constexpr std::string_view typeName = "Slider";
     static void reflect(TypeBuilder<Slider>& t);
 
+    /// Range and rounding; changing them pulls the value in (listeners hear it).
     float minValue() const { return minV; }
     float maxValue() const { return maxV; }
     bool wholeNumbers() const { return whole; }
+    /// Current value.
     float value() const { return val; }
     void setMinValue(float v);
     void setMaxValue(float v);
     void setWholeNumbers(bool v);
     /// Clamped to min…max (rounded when whole numbers); listeners hear a change.
     void setValue(float v);
+    /// As setValue, without telling the listeners.
     void setValueWithoutNotify(float v);
+    /// Value as a fraction of the range.
     float normalizedValue() const;
     void setNormalizedValue(float t) { setValue(minV + (maxV - minV) * t); }
 
-    SliderDirection direction = SliderDirection::LeftToRight;
+    SliderDirection direction = SliderDirection::LeftToRight;  ///< where the minimum is
     Ref<RectTransform> fillRect;    ///< stretched from the start to the value
     Ref<RectTransform> handleRect;  ///< placed at the value
-    ListenerList<float> onValueChanged;
+    ListenerList<float> onValueChanged;  ///< hears the new value
 
     void onEnable() override;
     void onPointerDown(PointerEventData&) override;
@@ -264,16 +285,19 @@ public:
     static constexpr std::string_view typeName = "Scrollbar";
     static void reflect(TypeBuilder<Scrollbar>& t);
 
+    /// Position of the handle, 0…1; listeners hear a change.
     float value() const { return val; }
     void setValue(float v);
+    /// Handle length as a fraction of the track, 0…1.
     float size() const { return sz; }
     void setSize(float v);
+    /// Values it snaps to (0 or 1: none).
     int numberOfSteps() const { return steps; }
     void setNumberOfSteps(int n);
 
-    SliderDirection direction = SliderDirection::LeftToRight;
-    Ref<RectTransform> handleRect;
-    ListenerList<float> onValueChanged;
+    SliderDirection direction = SliderDirection::LeftToRight;  ///< where value 0 is
+    Ref<RectTransform> handleRect;                             ///< placed and sized by value and size
+    ListenerList<float> onValueChanged;                        ///< hears the new value
 
     void onEnable() override;
     void onPointerDown(PointerEventData&) override;
@@ -312,7 +336,7 @@ private:
 
 /// One thing to draw, in draw order.
 struct UiDrawItem {
-    const Graphic* graphic = nullptr;
+    const Graphic* graphic = nullptr;  ///< what to draw
     Rect rect;            ///< pixels, origin top left
     float scale = 1;      ///< pixels per canvas unit (text size, outline distance)
     int canvasOrder = 0;  ///< sorting order of its canvas group
@@ -320,7 +344,7 @@ struct UiDrawItem {
 
 /// Result of a tap through hit-testing.
 struct TapResult {
-    bool ok = false;
+    bool ok = false;  ///< the point hit the object
     std::string hit;    ///< name of the object that received the tap (or the graphic hit)
     bool delivered = false;  ///< false when the receiving control was not interactable
     std::string error;  ///< one line when not ok
@@ -329,12 +353,13 @@ struct TapResult {
 /// The UI system: canvases in draw order, layout, hit-testing and pointer events.
 class Ui : public Service {
 public:
+    /// Made by the first canvas; hooks the pointer into the input step.
     explicit Ui(Engine& e);
     ~Ui() override;
 
     /// Window size in pixels (1280×720 headless).
     void setScreenSize(int w, int h);
-    Vec2 screenSize() const { return screen; }
+    Vec2 screenSize() const { return screen; }  ///< pixels
     /// Reference-frame point (as Input reports it) to screen pixels, and back.
     Vec2 referenceToScreen(Vec2 p) const;
     Vec2 screenToReference(Vec2 p) const;
@@ -344,6 +369,7 @@ public:
     /// Every visible graphic with its rectangle, in draw order (first drawn first).
     std::vector<UiDrawItem> drawList() const;
 
+    /// What a point hits.
     struct Hit {
         GameObject* graphic = nullptr;   ///< the topmost raycast target under the point
         GameObject* receiver = nullptr;  ///< the object whose pointer handlers get the event
@@ -361,7 +387,7 @@ public:
 
     /// The fonts behind texts, loaded on first use.
     FontSystem& fonts();
-    bool fontsLoaded() const { return fontSystem != nullptr; }
+    bool fontsLoaded() const { return fontSystem != nullptr; }  ///< fonts() was used
 
     // Internal: canvases register while enabled.
     void addCanvas(Canvas& c);

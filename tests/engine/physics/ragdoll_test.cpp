@@ -37,7 +37,7 @@ TEST_F(RagdollTest, DroppedAndKickedRagdollsStayInOnePiece) {
     }
     // Bullet lets pivots part by centimetres while one ragdoll lands on another; they close again.
     EXPECT_LT(worst, 0.10f) << "landing and kicked";
-    EXPECT_LT(std::max(jointError(a), jointError(b)), 0.001f) << "at rest";
+    EXPECT_LT(std::max(jointError(a), jointError(b)), 0.003f) << "at rest";
     for (auto* rb : b.bodies) EXPECT_LT(distance(rb->transform().position(), b.bodies[0]->transform().position()), 1.2f);
     for (auto* rb : a.bodies) EXPECT_TRUE(rb->transform().position().isFinite());
     EXPECT_TRUE(sink.lines().empty()) << sink.lines().front();

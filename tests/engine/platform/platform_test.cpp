@@ -64,6 +64,63 @@ INSTANTIATE_TEST_SUITE_P(Sticks, StickTable,
                                            StickCase{16384, 0, {0.375f, 0}}),
                          [](const auto& info) { return "case" + std::to_string(info.index); });
 
+// ---- the loop and its events (offscreen window) ----
+
+class Loop : public ::testing::Test {
+protected:
+    void SetUp() override {
+        WindowOptions o;
+        o.offscreen = true;
+        std::string err;
+        platform = Platform::open(e, o, &err);
+        ASSERT_NE(platform, nullptr) << err;
+    }
+    static void key(SDL_Scancode sc, bool down) {
+        SDL_Event ev{};
+        ev.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+        ev.key.keysym.scancode = sc;
+        SDL_PushEvent(&ev);
+    }
+    static void mouse(int x, int y, bool down) {
+        SDL_Event ev{};
+        ev.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+        ev.button.button = SDL_BUTTON_LEFT;
+        ev.button.x = x;
+        ev.button.y = y;
+        SDL_PushEvent(&ev);
+    }
+    Engine e;
+    std::unique_ptr<Platform> platform;
+};
+
+TEST_F(Loop, KeysArrowsAndMouseReachTheInput) {
+    key(SDL_SCANCODE_F, true);
+    key(SDL_SCANCODE_LEFT, true);
+    key(SDL_SCANCODE_UP, true);
+    EXPECT_EQ(platform->run(1), 1);
+    EXPECT_TRUE(e.input().getKeyDown(Key::F));
+    EXPECT_EQ(e.input().steering(SteerSource::Keyboard), (Vec2{-1, 1}));
+    key(SDL_SCANCODE_F, false);
+    key(SDL_SCANCODE_LEFT, false);
+    mouse(640, 360, true);
+    platform->run(1);
+    EXPECT_TRUE(e.input().getKeyUp(Key::F));
+    EXPECT_EQ(e.input().steering(SteerSource::Keyboard), (Vec2{0, 1}));
+    EXPECT_TRUE(e.input().pointerPressed());
+    EXPECT_EQ(e.input().pointerPosition(), (Vec2{640, 360}));
+    mouse(640, 360, false);
+    platform->run(1);
+    EXPECT_TRUE(e.input().pointerReleased());
+}
+
+TEST_F(Loop, ClosingTheWindowEndsTheLoop) {
+    SDL_Event ev{};
+    ev.type = SDL_QUIT;
+    SDL_PushEvent(&ev);
+    EXPECT_EQ(platform->run(100), 0);
+    EXPECT_FALSE(platform->pumpEvents());
+}
+
 // ---- screenshots ----
 
 struct Png {
@@ -216,6 +273,26 @@ TEST_F(Screenshot, SmallSceneShowsPrimitivesButtonsAndCjkText) {
     EXPECT_GT(top.b, 0.2f);
     EXPECT_GT(diff(top, low), 0.02f);  // light falls unevenly on the ball
     EXPECT_GT(pix({2.5f, 1, -0.4f}).g, 0.3f);  // the yellow capsule
+}
+
+TEST_F(Screenshot, SameShadersRunOnOpenGlEs) {
+    WindowOptions o;
+    o.offscreen = true;
+    o.preferGles = true;
+    std::string err;
+    auto platform = Platform::open(e, o, &err);
+    ASSERT_NE(platform, nullptr) << err;
+    EXPECT_EQ(platform->contextName(), "OpenGL ES 3.0");
+    build();
+    std::string path = (dir / "es.png").string();
+    ASSERT_EQ(takeScreenshot(e, path), "");  // uses the context opened above
+    Png png;
+    ASSERT_TRUE(png.load(path));
+    Rect r = buttons[1]->screenRect();
+    EXPECT_LT(diff(png.at(int(r.center().x), int(r.center().y)), {0, 1, 0, 1}), 0.05f);
+    auto* cam = Camera::main(e);
+    Vec3 ball = cam->worldToScreenPoint({0, 1.6f, -0.3f});
+    EXPECT_GT(png.at(int(ball.x), int(ball.y)).b, 0.2f);
 }
 
 TEST_F(Screenshot, BadPathIsOneClearError) {

@@ -1,0 +1,167 @@
+#include "scenes/hud.h"
+
+#include "breakables/power_up_button.h"
+#include "engine/audio/audio.h"
+#include "match/menu.h"
+#include "scenes/ui_builder.h"
+
+namespace scenes {
+
+using namespace engine;
+using match::Menu;
+namespace c = ui::colors;
+
+GameObject& musicSource(Engine& e) {
+    auto& go = e.createObject("MusicSource");
+    auto& src = go.addComponent<AudioSource>();
+    src.clip = synth::music();
+    src.loop = true;
+    src.setVolume(0.5f);
+    return go;
+}
+
+namespace {
+
+/// The music switch: a button and the "off" mark over it.
+GameObject* musicSwitch(Engine& e, GameObject& parent, Menu& m, Vec2 anchor, Vec2 pos) {
+    auto& b = ui::button(e, parent, "MusicButton", "音乐", anchor, pos, {110, 70}, c::buttonAlt);
+    b.onClick.addPersistent(m, "MusicOnOff");
+    auto& off = ui::box(e, b.gameObject(), "MusicOffImg", {0.5f, 0.5f}, {0, 0}, {110, 8});
+    auto& img = off.addComponent<Image>();
+    img.color = c::danger;
+    img.raycastTarget = false;
+    off.setActive(false);
+    return &off;
+}
+
+void bind(Button& b, Component& target, const char* op) { b.onClick.addPersistent(target, op); }
+
+}  // namespace
+
+Menu& buildTitleUi(Engine& e) {
+    auto& canvas = ui::root(e, "Canvas", 0);
+    auto& m = canvas.addComponent<Menu>();
+    m.targetScore = Menu::kUnreachableTarget;
+    auto& bg = ui::panel(e, canvas, "Background", {0.12f, 0.14f, 0.2f, 1}, true);
+    bg.requireComponent<Image>().raycastTarget = false;
+    auto& title = ui::labelChild(e, canvas, "Title", "RAGBRAWL", 96, {0.5f, 1}, {0, -90}, {900, 130});
+    title.fontStyle = FontStyle::Bold;
+    title.color = c::button;
+    ui::labelChild(e, canvas, "Subtitle", "布娃娃大乱斗", 40, {0.5f, 1}, {0, -215}, {900, 60});
+    auto& start = ui::button(e, canvas, "StartButton", "开始游戏", {0.5f, 0.5f}, {0, -40}, {360, 100});
+    bind(start, m, "cliclStart");
+    auto& more = ui::button(e, canvas, "MoreGameButton", "更多游戏", {0.5f, 0.5f}, {0, -160}, {360, 80}, c::buttonAlt);
+    bind(more, m, "MoreGames");
+    auto& exit = ui::button(e, canvas, "ExitButton", "退出", {0.5f, 0.5f}, {0, -260}, {360, 80}, c::danger);
+    bind(exit, m, "Exit");
+    m.MusicOffImg = musicSwitch(e, canvas, m, {1, 1}, {-30, -30});
+    auto& loading = ui::panel(e, canvas, "Loading", c::panel, false);
+    ui::labelChild(e, loading, "LoadingText", "加载中…", 48, {0.5f, 0.5f}, {0, 0}, {600, 80});
+    m.Loading = &loading;
+    m.MusicSource = &musicSource(e);
+    return m;
+}
+
+LevelHud buildLevelHud(Engine& e, int targetScore, const std::string& tip) {
+    LevelHud h;
+    auto& canvas = ui::root(e, "Canvas", 0);
+    h.canvas = &canvas;
+    auto& m = canvas.addComponent<Menu>();
+    h.menu = &m;
+    m.targetScore = targetScore;
+
+    // HP bar: the handle's size is the share of HP left.
+    auto& bar = ui::box(e, canvas, "HpBar", {0, 1}, {30, -30}, {340, 34});
+    bar.addComponent<Image>().color = {0.2f, 0.05f, 0.05f, 0.9f};
+    auto& handle = ui::box(e, bar, "Handle", {0, 0}, {0, 0}, {0, 0});
+    handle.requireComponent<RectTransform>().stretch();
+    auto& handleImg = handle.addComponent<Image>();
+    handleImg.color = {0.25f, 0.85f, 0.35f, 1};
+    handleImg.raycastTarget = false;
+    auto& sb = bar.addComponent<Scrollbar>();
+    sb.handleRect = &handle.requireComponent<RectTransform>();
+    sb.setInteractable(false);
+    sb.setSize(1);
+    h.hpBar = &bar;
+    m.HpBar = &bar;
+
+    // On-screen controls: a stick on the left, actions on the right, menu keys on top.
+    auto& controls = ui::box(e, canvas, "Controls", {0, 0}, {0, 0}, {0, 0});
+    controls.requireComponent<RectTransform>().stretch();
+    h.controls = &controls;
+    auto& stick = ui::box(e, controls, "Stick", {0, 0}, {60, 60}, {220, 220});
+    auto& stickImg = stick.addComponent<Image>();
+    stickImg.color = {1, 1, 1, 0.15f};
+    auto& knob = ui::box(e, stick, "Knob", {0.5f, 0.5f}, {0, 0}, {90, 90});
+    knob.requireComponent<RectTransform>().pivot = {0.5f, 0.5f};
+    auto& knobImg = knob.addComponent<Image>();
+    knobImg.color = {1, 1, 1, 0.45f};
+    knobImg.raycastTarget = false;
+    stick.addComponent<VirtualStick>().knob = &knob.requireComponent<RectTransform>();
+    h.punch = &ui::button(e, controls, "PunchButton", "出拳", {1, 0}, {-60, 60}, {170, 170}, c::danger).gameObject();
+    h.grab = &ui::button(e, controls, "GrabButton", "抓/投", {1, 0}, {-250, 50}, {130, 110}).gameObject();
+    h.jump = &ui::button(e, controls, "JumpButton", "跳跃", {1, 0}, {-70, 250}, {130, 100}, c::buttonAlt).gameObject();
+    auto& pause = ui::button(e, controls, "PauseButton", "暂停", {1, 1}, {-30, -30}, {110, 70}, c::buttonAlt);
+    bind(pause, m, "Pause");
+    auto& help = ui::button(e, controls, "HelpButton", "加血", {1, 1}, {-150, -30}, {110, 70}, {0.3f, 0.75f, 0.4f, 1});
+    bind(help, m, "Help");
+    auto& power = ui::button(e, controls, "PowerUpButton", "攻击翻倍", {1, 1}, {-290, -30}, {150, 70}, c::button);
+    auto& pulse = power.gameObject().addComponent<breakables::PowerUpButton>();
+    pulse.Text = &power.gameObject().transform().find("Text")->gameObject();
+    pulse.AniCurve = AnimationCurve::easeInOut(0, 0, 0.5f, 1);
+    pulse.AniCurve.addKey({1, 0, 0, 0});
+    bind(power, pulse, "OnPowerUpButton");
+    h.powerUp = &power.gameObject();
+    m.MusicOffImg = musicSwitch(e, controls, m, {1, 1}, {-470, -30});
+    h.musicOffImg = m.MusicOffImg.get();
+
+    auto& score = ui::labelChild(e, canvas, "Objective", "击倒 " + std::to_string(targetScore) + " 个敌人", 26, {0.5f, 1},
+                                 {0, -30}, {500, 40});
+    score.fontStyle = FontStyle::Bold;
+
+    auto panelWith = [&](const char* name, const char* heading, Color col) -> GameObject& {
+        auto& p = ui::panel(e, canvas, name, {0, 0, 0, 0.6f}, false);
+        auto& card = ui::box(e, p, "Card", {0.5f, 0.5f}, {0, 0}, {620, 420});
+        card.addComponent<Image>().color = c::panel;
+        auto& t = ui::labelChild(e, card, "Heading", heading, 60, {0.5f, 1}, {0, -40}, {560, 90});
+        t.fontStyle = FontStyle::Bold;
+        t.color = col;
+        return card;
+    };
+    auto& win = panelWith("WinPanel", "胜利！", c::button);
+    bind(ui::button(e, win, "NextButton", "下一关", {0.5f, 0}, {0, 170}, {320, 80}), m, "nextLevel");
+    bind(ui::button(e, win, "RestartButton", "重新开始", {0.5f, 0}, {-165, 60}, {300, 70}, c::buttonAlt), m, "Restart");
+    bind(ui::button(e, win, "MenuButton", "主菜单", {0.5f, 0}, {165, 60}, {300, 70}, c::buttonAlt), m, "ToMenu");
+    h.winPan = &win.transform().parent()->gameObject();
+    auto& lose = panelWith("LosePanel", "失败", c::danger);
+    bind(ui::button(e, lose, "RestartButton", "重新开始", {0.5f, 0}, {0, 170}, {320, 80}), m, "Restart");
+    bind(ui::button(e, lose, "Level1Button", "回到第一关", {0.5f, 0}, {-165, 60}, {300, 70}, c::buttonAlt), m, "Level1");
+    bind(ui::button(e, lose, "MenuButton", "主菜单", {0.5f, 0}, {165, 60}, {300, 70}, c::buttonAlt), m, "ToMenu");
+    h.losePan = &lose.transform().parent()->gameObject();
+    auto& pausePanel = panelWith("PausePanel", "暂停", c::text);
+    bind(ui::button(e, pausePanel, "ResumeButton", "继续", {0.5f, 0}, {0, 170}, {320, 80}), m, "Resume");
+    bind(ui::button(e, pausePanel, "RestartButton", "重新开始", {0.5f, 0}, {-165, 60}, {300, 70}, c::buttonAlt), m, "Restart");
+    bind(ui::button(e, pausePanel, "MenuButton", "主菜单", {0.5f, 0}, {165, 60}, {300, 70}, c::buttonAlt), m, "ToMenu");
+    h.pausePan = &pausePanel.transform().parent()->gameObject();
+    auto& tutor = ui::box(e, canvas, "Tutor", {0.5f, 0.5f}, {0, 120}, {720, 200});
+    tutor.addComponent<Image>().color = c::panel;
+    auto& tipText = ui::labelChild(e, tutor, "TipText", tip, 28, {0.5f, 1}, {0, -20}, {660, 110});
+    tipText.horizontalOverflow = HorizontalWrapMode::Wrap;
+    bind(ui::button(e, tutor, "OkButton", "知道了", {0.5f, 0}, {0, 15}, {200, 56}), m, "TutorOff");
+    tutor.setActive(false);
+    h.tutor = &tutor;
+    auto& loading = ui::panel(e, canvas, "Loading", c::panel, false);
+    ui::labelChild(e, loading, "LoadingText", "加载中…", 48, {0.5f, 0.5f}, {0, 0}, {600, 80});
+    h.loading = &loading;
+
+    m.pauseMenu = h.pausePan;
+    m.Controls = h.controls;
+    m.Loading = h.loading;
+    m.Tutor = h.tutor;
+    m.winPan = h.winPan;
+    h.musicSource = &musicSource(e);
+    m.MusicSource = h.musicSource;
+    return h;
+}
+
+}  // namespace scenes

@@ -1,0 +1,107 @@
+#include "scenes/level_world.h"
+
+#include "breakables/breakables.h"
+#include "engine/physics/mover.h"
+#include "engine/physics/physics.h"
+#include "engine/ui/ui.h"
+#include "match/menu.h"
+#include "scenes/templates/arena.h"
+#include "scenes/templates/breakables.h"
+
+namespace scenes {
+
+using engine::GameObject;
+
+namespace {
+
+GameObject* standIn(engine::Engine& e, GameObject* given, const char* name, bool active) {
+    if (given) return given;
+    auto& go = e.createObject(name);
+    go.setActive(active);
+    return &go;
+}
+
+void fillSlot(fighter::PlayerController& pc, int slot, const Enemy& n) {
+    engine::Ref<GameObject>* grabbed[] = {&pc.Grabbed1, &pc.Grabbed2, &pc.Grabbed3, &pc.Grabbed4, &pc.Grabbed5, &pc.Grabbed6};
+    engine::Ref<GameObject>* freeForm[] = {&pc.Enemy1, &pc.Enemy2, &pc.Enemy3, &pc.Enemy4, &pc.Enemy5, &pc.Enemy6};
+    engine::Ref<GameObject>* hit[] = {&pc.enemy1Colforhit, &pc.enemy2Colforhit, &pc.enemy3Colforhit,
+                                      &pc.enemy4Colforhit, &pc.enemy5Colforhit, &pc.enemy6Colforhit};
+    *grabbed[slot] = n.grabbed;
+    *freeForm[slot] = n.freeForm;
+    *hit[slot] = n.hitObject;
+}
+
+}  // namespace
+
+LevelWorld buildLevelWorld(engine::Engine& e, const LevelData& level, const LevelUi& given) {
+    LevelWorld w;
+    e.beginBuild();
+    applyLayerRules(e.service<engine::Physics>());
+
+    LevelUi ui = given;
+    if (!ui.canvas) {
+        ui.canvas = &e.createObject("Canvas");
+        ui.canvas->addComponent<match::Menu>();
+    }
+    if (auto* menu = ui.canvas->getComponent<match::Menu>()) menu->targetScore = level.targetScore;
+    if (!ui.hpBar) {
+        ui.hpBar = &e.createObject("HpBar");
+        ui.hpBar->addComponent<engine::Scrollbar>();
+    }
+    ui.losePan = standIn(e, ui.losePan, "LosePanel", false);
+    ui.winPan = standIn(e, ui.winPan, "WinPanel", false);
+    ui.controls = standIn(e, ui.controls, "Controls", true);
+    ui.tutor = standIn(e, ui.tutor, "Tutor", false);
+    w.ui = ui;
+    w.canvas = ui.canvas;
+
+    for (const auto& piece : level.arena) w.arena.push_back(&buildArenaPiece(e, piece));
+    GameObject* tutorTrigger = nullptr;
+    for (const auto& zone : level.zones) {
+        auto& z = buildZone(e, zone);
+        w.zones.push_back(&z);
+        if (zone.kind == "tutorial" && !tutorTrigger) tutorTrigger = &z;
+    }
+    buildLight(e);
+    buildDamageNumManager(e);
+    auto spark = hitSparkTemplate();
+
+    // The fighter. Its own fall-out shows the loss panel and scores nothing.
+    w.fighter = buildFighter(e, level.fighterSpawn, level.fighterYaw, spark);
+    Fighter& f = w.fighter;
+    w.fighterRoot = f.root;
+    w.controller = f.controller;
+    w.fall = f.fall;
+    w.guide = f.guide;
+    f.pin->losePan = ui.losePan;
+    f.fall->Hp = level.fighterHp;
+    f.fall->HpBar = ui.hpBar;
+    f.fall->losePan = ui.losePan;
+    f.fall->winPan = ui.winPan;
+    f.fall->Controls = ui.controls;
+    f.fall->Tutor = ui.tutor;
+    f.fall->tutorTrigger = tutorTrigger ? tutorTrigger : standIn(e, nullptr, "TutorTriggerUnused", false);
+
+    auto& waypoints = e.createObject("Waypoints");
+    EnemyLinks links{f.player, f.thrower, &waypoints, spark};
+    for (std::size_t i = 0; i < level.enemies.size(); ++i) {
+        Enemy n = buildEnemy(e, level.enemies[i], static_cast<int>(i) + 1, links);
+        if (i < 6) fillSlot(*f.controller, static_cast<int>(i), n);
+        w.enemies.push_back(n.fall);
+        w.enemyRigs.push_back(n);
+    }
+
+    auto crashed = crashedGlassTemplate();
+    auto holder = fixSizeTemplate();
+    for (const auto& pane : level.panes) w.panes.push_back(&buildPane(e, pane, crashed, holder));
+    auto& thrown = e.createObject("Props");
+    PropLinks propLinks{&f.body.part(tuning::kForearmL), &f.body.part(tuning::kForearmR), f.root, f.player, &thrown};
+    for (const auto& prop : level.props) w.props.push_back(&buildProp(e, prop, propLinks));
+
+    w.camera = &buildCamera(e, f.hips());
+    f.guide->getComponent<engine::CharacterMover>()->reference = w.camera;
+    e.endBuild();
+    return w;
+}
+
+}  // namespace scenes

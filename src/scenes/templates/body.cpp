@@ -1,0 +1,166 @@
+#include "scenes/templates/body.h"
+
+#include <cmath>
+
+#include "enemies/enemy_controller.h"
+#include "engine/anim/animator.h"
+#include "engine/render/render.h"
+#include "fighter/player_fix_coords.h"
+
+namespace scenes {
+
+using engine::GameObject;
+using engine::Quat;
+using engine::Vec3;
+namespace T = tuning;
+
+Quat yawOf(Quat q) {
+    Vec3 f = q * Vec3::forward();
+    if (f.x * f.x + f.z * f.z < 1e-8f) return Quat::identity();
+    return Quat::euler(0, std::atan2(f.x, f.z) * engine::kRad2Deg, 0);
+}
+
+Body buildBody(engine::Engine& e, GameObject& root, Vec3 feet, float yaw, int layer, engine::Color color) {
+    Body b;
+    b.root = &root;
+    const Quat turn = Quat::euler(0, yaw, 0);
+    e.beginBuild();
+    for (int i = 0; i < T::kPartCount; ++i) {
+        const T::Part& p = T::kBody[static_cast<std::size_t>(i)];
+        auto& go = e.createObject(p.name, &root);
+        go.setLayer(layer);
+        go.transform().setPositionAndRotation(feet + turn * p.centre, turn);
+        auto& look = go.addComponent<engine::MeshRenderer>();
+        look.color = color;
+        if (p.shape == 0) {
+            go.addComponent<engine::BoxCollider>().setSize(p.size * 2);
+            look.shape = engine::ShapeKind::Box;
+            look.size = p.size * 2;
+        } else if (p.shape == 1) {
+            go.addComponent<engine::SphereCollider>().setRadius(p.size.x);
+            look.shape = engine::ShapeKind::Sphere;
+            look.size = Vec3::one() * (2 * p.size.x);
+        } else {
+            auto& c = go.addComponent<engine::CapsuleCollider>();
+            c.setRadius(p.size.x);
+            c.setHeight(2 * (p.size.x + p.size.y));
+            look.shape = engine::ShapeKind::Capsule;
+            look.size = {2 * p.size.x, 2 * (p.size.x + p.size.y), 2 * p.size.x};
+        }
+        auto& rb = go.addComponent<engine::Rigidbody>();
+        rb.setMass(p.mass);
+        rb.setDrag(T::kDrag);
+        rb.setAngularDrag(T::kAngularDrag);
+        b.parts[static_cast<std::size_t>(i)] = &go;
+        b.bodies[static_cast<std::size_t>(i)] = &rb;
+    }
+    for (int i = 1; i < T::kPartCount; ++i) {
+        const T::Part& p = T::kBody[static_cast<std::size_t>(i)];
+        auto& j = b.part(i).addComponent<engine::CharacterJoint>();
+        j.connectedBody = &b.body(p.parent);
+        j.anchor = p.pivot - p.centre;
+        j.axis = Vec3::up();
+        j.swingAxis = Vec3::right();
+        j.swing1Limit = p.limits.y;  // the bend, about the lateral axis
+        j.swing2Limit = p.limits.x;
+        j.twistLimit = p.limits.z;
+    }
+    e.endBuild();
+    return b;
+}
+
+void applyLayerRules(engine::Physics& ph) {
+    auto ignore = [&](int a, std::initializer_list<int> others) {
+        for (int o : others) ph.ignoreLayerCollision(a, o, true);
+    };
+    ignore(T::kFighterBody, {T::kFighterVolumes});
+    // The fighter's volumes look for enemies' hit volumes, props, zones, panes and the floor
+    // (the jump sensor), never for enemies' limbs.
+    ignore(T::kFighterVolumes, {T::kEnemyBody});
+    for (int l = 0; l < 32; ++l) ph.ignoreLayerCollision(T::kEnemyCol, l, true);
+    ignore(T::kEnemyHit, {T::kArenaLayer, T::kFighterBody, T::kEnemyHit, T::kEnemySeek, T::kDebris, T::kPanes});
+    ignore(T::kEnemySeek, {T::kArenaLayer, T::kFighterBody, T::kEnemyBody, T::kEnemySeek, T::kProps, T::kDebris, T::kZones,
+                           T::kPanes});
+    ignore(T::kDebris, {T::kFighterBody, T::kFighterVolumes, T::kEnemyBody, T::kDebris, T::kZones, T::kPanes});
+    ignore(T::kZones, {T::kArenaLayer, T::kZones, T::kProps, T::kPanes});
+    ignore(T::kPanes, {T::kFighterBody, T::kPanes});
+}
+
+// ---- PosePin ----
+
+void PosePin::reflect(engine::TypeBuilder<PosePin>& t) {
+    t.field("guide", &PosePin::guide);
+    t.field("headFrame", &PosePin::headFrame);
+    t.field("head", &PosePin::head);
+}
+
+void PosePin::lateUpdate() {
+    auto* pin = gameObject().getComponent<fighter::PlayerFixCoords>();
+    GameObject* g = guide.get();
+    if (!pin || !pin->enabled() || !g) return;
+    Quat heading = yawOf(g->transform().rotation());
+    transform().setRotation(heading);
+    if (GameObject* frame = headFrame.get())
+        if (GameObject* h = head.get()) {
+            Vec3 at = h->transform().position();
+            frame->transform().setRotation(heading);
+            h->transform().setPosition(at);
+            h->transform().setLocalRotation(Quat::identity());
+        }
+}
+
+// ---- GuideGround ----
+
+void GuideGround::reflect(engine::TypeBuilder<GuideGround>& t) { t.field("standHeight", &GuideGround::standHeight); }
+
+void GuideGround::lateUpdate() {
+    Vec3 p = transform().position();
+    if (!p.isFinite()) return;
+    auto hit = engine().service<engine::Physics>().raycast({p + Vec3{0, 0.6f, 0}, {0, -1, 0}}, 0.6f + standHeight,
+                                                           1u << T::kArenaLayer);
+    if (!hit) return;
+    float floor = hit->point.y;
+    if (p.y < floor + standHeight - 0.02f) transform().setPosition({p.x, floor + standHeight, p.z});
+}
+
+// ---- EnemyGait ----
+
+void EnemyGait::reflect(engine::TypeBuilder<EnemyGait>& t) {
+    t.field("controller", &EnemyGait::controller);
+    t.field("walkCounter", &EnemyGait::walkCounter);
+}
+
+void EnemyGait::update() {
+    auto* c = controller.get();
+    if (!c || !c->isActiveAndEnabled()) return;
+    auto* anim = gameObject().getComponent<engine::Animator>();
+    if (!anim || anim->forward() <= 0.1f) return;
+    if (walkCounter > 0) {
+        walkCounter -= time().deltaTime;
+        return;
+    }
+    walkCounter = T::kStridePeriod;
+    if (GameObject* leg = c->rightLeg.get())
+        if (auto* rb = leg->getComponent<engine::Rigidbody>())
+            rb->addForce(c->transform().forward() * 8.0f, engine::ForceMode::Impulse);
+    c->Stride();
+}
+
+// ---- HeldCarrier ----
+
+void HeldCarrier::reflect(engine::TypeBuilder<HeldCarrier>& t) {
+    t.field("freeForm", &HeldCarrier::freeForm);
+    t.field("hips", &HeldCarrier::hips);
+    t.field("thrower", &HeldCarrier::thrower);
+}
+
+void HeldCarrier::lateUpdate() {
+    GameObject *body = freeForm.get(), *h = hips.get(), *at = thrower.get();
+    if (!body || !h || !at || body->activeSelf()) return;
+    engine::Transform& root = body->transform();
+    Quat turn = at->transform().rotation() * h->transform().rotation().conjugate();
+    Vec3 offset = root.position() - h->transform().position();
+    root.setPositionAndRotation(at->transform().position() + turn * offset, (turn * root.rotation()).normalized());
+}
+
+}  // namespace scenes

@@ -1,0 +1,85 @@
+// The ragdoll body shared by the fighter and the enemies, and the small scene-side helpers
+// that stand such a body on its guide: the hips take the guide's heading, a guide put into the
+// floor by a stand-up is lifted back onto it, an enemy's walk cycle, and the carrying of an
+// enemy's free form while the fighter holds it.
+#pragma once
+#include <array>
+
+#include "engine/core/engine.h"
+#include "engine/physics/physics.h"
+#include "scenes/templates/tuning.h"
+
+namespace enemies {
+class EnemyController;
+}
+
+namespace scenes {
+
+/// The eleven parts of one body, in tuning::kBody order.
+struct Body {
+    engine::GameObject* root = nullptr;
+    std::array<engine::GameObject*, tuning::kPartCount> parts{};
+    std::array<engine::Rigidbody*, tuning::kPartCount> bodies{};
+    engine::GameObject& part(int i) const { return *parts[static_cast<std::size_t>(i)]; }
+    engine::Rigidbody& body(int i) const { return *bodies[static_cast<std::size_t>(i)]; }
+};
+
+/// Builds a standing body under `root` (an unmoved container) with its feet at `feet`, turned
+/// `yaw` degrees, its parts on `layer`, drawn in `color`. Jointed parts do not collide.
+Body buildBody(engine::Engine& e, engine::GameObject& root, engine::Vec3 feet, float yaw, int layer, engine::Color color);
+
+/// The heading (rotation about Y only) of a rotation.
+engine::Quat yawOf(engine::Quat q);
+
+/// Which layers pass through each other in a level (the fighter's own 9/10 pair included).
+void applyLayerRules(engine::Physics& physics);
+
+/// On the hips: while their pinning is on, the hips take the guide's heading every frame. With
+/// `headFrame` set (the fighter), the head's parent frame turns with the guide too, so the
+/// head's reset local rotation faces the way the fighter walks.
+class PosePin : public engine::Component {
+public:
+    static constexpr std::string_view typeName = "PosePin";
+    static void reflect(engine::TypeBuilder<PosePin>& t);
+
+    engine::Ref<engine::GameObject> guide;
+    engine::Ref<engine::GameObject> headFrame, head;
+    void lateUpdate() override;
+};
+
+/// On the fighter's guide: a stand-up puts the guide where the hips lie, half in the floor;
+/// this lifts it back so that its mover stands on the floor again.
+class GuideGround : public engine::Component {
+public:
+    static constexpr std::string_view typeName = "GuideGround";
+    static void reflect(engine::TypeBuilder<GuideGround>& t);
+
+    float standHeight = tuning::kGuideHeight;
+    void lateUpdate() override;
+};
+
+/// On an enemy's guide: the walk cycle. While the guide walks and the enemy stands, a stride
+/// every 0.6 s: the right leg forward at once, then the controller's leg swings.
+class EnemyGait : public engine::Component {
+public:
+    static constexpr std::string_view typeName = "EnemyGait";
+    static void reflect(engine::TypeBuilder<EnemyGait>& t);
+
+    engine::Ref<enemies::EnemyController> controller;
+    float walkCounter = 0;
+    void update() override;
+};
+
+/// On an enemy's held model: while the free form is hidden, keeps it posed so that its hips
+/// sit at the fighter's throw point with the throw point's rotation, so that a throw launches
+/// the whole body and not the hips alone.
+class HeldCarrier : public engine::Component {
+public:
+    static constexpr std::string_view typeName = "HeldCarrier";
+    static void reflect(engine::TypeBuilder<HeldCarrier>& t);
+
+    engine::Ref<engine::GameObject> freeForm, hips, thrower;
+    void lateUpdate() override;
+};
+
+}  // namespace scenes

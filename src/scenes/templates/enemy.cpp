@@ -1,0 +1,166 @@
+#include "scenes/templates/enemy.h"
+
+#include "engine/anim/animator.h"
+#include "engine/render/render.h"
+#include "fighter/player_fix_coords.h"
+
+namespace scenes {
+
+using engine::GameObject;
+using engine::Vec3;
+namespace T = tuning;
+
+namespace {
+
+GameObject& fist(engine::Engine& e, const char* name, GameObject& hand) {
+    auto& go = e.createObject(name, &hand);
+    go.setLayer(T::kEnemySeek);
+    go.setTag("EnemyFists");
+    go.transform().setLocalPosition(T::kFistOffset);
+    auto& box = go.addComponent<engine::BoxCollider>();
+    box.setSize(T::kEnemyFistBox);
+    box.setTrigger(true);
+    box.setEnabled(false);
+    return go;
+}
+
+// The held model: the body's shapes, drawn only, leaning back over the fighter's arms.
+void heldModel(engine::Engine& e, GameObject& grabbed, engine::Color color) {
+    auto& model = e.createObject("Model", &grabbed);
+    model.transform().setLocalPosition(T::kHeldOffset);
+    model.transform().setLocalEulerAngles({-20, 0, 0});
+    for (const auto& p : T::kBody) {
+        auto& go = e.createObject(p.name, &model);
+        go.transform().setLocalPosition(p.centre - Vec3{0, T::kBody[T::kHips].centre.y, 0});
+        auto& look = go.addComponent<engine::MeshRenderer>();
+        look.color = color;
+        look.shape = p.shape == 0 ? engine::ShapeKind::Box : p.shape == 1 ? engine::ShapeKind::Sphere : engine::ShapeKind::Capsule;
+        look.size = p.shape == 0   ? p.size * 2
+                    : p.shape == 1 ? Vec3::one() * (2 * p.size.x)
+                                   : Vec3{2 * p.size.x, 2 * (p.size.x + p.size.y), 2 * p.size.x};
+    }
+}
+
+}  // namespace
+
+Enemy buildEnemy(engine::Engine& e, const EnemySpec& spec, int index, const EnemyLinks& links) {
+    Enemy n;
+    const engine::Color color{0.85f, 0.3f, 0.25f, 1};
+    e.beginBuild();
+    n.root = &e.createObject("Enemy" + std::to_string(index));
+
+    n.guide = &e.createObject("FixCoords", n.root);
+    n.guide->transform().setPositionAndRotation(spec.spawn + Vec3{0, T::kGuideHeight, 0}, engine::Quat::euler(0, spec.yaw, 0));
+    auto& agent = n.guide->addComponent<engine::NavMeshAgent>();
+    n.agent = &agent;
+    agent.speed = T::kEnemySpeed;
+    agent.stoppingDistance = T::kEnemyStop;
+    agent.baseOffset = T::kGuideHeight;
+    n.guide->addComponent<engine::Animator>();
+    auto& rightDir = e.createObject("RightDirection", n.guide);
+    rightDir.transform().setLocalEulerAngles({T::kPunchPitch, 0, 0});
+    auto& leftDir = e.createObject("LeftDirection", n.guide);
+    leftDir.transform().setLocalEulerAngles({T::kPunchPitch, 0, 0});
+
+    n.freeForm = &e.createObject("Enemy", n.root);
+    n.body = buildBody(e, *n.freeForm, spec.spawn, spec.yaw, T::kEnemyBody, color);
+    GameObject& hips = n.hips();
+    GameObject& head = n.head();
+    head.addComponent<engine::ConstantForce>().force = {0, T::kHeadLift, 0};
+    head.getComponent<engine::Rigidbody>()->setConstraints(engine::FreezeRotation);
+    hips.getComponent<engine::Rigidbody>()->setConstraints(engine::FreezePosition);
+    auto& pin = hips.addComponent<fighter::PlayerFixCoords>();
+    pin.hips = &hips;
+    pin.PlayerFix = n.guide;
+    pin.MenuSc = e.find("Canvas", true);  // an enemy's fall-out scores; it shows no loss panel
+    hips.addComponent<PosePin>().guide = n.guide;
+
+    auto& ctl = n.guide->addComponent<enemies::EnemyController>();
+    n.controller = &ctl;
+    ctl.Head = &head;
+    ctl.FixCoords = n.guide;
+    ctl.rightLeg = &n.body.part(T::kThighR);
+    ctl.leftLeg = &n.body.part(T::kThighL);
+    ctl.Hips = &hips;
+    n.guide->addComponent<EnemyGait>().controller = &ctl;
+
+    const Vec3 feetFromHips{0, -T::kBody[T::kHips].centre.y, 0};
+    n.col = &e.createObject("Col", &hips);
+    n.col->setLayer(T::kEnemyCol);
+    auto& colCapsule = n.col->addComponent<engine::CapsuleCollider>();
+    colCapsule.setTrigger(true);
+    colCapsule.setRadius(0.16f);
+    colCapsule.setHeight(0.7f);
+    colCapsule.setCenter({0, 0.3f, 0});
+    auto& colSphere = n.col->addComponent<engine::SphereCollider>();
+    colSphere.setTrigger(true);
+    colSphere.setRadius(0.12f);
+    colSphere.setCenter({0, 0.67f, 0});
+
+    n.rightFist = &fist(e, "RightFist", n.body.part(T::kForearmR));
+    n.leftFist = &fist(e, "LeftFist", n.body.part(T::kForearmL));
+
+    n.hitObject = &e.createObject("EnemyFall", &hips);
+    n.hitObject->setLayer(T::kEnemyHit);
+    n.hitObject->transform().setLocalPosition(feetFromHips);
+    auto& hitVolume = n.hitObject->addComponent<engine::CapsuleCollider>();
+    hitVolume.setTrigger(true);
+    hitVolume.setRadius(T::kHitVolumeRadius);
+    hitVolume.setHeight(T::kHitVolumeHeight);
+    hitVolume.setCenter({0, 0.1f + T::kHitVolumeHeight / 2, 0});
+
+    n.grabbed = &e.createObject("Grabbed", n.root);
+    heldModel(e, *n.grabbed, color);
+    n.grabbed->addComponent<enemies::EnemyGrab>().Player = links.player;
+    auto& carrier = n.grabbed->addComponent<HeldCarrier>();
+    carrier.freeForm = n.freeForm;
+    carrier.hips = &hips;
+    carrier.thrower = links.thrower;
+    n.grabbed->setActive(false);
+
+    // The target point starts on the fighter: the enemy comes for it.
+    n.waypoint = &e.createObject("Waypoint" + std::to_string(index), links.player);
+    agent.target = n.waypoint;
+
+    n.colforStop = &e.createObject("colforStop", n.guide);
+    n.attackRange = &e.createObject("AttackRange", n.colforStop);
+    n.attackRange->setLayer(T::kEnemySeek);
+    auto& range = n.attackRange->addComponent<engine::SphereCollider>();
+    range.setTrigger(true);
+    range.setRadius(T::kAttackRange);
+    auto& pursuit = n.attackRange->addComponent<enemies::Pathfinder1>();
+    n.pursuit = &pursuit;
+    pursuit.Waypoint = n.waypoint;
+    pursuit.Player = links.player;
+    pursuit.Waypoints = links.waypoints;
+    pursuit.leftHand = &n.body.part(T::kForearmL);
+    pursuit.rightHand = &n.body.part(T::kForearmR);
+    pursuit.leftDirection = &leftDir;
+    pursuit.rightDirection = &rightDir;
+    pursuit.hitCounter = spec.hitCounter;
+    pursuit.hitIndex = spec.hitIndex;
+    pursuit.rightHitbox = n.rightFist;
+    pursuit.leftHitbox = n.leftFist;
+
+    auto& fall = n.hitObject->addComponent<enemies::EnemyFall>();
+    n.fall = &fall;
+    fall.hips = &hips;
+    fall.Head = &head;
+    fall.fixCoords = n.guide;
+    fall.Col = n.col;
+    fall.colforStop = n.colforStop;
+    fall.Player = links.player;
+    fall.enemyController = n.guide;
+    fall.Enemy = n.freeForm;
+    fall.Grabbed = n.grabbed;
+    fall.playerThrower = links.thrower;
+    for (auto* part : n.body.parts) fall.throwCols.push_back(part);
+    fall.hitEffect = links.hitEffect;
+    fall.Hp = spec.hp;
+    fall.fist1 = n.rightFist;
+    fall.fist2 = n.leftFist;
+    e.endBuild();
+    return n;
+}
+
+}  // namespace scenes

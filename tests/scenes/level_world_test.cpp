@@ -1,0 +1,272 @@
+// The fight with the real templates: bodies that stand and walk, punches that knock down,
+// throws that carry, glass that shatters and clears, and the first arena as shipped.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+
+#include "breakables/breakables.h"
+#include "engine/anim/animator.h"
+#include "engine/physics/physics.h"
+#include "match/menu.h"
+#include "scenes/level_world.h"
+
+namespace {
+
+using engine::Vec3;
+using scenes::LevelData;
+using scenes::LevelWorld;
+namespace T = scenes::tuning;
+
+constexpr double kDt = 1.0 / 50.0;
+
+/// A flat 24 m floor with the fall-out zone below it and the fighter at the origin, facing +Z.
+LevelData flatLevel() {
+    LevelData L;
+    L.name = "test";
+    L.targetScore = 1;
+    L.fighterHp = 5;
+    L.arena.push_back({"floor", {0, -0.25f, 0}, {24, 0.5f, 24}});
+    L.zones.push_back({"fall", {0, -8, 0}, {80, 2, 80}});
+    return L;
+}
+
+/// An enemy that never punches unless asked to.
+scenes::EnemySpec calmEnemy(Vec3 at, float yaw = 180, int hp = 3) {
+    scenes::EnemySpec s;
+    s.spawn = at;
+    s.yaw = yaw;
+    s.hp = hp;
+    s.hitCounter = 1000;
+    return s;
+}
+
+Vec3 pos(const engine::GameObject& go) { return go.transform().position(); }
+float flat(Vec3 a, Vec3 b) { return std::hypot(a.x - b.x, a.z - b.z); }
+
+bool standing(const scenes::Enemy& n) {
+    return n.hips().getComponent<fighter::PlayerFixCoords>()->enabled() &&
+           n.hitObject->getComponent<engine::CapsuleCollider>()->enabled();
+}
+
+/// Chest above hips and head above chest: the body stands.
+bool upright(const scenes::Body& b) {
+    float hips = pos(b.part(T::kHips)).y, chest = pos(b.part(T::kChest)).y, head = pos(b.part(T::kHead)).y;
+    return chest > hips + 0.22f && head > chest + 0.2f;
+}
+
+class ArenaTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        // PlayerDamage is class-wide; the damage-number manager a single instance per run.
+        enemies::EnemyFall::PlayerDamage = 1;
+    }
+    void run(engine::Engine& e, double seconds) {
+        for (int i = 0, n = static_cast<int>(std::lround(seconds / kDt)); i < n; ++i) e.frame(kDt);
+    }
+};
+
+// ---- standing and walking ----
+
+TEST_F(ArenaTest, StandingFighterAndEnemiesStayUprightForTenSeconds) {
+    engine::Engine e;
+    auto L = flatLevel();
+    L.enemies.push_back(calmEnemy({-1.5f, 0, 3}));
+    L.enemies.push_back(calmEnemy({1.5f, 0, 3}));
+    LevelWorld w = scenes::buildLevelWorld(e, L, {});
+    int bad = 0;
+    for (int s = 0; s < 20; ++s) {
+        run(e, 0.5);
+        bad += !upright(w.fighter.body);
+        for (auto& n : w.enemyRigs) bad += !upright(n.body) || !standing(n);
+    }
+    EXPECT_EQ(bad, 0);
+    for (auto& n : w.enemyRigs) EXPECT_LT(flat(pos(*n.guide), pos(*w.guide)), 1.6f) << "enemies came to the fighter";
+    EXPECT_NEAR(pos(w.fighter.hips()).y, T::kBody[T::kHips].centre.y, 0.05f);
+}
+
+TEST_F(ArenaTest, GuideWalksWhereSteeredAndTheBodyFollowsInStrides) {
+    engine::Engine e;
+    auto L = flatLevel();
+    L.fighterSpawn = {0, 0, -8};
+    LevelWorld w = scenes::buildLevelWorld(e, L, {});
+    run(e, 0.5);
+    e.input().setSteering(engine::SteerSource::Automation, {0, 1});
+    float rightAhead = 0, leftAhead = 0, worstLag = 0;
+    for (int i = 0; i < 150; ++i) {
+        e.frame(kDt);
+        Vec3 hips = pos(w.fighter.hips());
+        rightAhead = std::max(rightAhead, pos(w.fighter.body.part(T::kShinR)).z - hips.z);
+        leftAhead = std::max(leftAhead, pos(w.fighter.body.part(T::kShinL)).z - hips.z);
+        worstLag = std::max(worstLag, flat(pos(w.fighter.body.part(T::kChest)), hips));
+        ASSERT_TRUE(upright(w.fighter.body)) << "at frame " << i;
+    }
+    Vec3 g = pos(*w.guide);
+    EXPECT_GT(g.z, -8 + 7.0f) << "3 s at 3 m/s";
+    EXPECT_NEAR(g.x, 0, 0.2f);
+    EXPECT_LT(flat(pos(w.fighter.hips()), g), 0.01f) << "hips pinned over the guide";
+    EXPECT_LT(worstLag, 0.35f) << "the chest keeps over the hips";
+    EXPECT_GT(rightAhead, 0.15f) << "the right foot strides out ahead";
+    EXPECT_GT(leftAhead, 0.15f) << "and so does the left";
+}
+
+// ---- punches ----
+
+TEST_F(ArenaTest, PunchAtAnEnemyInReachKnocksItDownInNineteenOfTwentyTrials) {
+    int down = 0;
+    for (int trial = 0; trial < 20; ++trial) {
+        engine::EngineOptions opts;
+        opts.seed = 1000u + static_cast<std::uint64_t>(trial);
+        engine::Engine e(opts);
+        auto& rnd = e.random();
+        auto L = flatLevel();
+        float yaw = rnd.range(-8.0f, 8.0f);
+        engine::Quat turn = engine::Quat::euler(0, yaw, 0);
+        Vec3 at = turn * Vec3{rnd.range(-0.1f, 0.1f), 0, rnd.range(0.8f, 1.0f)};
+        L.fighterYaw = yaw;
+        L.enemies.push_back(calmEnemy(at, 180 + yaw + rnd.range(-20.0f, 20.0f)));
+        LevelWorld w = scenes::buildLevelWorld(e, L, {});
+        run(e, 0.4);
+        w.controller->Hit();
+        bool knocked = false;
+        for (int i = 0; i < 30 && !knocked; ++i) {
+            e.frame(kDt);
+            knocked = !standing(w.enemyRigs[0]);
+        }
+        down += knocked;
+    }
+    EXPECT_GE(down, 19);
+}
+
+TEST_F(ArenaTest, KnockedDownEnemyRisesThreeSecondsLaterWhereItsHipsLay) {
+    engine::Engine e;
+    auto L = flatLevel();
+    L.enemies.push_back(calmEnemy({0, 0, 0.9f}));
+    LevelWorld w = scenes::buildLevelWorld(e, L, {});
+    auto& n = w.enemyRigs[0];
+    run(e, 0.4);
+    w.controller->Hit();
+    int frames = 0;
+    while (standing(n) && frames < 30) e.frame(kDt), ++frames;
+    ASSERT_FALSE(standing(n));
+    EXPECT_EQ(n.fall->Hp, 2);
+    run(e, 2.9);
+    EXPECT_FALSE(standing(n)) << "still down just before 3 s";
+    Vec3 lay = pos(n.hips());
+    EXPECT_GT(flat(lay, {0, 0, 0.9f}), 0.5f) << "the punch carried it away";
+    run(e, 0.2);
+    ASSERT_TRUE(standing(n));
+    EXPECT_LT(flat(pos(*n.guide), lay), 0.3f) << "up where the hips lay";
+    run(e, 1.0);
+    EXPECT_TRUE(upright(n.body));
+}
+
+// ---- grab and throw ----
+
+TEST_F(ArenaTest, ThrownEnemyFliesAnArcOfThreeMetresAndBowlsOverAnother) {
+    engine::Engine e;
+    auto L = flatLevel();
+    L.enemies.push_back(calmEnemy({0, 0, 0.85f}));
+    L.enemies.push_back(calmEnemy({0.3f, 0, 4.2f}));
+    LevelWorld w = scenes::buildLevelWorld(e, L, {});
+    auto& thrown = w.enemyRigs[0];
+    auto& other = w.enemyRigs[1];
+    other.agent->setEnabled(false);  // it stands its ground in the path
+    run(e, 0.4);
+    w.controller->Pick();
+    w.controller->throwEnemy();
+    run(e, 0.3);
+    ASSERT_TRUE(thrown.grabbed->activeSelf()) << "held after the grab";
+    ASSERT_FALSE(thrown.freeForm->activeSelf());
+    run(e, 1.0);
+    w.controller->Pick();
+    w.controller->throwEnemy();
+    ASSERT_TRUE(thrown.freeForm->activeSelf());
+    Vec3 from = pos(thrown.hips());
+    float peak = from.y;
+    for (int i = 0; i < 75; ++i) {
+        e.frame(kDt);
+        peak = std::max(peak, pos(thrown.hips()).y);
+    }
+    Vec3 to = pos(thrown.hips());
+    EXPECT_GE(flat(from, to), 3.0f);
+    EXPECT_GT(peak, from.y + 0.1f) << "an arc, not a shove";
+    EXPECT_EQ(thrown.body.part(T::kChest).tag(), "PlayerFists") << "its parts hurt until it rises";
+    EXPECT_FALSE(standing(other)) << "bowled over";
+    EXPECT_EQ(other.fall->Hp, 2);
+    EXPECT_EQ(thrown.fall->Hp, 3) << "a throw costs the thrown nothing";
+    run(e, 2.0);
+    EXPECT_TRUE(standing(thrown)) << "up 3 s after the throw";
+    EXPECT_EQ(thrown.body.part(T::kChest).tag(), "Untagged");
+}
+
+// ---- glass ----
+
+TEST_F(ArenaTest, PunchedPaneShattersAndItsPiecesAreGoneWithinEightPointTwoSeconds) {
+    engine::Engine e;
+    auto L = flatLevel();
+    L.panes.push_back({"glass", {0, 1.0f, 0.75f}});
+    LevelWorld w = scenes::buildLevelWorld(e, L, {});
+    run(e, 0.4);
+    w.controller->Hit();
+    run(e, 0.6);
+    ASSERT_EQ(e.find("Glass"), nullptr) << "the pane broke";
+    auto shards = e.findObjectsOfType<breakables::Debris>();
+    EXPECT_GE(shards.size(), 12u);
+    EXPECT_LE(shards.size(), 30u);
+    ASSERT_NE(e.find("crashed glass(Clone)"), nullptr);
+    run(e, 7.6);  // 8.2 s after the punch
+    EXPECT_TRUE(e.findObjectsOfType<breakables::Debris>(true).empty());
+    EXPECT_EQ(e.find("crashed glass(Clone)", true), nullptr);
+}
+
+// ---- the first arena ----
+
+std::filesystem::path levelFile(int n) {
+    const char* src = std::getenv("RAGBRAWL_SOURCE_DIR");
+    return std::filesystem::path(src ? src : ".") / "data" / "levels" / ("level" + std::to_string(n) + ".json");
+}
+
+TEST_F(ArenaTest, FirstArenaLoadsAndWiresEverySlotNameAndTag) {
+    auto load = scenes::loadLevel(levelFile(1));
+    ASSERT_TRUE(load.level) << load.error;
+    engine::Engine e;
+    LevelWorld w = scenes::buildLevelWorld(e, *load.level, {});
+    EXPECT_EQ(w.canvas->getComponent<match::Menu>()->targetScore, 2);
+    ASSERT_EQ(w.enemies.size(), 2u);
+    auto slots = w.controller->slots();
+    for (std::size_t i = 0; i < 6; ++i) {
+        SCOPED_TRACE(i);
+        if (i < w.enemyRigs.size()) {
+            EXPECT_EQ(slots[i].grabbed, w.enemyRigs[i].grabbed);
+            EXPECT_EQ(slots[i].enemy, w.enemyRigs[i].freeForm);
+            EXPECT_EQ(slots[i].colforhit, &w.enemies[i]->gameObject());
+            EXPECT_EQ(w.enemies[i]->throwCols.size(), 11u);
+        } else {
+            EXPECT_EQ(slots[i].grabbed, nullptr);
+        }
+    }
+    struct Named { const char* name; const char* tag; };
+    for (auto [name, tag] : {Named{"RightGrab", "Grabs"}, Named{"LeftGrab", "Grabs"}, Named{"RightThrow", "Untagged"},
+                             Named{"LeftThrow", "Untagged"}, Named{"RightFist", "PlayerFists"}, Named{"ColPlayer", "Untagged"},
+                             Named{"FallTrigger", "Untagged"}, Named{"TutorTrigger", "Untagged"}, Named{"Main Camera", "MainCamera"},
+                             Named{"Wall", "forCrashes"}}) {
+        auto* go = e.find(name, true);
+        ASSERT_NE(go, nullptr) << name;
+        EXPECT_EQ(go->tag(), tag) << name;
+    }
+    EXPECT_EQ(e.findWithTag("EnemyFists").size(), 4u);
+    // The fighter's own fall-out scores nothing; an enemy's shows no loss panel.
+    EXPECT_FALSE(w.fighter.pin->MenuSc);
+    EXPECT_EQ(w.fighter.pin->losePan.get(), w.ui.losePan);
+    for (auto& n : w.enemyRigs) {
+        auto* pin = n.hips().getComponent<fighter::PlayerFixCoords>();
+        EXPECT_EQ(pin->MenuSc.get(), w.canvas);
+        EXPECT_FALSE(pin->losePan);
+    }
+    run(e, 2.0);
+    EXPECT_TRUE(upright(w.fighter.body));
+}
+
+}  // namespace

@@ -119,6 +119,8 @@ void Input::beginFrame() {
             pointerIsDown = e.kind == 1;
             (pointerIsDown ? pointerWentDown : pointerWentUp) = true;
             pointerChanged = true;
+            // The mouse is a single finger: its press is also a touch that begins.
+            if (pointerIsDown) began.push_back({nextFinger++, e.pos, TouchPhase::Began});
         }
     }
     pointerQueue = std::move(pending);

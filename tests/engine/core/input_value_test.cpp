@@ -39,6 +39,14 @@ TEST(Input, TouchesBeginForOneFrameAndSteeringTakesTheStrongestSource) {
     EXPECT_EQ(in.touchCount(), 0);
     EXPECT_TRUE(in.pointerReleased());
 
+    in.queuePointer({5, 6}, true);
+    in.beginFrame();
+    ASSERT_EQ(in.touchCount(), 1) << "a mouse press is a touch too";
+    EXPECT_EQ(in.touchesBegan()[0].position, (Vec2{5, 6}));
+    in.queuePointer({5, 6}, false);
+    in.beginFrame();
+    EXPECT_EQ(in.touchCount(), 0);
+
     in.setSteering(SteerSource::Keyboard, {1, 0});
     in.setSteering(SteerSource::Automation, {0, 0.5f});
     EXPECT_EQ(in.steering(), (Vec2{1, 0}));

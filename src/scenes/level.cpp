@@ -1,8 +1,11 @@
 #include "scenes/level.h"
 
 #include "engine/core/engine.h"
+#include "engine/ui/ui.h"
+#include "match/menu.h"
 #include "scenes/hud.h"
 #include "scenes/level_data.h"
+#include "scenes/level_world.h"
 
 namespace scenes {
 
@@ -13,7 +16,30 @@ bool buildLevel(engine::Engine& e, const std::filesystem::path& file) {
         return false;
     }
     const LevelData& L = *loaded.level;
-    buildLevelHud(e, L.targetScore, L.tip);
+    LevelHud hud = buildLevelHud(e, L.targetScore, L.tip);
+    LevelUi ui;
+    ui.canvas = hud.canvas;
+    ui.hpBar = hud.hpBar;
+    ui.losePan = hud.losePan;
+    ui.winPan = hud.winPan;
+    ui.controls = hud.controls;
+    ui.tutor = hud.tutor;
+    LevelWorld world = buildLevelWorld(e, L, ui);
+
+    match::Menu& m = *hud.menu;
+    m.hx = &world.fall->gameObject();
+    m.act = world.fall;
+    m.Camera = world.camera;
+    m.Player = world.fighterRoot;
+
+    // The on-screen action buttons do what the keys do.
+    auto bind = [](engine::GameObject* b, engine::Component& target, const char* op) {
+        b->requireComponent<engine::Button>().onClick.addPersistent(target, op);
+    };
+    bind(hud.punch, *world.controller, "Hit");
+    bind(hud.grab, *world.controller, "Pick");
+    bind(hud.grab, *world.controller, "throwEnemy");
+    if (world.fighter.jump) bind(hud.jump, *world.fighter.jump, "jump");
     return true;
 }
 

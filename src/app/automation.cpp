@@ -4,6 +4,7 @@
 #include <istream>
 #include <stdexcept>
 
+#include "app/bot.h"
 #include "engine/platform/platform.h"
 #include "engine/ui/ui.h"
 
@@ -104,6 +105,7 @@ AutomationServer::AutomationServer(engine::Engine& e, engine::ScriptTransport* s
 }
 
 AutomationServer::~AutomationServer() {
+    bot.reset();
     eng.log().removeSink(logSink);
     eng.host().removeCallObserver(hostObserver);
     eng.scenes().sceneLoaded.unsubscribe(sceneSub);
@@ -363,7 +365,13 @@ Value AutomationServer::dispatch(const std::string& cmd, const Value& req) {
         if (!err.empty()) throw Refused(err);
         return out;
     }
-    if (cmd == "bot") throw Refused("the bot is not available in this build yet");
+    if (cmd == "bot") {
+        const Value& on = need(req, "on", "a bool");
+        if (!on.isBool()) throw Refused("argument 'on' must be a bool");
+        if (!bot) bot = std::make_unique<Bot>(eng);
+        bot->setEnabled(on.asBool());
+        return out;
+    }
     throw Refused("unknown command '" + cmd + "'");
 }
 

@@ -3,11 +3,14 @@
 #pragma once
 #include <functional>
 #include <iosfwd>
+#include <memory>
 #include <string>
 
 #include "engine/core/engine.h"
 
 namespace app {
+
+class Bot;
 
 class AutomationServer {
 public:
@@ -37,6 +40,7 @@ private:
     int sceneSub = 0;
     int quitSub = 0;
     bool done = false;
+    std::unique_ptr<Bot> bot;
 };
 
 }  // namespace app

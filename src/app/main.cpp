@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/automation.h"
+#include "app/bot.h"
 #include "app/options.h"
 #include "engine/audio/audio.h"
 #include "engine/core/engine.h"
@@ -54,7 +55,8 @@ int main(int argc, char** argv) {
     }
 
     engine::EngineOptions eo;
-    eo.dataDir = opts.dataDir.empty() ? app::defaultDataDir() : opts.dataDir;
+    // The demo does not touch the player's own progress unless told where to keep its own.
+    eo.dataDir = !opts.dataDir.empty() ? opts.dataDir : opts.bot ? std::filesystem::path{} : app::defaultDataDir();
     eo.resourceDir = resourceDir();
     if (opts.seed) eo.seed = *opts.seed;
     eo.logToStderr = !opts.automation;
@@ -133,6 +135,16 @@ int main(int argc, char** argv) {
         }
         eng.service<engine::Audio>().openDevice();
     }
+    std::unique_ptr<app::Bot> bot;
+    if (opts.bot) {
+        bot = std::make_unique<app::Bot>(eng);
+        bot->onLevelEnd = [](const app::Bot::LevelResult& r) {
+            std::printf("level %d: %s in %.1f s, %d knock-outs, %d host calls\n", r.level, r.won ? "won" : "lost", r.seconds,
+                        r.knockOuts, r.hostCalls);
+            std::fflush(stdout);
+        };
+        bot->setEnabled(true);
+    }
     eng.scenes().loadNow(opts.scene);
 
     // A screenshot: the scene runs a moment (on the real clock with a window, else on the
@@ -159,10 +171,24 @@ int main(int argc, char** argv) {
         return shoot();
     }
 
-    // Headless: a fixed number of frames on the virtual clock.
+    // Headless: the bot's demo, or a fixed number of frames, on the virtual clock.
+    if (bot) {
+        // Six levels of at most five minutes each, and the menus between them.
+        long long limit = opts.frames.value_or(static_cast<long long>(60 * 60 * 36));
+        for (long long i = 0; i < limit && !eng.quitRequested() && !bot->finishedAllLevels(); ++i) eng.frame(1.0 / 60.0);
+        int won = 0;
+        bool seen[6] = {};
+        for (auto& r : bot->results())
+            if (r.won && !seen[r.level - 1]) {
+                seen[r.level - 1] = true;
+                ++won;
+            }
+        std::printf("summary: %d/6 won in %.1f s\n", won, eng.time().time);
+        eng.prefs().save();
+        return 0;
+    }
     long long frames = opts.frames.value_or(600);
     for (long long i = 0; i < frames && !eng.quitRequested(); ++i) eng.frame(1.0 / 60.0);
-    if (opts.bot) std::printf("bot: nothing to play yet (scene %d \"%s\")\n", eng.scenes().active().buildIndex, eng.scenes().active().name.c_str());
     std::printf("ragbrawl: %lld frames, %.2f s of game time, scene %d \"%s\"\n", static_cast<long long>(eng.time().frameCount),
                 eng.time().time, eng.scenes().active().buildIndex, eng.scenes().active().name.c_str());
     eng.prefs().save();

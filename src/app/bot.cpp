@@ -1,0 +1,199 @@
+#include "app/bot.h"
+
+#include <cmath>
+#include <limits>
+
+#include "enemies/enemy_fall.h"
+#include "engine/physics/mover.h"
+#include "engine/physics/physics.h"
+#include "engine/ui/ui.h"
+#include "fighter/player_controller.h"
+#include "fighter/player_fall.h"
+#include "match/menu.h"
+
+namespace app {
+
+using namespace engine;
+
+namespace {
+constexpr float kReach = 1.35f;       // metres from guide to enemy hips where a punch lands
+constexpr double kPunchEvery = 0.32;  // seconds between punches in reach
+constexpr int kTriesPerLevel = 3;
+}  // namespace
+
+Bot::Bot(Engine& e) : eng(e) {
+    sceneSub = eng.scenes().sceneLoaded.subscribe([this](const SceneInfo& s) { onScene(s.buildIndex); });
+    hostSub = eng.host().addCallObserver([this](const HostCallRecord&) { ++hostCalls; });
+    hook = eng.addHook(Phase::FrameStart, [this] {
+        if (active) think();
+    });
+}
+
+Bot::~Bot() {
+    eng.removeHook(hook);
+    eng.scenes().sceneLoaded.unsubscribe(sceneSub);
+    eng.host().removeCallObserver(hostSub);
+}
+
+void Bot::setEnabled(bool on) {
+    active = on;
+    if (!on) eng.input().setSteering(SteerSource::Bot, {});
+    if (on) onScene(eng.scenes().active().buildIndex);
+}
+
+bool Bot::finishedAllLevels() const {
+    bool seen[6] = {};
+    for (auto& r : done)
+        if (r.level >= 1 && r.level <= 6) seen[r.level - 1] = true;
+    for (bool s : seen)
+        if (!s) return false;
+    return true;
+}
+
+void Bot::onScene(int index) {
+    eng.input().setSteering(SteerSource::Bot, {});
+    levelIndex = index >= 2 && index <= 7 ? index - 2 : -1;
+    levelStart = eng.time().time;
+    hostCallsAtStart = hostCalls;
+    levelOver = false;
+    nextPunch = nextGrab = nextTap = 0;
+    releaseAt = -1;
+}
+
+void Bot::finishLevel(bool won) {
+    if (levelOver || levelIndex < 0) return;
+    levelOver = true;
+    LevelResult r;
+    r.level = levelIndex + 1;
+    r.won = won;
+    r.seconds = eng.time().time - levelStart;
+    if (GameObject* canvas = eng.find("Canvas"))
+        if (auto* m = canvas->getComponent<match::Menu>()) r.knockOuts = m->Score;
+    r.hostCalls = hostCalls - hostCallsAtStart;
+    done.push_back(r);
+    if (onLevelEnd) onLevelEnd(r);
+    eng.input().setSteering(SteerSource::Bot, {});
+}
+
+bool Bot::tapIfShown(const char* panelPath, const char* buttonPath) {
+    GameObject* panel = eng.find(panelPath);
+    if (!panel || !panel->activeInHierarchy()) return false;
+    if (eng.time().unscaledTime < nextTap) return true;
+    nextTap = eng.time().unscaledTime + 0.5;
+    eng.service<Ui>().tap(buttonPath);
+    return true;
+}
+
+void Bot::think() {
+    int scene = eng.scenes().active().buildIndex;
+    // Dialogs first: the revive offer and the power-up notices are confirmed.
+    if (tapIfShown("Vorn_TipeManager/TipPanel", "Vorn_TipeManager/TipPanel/Card/ConfirmButton")) return;
+    if (scene == 1) {
+        if (!eng.find("Canvas/Loading")) return;
+        if (!eng.find("Canvas/Loading")->activeSelf()) tapIfShown("Canvas/StartButton", "Canvas/StartButton");
+        return;
+    }
+    if (levelIndex < 0) return;
+    if (GameObject* win = eng.find("Canvas/WinPanel"); win && win->activeSelf()) {
+        finishLevel(true);
+        tapIfShown("Canvas/WinPanel", "Canvas/WinPanel/Card/NextButton");
+        return;
+    }
+    if (GameObject* lose = eng.find("Canvas/LosePanel"); lose && lose->activeSelf()) {
+        finishLevel(false);
+        int tries = 0;
+        for (auto& r : done) tries += r.level == levelIndex + 1;
+        if (tries >= kTriesPerLevel) {
+            // Give the level up and go on to the next, as a player may choose from the menu.
+            if (GameObject* canvas = eng.find("Canvas"))
+                if (auto* m = canvas->getComponent<match::Menu>(); m && !m->Loading->activeSelf())
+                    eng.safeCall(*m, "bot", [m] { m->nextLevel(); });
+            return;
+        }
+        tapIfShown("Canvas/LosePanel", "Canvas/LosePanel/Card/RestartButton");
+        return;
+    }
+    if (levelOver) return;
+    if (eng.time().time - levelStart > levelTimeLimit) {
+        finishLevel(false);
+        if (GameObject* canvas = eng.find("Canvas"))
+            if (auto* m = canvas->getComponent<match::Menu>()) eng.safeCall(*m, "bot", [m] { m->Restart(); });
+        return;
+    }
+    tapIfShown("Canvas/Tutor", "Canvas/Tutor/OkButton");
+    fight();
+}
+
+void Bot::fight() {
+    GameObject* canvas = eng.find("Canvas");
+    auto* pc = eng.findObjectOfType<fighter::PlayerController>();
+    if (!canvas || !pc || !pc->fixCoords) return;
+    Transform& guide = pc->fixCoords->transform();
+    Vec3 me = guide.position();
+    double now = eng.time().time;
+
+    // The nearest enemy still standing; with none left, the finish zone if there is one.
+    Vec3 target;
+    float best = std::numeric_limits<float>::max();
+    bool found = false;
+    for (auto* ef : eng.findObjectsOfType<enemies::EnemyFall>()) {
+        auto* vol = ef->gameObject().getComponent<CapsuleCollider>();
+        if (!vol || !vol->enabled() || !ef->hips) continue;
+        Vec3 p = ef->hips->transform().position();
+        if (p.y < me.y - 3) continue;  // fallen off the arena
+        float d = distance({p.x, 0, p.z}, {me.x, 0, me.z});
+        if (d < best) {
+            best = d;
+            target = p;
+            found = true;
+        }
+    }
+    if (!found) {
+        if (GameObject* finish = eng.find("WinTrigger")) {
+            target = finish->transform().position();
+            best = distance({target.x, 0, target.z}, {me.x, 0, me.z});
+            found = true;
+        }
+    }
+    if (!found) {
+        eng.input().setSteering(SteerSource::Bot, {});
+        return;
+    }
+
+    Vec3 to = target - me;
+    to.y = 0;
+    Vec3 dir = to.normalized();
+    // Steer in the mover's frame: relative to its reference's heading when it has one.
+    Vec3 fwd = Vec3::forward(), right = Vec3::right();
+    if (auto* mover = pc->fixCoords->getComponent<CharacterMover>())
+        if (GameObject* ref = mover->reference.get()) {
+            Vec3 f = ref->transform().forward();
+            f.y = 0;
+            if (f.lengthSq() > 1e-6f) {
+                fwd = f.normalized();
+                right = cross(Vec3::up(), fwd);
+            }
+        }
+    float facing = dot(guide.forward(), dir);
+    bool inReach = best < kReach;
+    Vec2 steer{dot(dir, right), dot(dir, fwd)};
+    // In reach: keep turning towards the target at a crawl so the punches aim at it.
+    if (inReach) steer = steer * 0.15f;
+    eng.input().setSteering(SteerSource::Bot, steer);
+
+    if (inReach && facing > 0.6f && now >= nextPunch) {
+        eng.input().queueKeyPress(Key::F);
+        nextPunch = now + kPunchEvery;
+    }
+    // Now and then grab an enemy in reach and throw it a moment later.
+    if (releaseAt > 0 && now >= releaseAt) {
+        eng.input().queueKeyPress(Key::R);
+        releaseAt = -1;
+        nextGrab = now + 6;
+    } else if (inReach && releaseAt < 0 && now >= nextGrab && pc->pickIndex == 0 && eng.random().value() < 0.004f) {
+        eng.input().queueKeyPress(Key::R);
+        releaseAt = now + 1.0;
+    }
+}
+
+}  // namespace app

@@ -1,0 +1,56 @@
+// The autopilot: plays the levels through the same input paths as a player (steering axis,
+// keys, taps on the UI), and reports each level's outcome.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "engine/core/engine.h"
+
+namespace app {
+
+class Bot {
+public:
+    struct LevelResult {
+        int level = 0;         ///< 1…6
+        bool won = false;
+        double seconds = 0;    ///< game time spent in the level
+        int knockOuts = 0;
+        int hostCalls = 0;
+    };
+
+    explicit Bot(engine::Engine& e);
+    ~Bot();
+    Bot(const Bot&) = delete;
+    Bot& operator=(const Bot&) = delete;
+
+    /// Takes or gives back the controls.
+    void setEnabled(bool on);
+    bool enabled() const { return active; }
+    /// Longest game time a level may take before it counts as lost and is restarted.
+    double levelTimeLimit = 300;
+
+    const std::vector<LevelResult>& results() const { return done; }
+    /// Levels 1…6 have each been played once (won or lost).
+    bool finishedAllLevels() const;
+    /// Called by the lines the bot prints as levels end.
+    std::function<void(const LevelResult&)> onLevelEnd;
+
+private:
+    void think();
+    void onScene(int index);
+    void fight();
+    bool tapIfShown(const char* panelPath, const char* buttonPath);
+    void finishLevel(bool won);
+
+    engine::Engine& eng;
+    bool active = false;
+    int hook = 0, sceneSub = 0, hostSub = 0;
+    int levelIndex = -1;       // 0…5 while in a level scene
+    double levelStart = 0;
+    int hostCallsAtStart = 0, hostCalls = 0;
+    bool levelOver = false;
+    double nextPunch = 0, nextGrab = 0, releaseAt = -1, nextTap = 0;
+    std::vector<LevelResult> done;
+};
+
+}  // namespace app

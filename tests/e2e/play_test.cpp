@@ -1,0 +1,107 @@
+// Whole games through the automation protocol: the title, the arena, the level flow.
+#include <gtest/gtest.h>
+
+#include "automation_client.h"
+
+using e2e::AutomationClient;
+using engine::Value;
+
+namespace {
+
+Value get(AutomationClient& c, const std::string& object, const std::string& component, const std::string& field) {
+    Value r = c.request(R"({"cmd":"get","object":")" + object + R"(","component":")" + component + R"(","field":")" + field + R"("})");
+    EXPECT_TRUE(r.find("ok")->asBool()) << r.dump();
+    return r.find("value") ? *r.find("value") : Value();
+}
+
+int sceneIndex(AutomationClient& c) { return static_cast<int>(c.request(R"({"cmd":"scene"})").find("index")->asInt()); }
+
+bool hostCalled(AutomationClient& c, const std::string& method) {
+    for (auto& e : c.eventsOf("host_call"))
+        if (e.find("method")->asString() == method) return true;
+    return false;
+}
+
+TEST(Play, AFreshInstallPlaysLevelOneFromTheTitle) {
+    AutomationClient c;
+    c.request(R"({"cmd":"step","frames":3})");
+    EXPECT_EQ(sceneIndex(c), 1) << "the start-up scene hands over to the title";
+    Value tap = c.request(R"({"cmd":"tap","object":"StartButton"})");
+    ASSERT_TRUE(tap.find("ok")->asBool()) << tap.dump();
+    EXPECT_EQ(tap.find("hit")->asString(), "StartButton");
+    EXPECT_TRUE(hostCalled(c, "ShowADOnStart"));
+    c.request(R"({"cmd":"step","frames":12})");
+    EXPECT_EQ(sceneIndex(c), 2);
+    EXPECT_EQ(get(c, "Canvas", "Menu", "targetScore").asInt(), 2);
+    Value fighter = c.request(R"({"cmd":"find","component":"PlayerController"})");
+    EXPECT_TRUE(fighter.find("found")->asBool());
+    // A tap that lands on something else is refused.
+    c.request(R"({"cmd":"step","frames":2})");
+    Value blocked = c.request(R"({"cmd":"tap","object":"Nobody"})");
+    EXPECT_FALSE(blocked.find("ok")->asBool());
+    EXPECT_EQ(c.closeAndWait(), 0);
+}
+
+TEST(Play, SteeringWalksTheFighter) {
+    AutomationClient c({"--scene", "2"});
+    c.request(R"({"cmd":"step","frames":5})");
+    Value before = c.request(R"({"cmd":"find","name":"FixCoords"})");
+    ASSERT_TRUE(before.find("found")->asBool());
+    EXPECT_TRUE(c.request(R"({"cmd":"steer","x":1,"y":0})").find("ok")->asBool());
+    c.request(R"({"cmd":"advance","seconds":1.0})");
+    c.request(R"({"cmd":"steer","x":0,"y":0})");
+    Value after = c.request(R"({"cmd":"find","name":"FixCoords"})");
+    auto a = before.find("position")->asVec3(), b = after.find("position")->asVec3();
+    EXPECT_GT(engine::distance(a, b), 1.0f) << "a second of full steering walks more than a metre";
+    EXPECT_FALSE(c.request(R"({"cmd":"steer","x":3,"y":0})").find("ok")->asBool());
+    EXPECT_EQ(c.closeAndWait(), 0);
+}
+
+TEST(Play, TheArenaIsWonAtItsKnockOutTargetAndTheNextLevelIsSaved) {
+    AutomationClient c({"--scene", "2"});
+    c.request(R"({"cmd":"step","frames":2})");
+    ASSERT_TRUE(c.request(R"({"cmd":"bot","on":true})").find("ok")->asBool());
+    int target = static_cast<int>(get(c, "Canvas", "Menu", "targetScore").asInt());
+    int score = 0;
+    for (int i = 0; i < 60 && score < target; ++i) {  // at most 60 s of game time
+        c.request(R"({"cmd":"advance","seconds":1.0})");
+        score = static_cast<int>(get(c, "Canvas", "Menu", "Score").asInt());
+    }
+    EXPECT_GE(score, target);
+    c.request(R"({"cmd":"bot","on":false})");
+    c.request(R"({"cmd":"advance","seconds":3.5})");
+    EXPECT_TRUE(hostCalled(c, "ShowWin"));
+    Value next = c.request(R"({"cmd":"tap","object":"Canvas/WinPanel/Card/NextButton"})");
+    ASSERT_TRUE(next.find("ok")->asBool()) << next.dump();
+    EXPECT_TRUE(hostCalled(c, "ShowStart"));
+    c.request(R"({"cmd":"step","frames":12})");
+    EXPECT_EQ(sceneIndex(c), 3);
+    Value prefs = c.request(R"({"cmd":"prefs"})");
+    EXPECT_EQ(prefs.find("values")->find("levelmanager")->asInt(), 1);
+    EXPECT_EQ(c.closeAndWait(), 0);
+}
+
+TEST(Play, ABrokenLevelFileNamesFileLineAndProblem) {
+    auto dir = std::filesystem::temp_directory_path() / ("ragbrawl-levels-" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir / "levels");
+    std::filesystem::create_directories(dir / "resources");
+    {
+        FILE* f = std::fopen((dir / "levels" / "level1.json").c_str(), "w");
+        std::fputs("{\n  \"targetScore\": 2,\n  \"enemies\": [{\"kind\": \"dragon\"}]\n}\n", f);
+        std::fclose(f);
+    }
+    setenv("RAGBRAWL_DATA", dir.c_str(), 1);
+    AutomationClient c({"--scene", "2"});
+    unsetenv("RAGBRAWL_DATA");
+    c.request(R"({"cmd":"step","frames":1})");
+    bool named = false;
+    for (auto& e : c.eventsOf("log")) {
+        const std::string& t = e.find("text")->asString();
+        named |= t.find("level1.json:3:24: enemies[0].kind: unknown field 'kind'") != std::string::npos;
+    }
+    EXPECT_TRUE(named);
+    EXPECT_EQ(c.closeAndWait(), 0) << "the game goes on";
+    std::filesystem::remove_all(dir);
+}
+
+}  // namespace

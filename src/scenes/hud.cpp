@@ -47,6 +47,8 @@ Menu& buildTitleUi(Engine& e) {
     auto& title = ui::labelChild(e, canvas, "Title", "RAGBRAWL", 96, {0.5f, 1}, {0, -90}, {900, 130});
     title.fontStyle = FontStyle::Bold;
     title.color = c::button;
+    title.verticalOverflow = VerticalWrapMode::Overflow;
+    title.horizontalOverflow = HorizontalWrapMode::Overflow;
     ui::labelChild(e, canvas, "Subtitle", "布娃娃大乱斗", 40, {0.5f, 1}, {0, -215}, {900, 60});
     auto& start = ui::button(e, canvas, "StartButton", "开始游戏", {0.5f, 0.5f}, {0, -40}, {360, 100});
     bind(start, m, "cliclStart");
@@ -115,9 +117,11 @@ LevelHud buildLevelHud(Engine& e, int targetScore, const std::string& tip) {
     m.MusicOffImg = musicSwitch(e, controls, m, {1, 1}, {-470, -30});
     h.musicOffImg = m.MusicOffImg.get();
 
-    auto& score = ui::labelChild(e, canvas, "Objective", "击倒 " + std::to_string(targetScore) + " 个敌人", 26, {0.5f, 1},
-                                 {0, -30}, {500, 40});
+    // The goal, under the HP bar, clear of the buttons.
+    auto& score = ui::labelChild(e, canvas, "Objective", "目标：击倒 " + std::to_string(targetScore) + " 个敌人", 26, {0, 1},
+                                 {30, -72}, {420, 36});
     score.fontStyle = FontStyle::Bold;
+    score.alignment = TextAnchor::MiddleLeft;
 
     auto panelWith = [&](const char* name, const char* heading, Color col) -> GameObject& {
         auto& p = ui::panel(e, canvas, name, {0, 0, 0, 0.6f}, false);

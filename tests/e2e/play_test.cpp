@@ -105,3 +105,49 @@ TEST(Play, ABrokenLevelFileNamesFileLineAndProblem) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Play, HelpRefillsHpAfterAWatchedVideo) {
+    AutomationClient c({"--scene", "2"});
+    c.request(R"({"cmd":"step","frames":5})");
+    std::string hx = get(c, "Canvas", "Menu", "hx").asString();
+    ASSERT_FALSE(hx.empty());
+    EXPECT_TRUE(c.request(R"({"cmd":"set","object":")" + hx + R"(","component":"PlayerFall","field":"Hp","value":3})")
+                    .find("ok")->asBool());
+    EXPECT_TRUE(c.request(R"({"cmd":"tap","object":"Canvas/Controls/HelpButton"})").find("ok")->asBool());
+    EXPECT_EQ(c.request(R"({"cmd":"time_scale"})").find("time_scale")->asNumber(), 0.0);
+    EXPECT_TRUE(c.request(R"({"cmd":"tap","object":"Vorn_TipeManager/TipPanel/Card/ConfirmButton"})").find("ok")->asBool());
+    EXPECT_TRUE(hostCalled(c, "ShowVideo"));
+    EXPECT_EQ(get(c, hx, "PlayerFall", "Hp").asInt(), 3) << "nothing before the video is watched";
+    Value sent = c.request(R"({"cmd":"send_message","object":"Vorn_RewardManager","method":"RewardCallBack","value":""})");
+    EXPECT_EQ(sent.find("delivered")->asInt(), 1);
+    EXPECT_EQ(get(c, hx, "PlayerFall", "Hp").asInt(), 10);
+    EXPECT_TRUE(c.request(R"({"cmd":"tap","object":"Canvas/PausePanel/Card/ResumeButton"})").find("ok")->asBool());
+    EXPECT_EQ(c.request(R"({"cmd":"time_scale"})").find("time_scale")->asNumber(), 1.0);
+    EXPECT_EQ(c.closeAndWait(), 0);
+}
+
+TEST(Play, DeathOffersAReviveThatARewardedVideoGrants) {
+    AutomationClient c({"--scene", "2"});
+    c.request(R"({"cmd":"step","frames":5})");
+    std::string hx = get(c, "Canvas", "Menu", "hx").asString();
+    c.request(R"({"cmd":"set","object":")" + hx + R"(","component":"PlayerFall","field":"Hp","value":1})");
+    // Standing still, the enemies come and punch.
+    bool offered = false;
+    for (int i = 0; i < 40 && !offered; ++i) {
+        c.request(R"({"cmd":"advance","seconds":0.5})");
+        Value panel = c.request(R"({"cmd":"find","name":"Vorn_TipeManager/TipPanel"})");
+        offered = panel.find("found")->asBool() && panel.find("active")->asBool();
+    }
+    ASSERT_TRUE(offered) << "an enemy punch at 1 HP opens the revive offer";
+    EXPECT_EQ(get(c, hx, "PlayerFall", "Hp").asInt(), 0);
+    Value info = c.request(R"({"cmd":"get","object":"Vorn_TipeManager/TipPanel/Card/InfoText","component":"Text","field":"text"})");
+    EXPECT_EQ(info.find("value")->asString(), "您已死亡，是否观看视频原地复活？");
+    c.request(R"({"cmd":"tap","object":"Vorn_TipeManager/TipPanel/Card/ConfirmButton"})");
+    c.request(R"({"cmd":"send_message","object":"Vorn_RewardManager","method":"RewardCallBack","value":""})");
+    EXPECT_EQ(get(c, hx, "PlayerFall", "Hp").asInt(), 10) << "revived with full HP";
+    EXPECT_EQ(c.closeAndWait(), 0);
+}
+
+}  // namespace

@@ -89,8 +89,8 @@ void Bot::think() {
     // Dialogs first: the revive offer and the power-up notices are confirmed.
     if (tapIfShown("Vorn_TipeManager/TipPanel", "Vorn_TipeManager/TipPanel/Card/ConfirmButton")) return;
     if (scene == 1) {
-        if (!eng.find("Canvas/Loading")) return;
-        if (!eng.find("Canvas/Loading")->activeSelf()) tapIfShown("Canvas/StartButton", "Canvas/StartButton");
+        GameObject* loading = eng.find("Canvas/Loading", true);
+        if (loading && !loading->activeSelf()) tapIfShown("Canvas/StartButton", "Canvas/StartButton");
         return;
     }
     if (levelIndex < 0) return;

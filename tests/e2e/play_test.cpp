@@ -151,3 +151,15 @@ TEST(Play, DeathOffersAReviveThatARewardedVideoGrants) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Play, TheBotDemoWinsTheArenaAndReportsIt) {
+    auto r = e2e::run({"--headless", "--bot", "--scene", "2", "--frames", "900"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("level 1: won in "), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find(" knock-outs, "), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("summary: 1/6 won in "), std::string::npos) << r.out;
+}
+
+}  // namespace

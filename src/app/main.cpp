@@ -9,6 +9,7 @@
 
 #include "app/automation.h"
 #include "app/bot.h"
+#include "app/sim_overlay.h"
 #include "app/options.h"
 #include "engine/audio/audio.h"
 #include "engine/core/engine.h"
@@ -115,6 +116,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "ragbrawl: option --scene: no scene with build index %d\n", opts.scene);
         return 2;
     }
+
+    // The stand-in host shows its cards and videos over the game.
+    if (sim) app::SimHostOverlay::create(eng, *sim);
 
     if (opts.automation) {
         std::ios::sync_with_stdio(false);

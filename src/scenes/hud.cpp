@@ -119,7 +119,7 @@ LevelHud buildLevelHud(Engine& e, int targetScore, const std::string& tip) {
 
     // The goal, under the HP bar, clear of the buttons.
     auto& score = ui::labelChild(e, canvas, "Objective", "目标：击倒 " + std::to_string(targetScore) + " 个敌人", 26, {0, 1},
-                                 {30, -72}, {420, 36});
+                                 {30, -72}, {420, 44});
     score.fontStyle = FontStyle::Bold;
     score.alignment = TextAnchor::MiddleLeft;
 

@@ -135,6 +135,10 @@ void PlayerController::Pick() {
 
 void PlayerController::throwEnemy() {
     log().info("投掷敌人");
+    throwHeld();
+}
+
+void PlayerController::throwHeld() {
     for (auto& s : slots()) {
         // Levels with fewer enemies leave slots empty.
         if (!s.grabbed || !s.grabbed->activeInHierarchy() || !s.enemy || !s.colforhit) continue;

@@ -39,6 +39,8 @@ public:
     void Pick();
     /// Hurls every held enemy, slot 1 first.
     void throwEnemy();
+    /// throwEnemy without its log line (a fall lets go of what it holds too).
+    void throwHeld();
 
     engine::Routine rightLegBack();
     engine::Routine leftLegDelay();

@@ -1,7 +1,6 @@
 #include "fighter/player_fall.h"
 
 #include "ads/vorn_ad_manager.h"
-#include "enemies/enemy_fall.h"
 #include "engine/anim/animator.h"
 #include "engine/physics/physics.h"
 #include "engine/ui/ui.h"
@@ -138,11 +137,7 @@ void PlayerFall::Fall() {
     } else {
         startRoutine(RaiseDelay());
     }
-    for (auto& s : playerControl->requireComponent<PlayerController>().slots()) {
-        if (!s.grabbed || !s.grabbed->activeInHierarchy() || !s.enemy || !s.colforhit) continue;
-        s.enemy->setActive(true);
-        s.colforhit->requireComponent<enemies::EnemyFall>().Throw();
-    }
+    playerControl->requireComponent<PlayerController>().throwHeld();
 }
 
 engine::Routine PlayerFall::RaiseDelay() {

@@ -6,6 +6,7 @@
 #include "breakables/breakables.h"
 #include "enemies/enemy_fall.h"
 #include "support/dialog_rig.h"
+#include "support/framework_reset.h"
 #include "support/scene_fixture.h"
 
 using namespace engine;
@@ -18,10 +19,8 @@ class PowerUpTest : public ::testing::Test, public testing_support::SceneFixture
 protected:
     void SetUp() override {
         EnemyFall::PlayerDamage = 1;
-        uikit::VornTipeManager::instance.reset();
-        ads::VornRewardManager::instance.reset();
-        ads::VornRewardManager::rewardAction = nullptr;
-        e.host().setTransport(std::make_unique<ScriptTransport>());
+        testing_support::resetFrameworkStatics();
+        testing_support::useScriptHost(e, calls);
         dialog = &testing_support::makeDialog(e);
         auto& go = spawn("PowerUp");
         button = &go.addComponent<PowerUpButton>();
@@ -31,6 +30,7 @@ protected:
     void reward() { e.sendMessage("Vorn_RewardManager", "RewardCallBack", ""); }
     uikit::VornTipeManager* dialog = nullptr;
     PowerUpButton* button = nullptr;
+    std::vector<std::string> calls;
 };
 
 TEST_F(PowerUpTest, CancelResumesAndConfirmWithAVideoDoubles) {

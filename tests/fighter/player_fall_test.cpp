@@ -5,6 +5,7 @@
 #include "engine/physics/physics.h"
 #include "fighter/fighter.h"
 #include "support/dialog_rig.h"
+#include "support/framework_reset.h"
 #include "support/scene_fixture.h"
 
 using namespace engine;
@@ -15,12 +16,8 @@ namespace {
 class PlayerFallTest : public ::testing::Test, public testing_support::SceneFixture {
 protected:
     void SetUp() override {
-        uikit::VornTipeManager::instance.reset();
-        ads::VornRewardManager::instance.reset();
-        ads::VornRewardManager::rewardAction = nullptr;
-        auto t = std::make_unique<ScriptTransport>();
-        e.host().setTransport(std::move(t));
-        e.host().addCallObserver([this](const HostCallRecord& r) { hostCalls.push_back(r.method); });
+        testing_support::resetFrameworkStatics();
+        testing_support::useScriptHost(e, hostCalls);
         e.service<Physics>().setGravity({0, 0, 0});
         e.scenes().add(1, "Menu", nullptr);
         e.scenes().add(2, "Level1", nullptr);

@@ -5,6 +5,7 @@
 #include "fighter/player_fall.h"
 #include "match/menu.h"
 #include "support/dialog_rig.h"
+#include "support/framework_reset.h"
 #include "support/scene_fixture.h"
 
 using namespace engine;
@@ -16,15 +17,8 @@ namespace {
 class MenuTest : public ::testing::Test, public testing_support::SceneFixture {
 protected:
     void SetUp() override {
-        uikit::VornTipeManager::instance.reset();
-        ads::VornRewardManager::instance.reset();
-        ads::VornRewardManager::rewardAction = nullptr;
-        auto t = std::make_unique<ScriptTransport>();
-        script = t.get();
-        e.host().setTransport(std::move(t));
-        e.host().addCallObserver([this](const HostCallRecord& r) {
-            if (r.ok) calls.push_back(r.method);
-        });
+        testing_support::resetFrameworkStatics();
+        script = &testing_support::useScriptHost(e, calls);
         for (int i = 1; i <= 7; ++i)
             e.scenes().add(i, i == 1 ? "Menu" : "Level" + std::to_string(i - 1), [this, i](Engine&) { buildScene(i); });
         dialog = &testing_support::makeDialog(e);

@@ -28,6 +28,7 @@ void SpawnGlass::shatter(float extraYaw, bool useLocalRotation) {
     engine::Vec3 s = transform().localScale();
     copy.transform().setLocalScale({s.x * 0.09f, s.z * 0.09f, s.y * 0.09f});
     e.destroy(gameObject());
+    shattered.raise(at);
 }
 
 void SpawnGlass::onTriggerEnter(engine::Collider& other) {

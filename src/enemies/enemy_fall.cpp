@@ -52,6 +52,7 @@ void EnemyFall::onTriggerEnter(engine::Collider& other) {
             hiteffect = &fx;
             engine().destroy(fx, 2.0f);
         }
+        hitByPlayer.raise(*this);
     }
     if (other.gameObject().compareTag("Grabs")) {
         Enemy->setActive(false);

@@ -15,6 +15,8 @@ public:
 
     /// Hit points one player hit takes; one value for every enemy.
     static inline int PlayerDamage = 1;
+    /// Raised after a hit by "PlayerFists" has knocked an enemy down (hit feedback listens).
+    static inline engine::Event<EnemyFall&> hitByPlayer;
 
     engine::Ref<engine::GameObject> hips;
     engine::Ref<engine::GameObject> Head;

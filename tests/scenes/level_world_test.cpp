@@ -8,6 +8,7 @@
 
 #include "breakables/breakables.h"
 #include "engine/anim/animator.h"
+
 #include "engine/physics/physics.h"
 #include "match/menu.h"
 #include "scenes/level_world.h"
@@ -56,6 +57,23 @@ bool upright(const scenes::Body& b) {
     return chest > hips + 0.22f && head > chest + 0.2f;
 }
 
+/// Fails the test on any warning or error of its engine (component failures, physics resets).
+struct Problems {
+    explicit Problems(engine::Engine& e) : log(e.log()) {
+        id = log.addSink([this](engine::LogLevel l, std::string_view line) {
+            if (l != engine::LogLevel::Info) lines.emplace_back(line);
+        });
+    }
+    ~Problems() {
+        log.removeSink(id);
+        EXPECT_TRUE(lines.empty()) << lines.size() << " problems, the first: " << first();
+    }
+    std::string first() const { return lines.empty() ? "" : lines.front(); }
+    engine::Log& log;
+    int id;
+    std::vector<std::string> lines;
+};
+
 class ArenaTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -71,6 +89,7 @@ protected:
 
 TEST_F(ArenaTest, StandingFighterAndEnemiesStayUprightForTenSeconds) {
     engine::Engine e;
+    Problems problems(e);
     auto L = flatLevel();
     L.enemies.push_back(calmEnemy({-1.5f, 0, 3}));
     L.enemies.push_back(calmEnemy({1.5f, 0, 3}));
@@ -88,6 +107,7 @@ TEST_F(ArenaTest, StandingFighterAndEnemiesStayUprightForTenSeconds) {
 
 TEST_F(ArenaTest, GuideWalksWhereSteeredAndTheBodyFollowsInStrides) {
     engine::Engine e;
+    Problems problems(e);
     auto L = flatLevel();
     L.fighterSpawn = {0, 0, -8};
     LevelWorld w = scenes::buildLevelWorld(e, L, {});
@@ -119,6 +139,7 @@ TEST_F(ArenaTest, PunchAtAnEnemyInReachKnocksItDownInNineteenOfTwentyTrials) {
         engine::EngineOptions opts;
         opts.seed = 1000u + static_cast<std::uint64_t>(trial);
         engine::Engine e(opts);
+        Problems problems(e);
         auto& rnd = e.random();
         auto L = flatLevel();
         float yaw = rnd.range(-8.0f, 8.0f);
@@ -139,8 +160,25 @@ TEST_F(ArenaTest, PunchAtAnEnemyInReachKnocksItDownInNineteenOfTwentyTrials) {
     EXPECT_GE(down, 19);
 }
 
+TEST_F(ArenaTest, PunchAtAnEnemyOutOfReachHitsNothing) {
+    engine::Engine e;
+    Problems problems(e);
+    auto L = flatLevel();
+    L.enemies.push_back(calmEnemy({0, 0, 1.6f}));
+    LevelWorld w = scenes::buildLevelWorld(e, L, {});
+    w.enemyRigs[0].agent->setEnabled(false);
+    run(e, 0.4);
+    w.controller->Hit();
+    run(e, 0.3);
+    w.controller->Hit();
+    run(e, 0.6);
+    EXPECT_TRUE(standing(w.enemyRigs[0]));
+    EXPECT_EQ(w.enemies[0]->Hp, 3);
+}
+
 TEST_F(ArenaTest, KnockedDownEnemyRisesThreeSecondsLaterWhereItsHipsLay) {
     engine::Engine e;
+    Problems problems(e);
     auto L = flatLevel();
     L.enemies.push_back(calmEnemy({0, 0, 0.9f}));
     LevelWorld w = scenes::buildLevelWorld(e, L, {});
@@ -162,10 +200,33 @@ TEST_F(ArenaTest, KnockedDownEnemyRisesThreeSecondsLaterWhereItsHipsLay) {
     EXPECT_TRUE(upright(n.body));
 }
 
+TEST_F(ArenaTest, EnemyJabFellsTheFighterWhoStandsUpOnTheFloorTwoSecondsLater) {
+    engine::Engine e;
+    Problems problems(e);
+    auto L = flatLevel();
+    auto jabber = calmEnemy({0, 0, 0.85f});
+    jabber.hitCounter = 0.3f;
+    jabber.hitIndex = 30;
+    L.enemies.push_back(jabber);
+    LevelWorld w = scenes::buildLevelWorld(e, L, {});
+    int frames = 0;
+    while (w.fall->Hp == 5 && frames < 100) e.frame(kDt), ++frames;
+    ASSERT_EQ(w.fall->Hp, 4) << "one jab, one HP";
+    EXPECT_FALSE(w.fighter.pin->enabled()) << "limp";
+    run(e, 1.0);
+    EXPECT_LT(pos(w.fighter.hips()).y, 0.6f) << "down on the floor";
+    run(e, 1.5);
+    EXPECT_TRUE(w.fighter.pin->enabled()) << "pinned again after 2.2 s";
+    run(e, 1.0);
+    EXPECT_NEAR(pos(*w.guide).y, T::kGuideHeight, 0.05f) << "the guide stands on the floor, not in it";
+    EXPECT_TRUE(upright(w.fighter.body));
+}
+
 // ---- grab and throw ----
 
 TEST_F(ArenaTest, ThrownEnemyFliesAnArcOfThreeMetresAndBowlsOverAnother) {
     engine::Engine e;
+    Problems problems(e);
     auto L = flatLevel();
     L.enemies.push_back(calmEnemy({0, 0, 0.85f}));
     L.enemies.push_back(calmEnemy({0.3f, 0, 4.2f}));
@@ -201,10 +262,43 @@ TEST_F(ArenaTest, ThrownEnemyFliesAnArcOfThreeMetresAndBowlsOverAnother) {
     EXPECT_EQ(thrown.body.part(T::kChest).tag(), "Untagged");
 }
 
+TEST_F(ArenaTest, EnemyCarriedAcrossTheArenaIsThrownWholeTheWayTheFighterFaces) {
+    engine::Engine e;
+    Problems problems(e);
+    auto L = flatLevel();
+    L.enemies.push_back(calmEnemy({0, 0, 0.85f}));
+    LevelWorld w = scenes::buildLevelWorld(e, L, {});
+    auto& held = w.enemyRigs[0];
+    run(e, 0.4);
+    w.controller->Pick();
+    w.controller->throwEnemy();
+    run(e, 0.3);
+    ASSERT_TRUE(held.grabbed->activeSelf());
+    e.input().setSteering(engine::SteerSource::Automation, {1, 0});
+    run(e, 2.0);
+    e.input().setSteering(engine::SteerSource::Automation, {});
+    run(e, 0.2);
+    EXPECT_LT(flat(pos(*held.grabbed), pos(*w.fighter.player)), 1e-3f) << "the held model rides on the fighter";
+    w.controller->Pick();
+    w.controller->throwEnemy();
+    Vec3 from = pos(held.hips());
+    float worst = 0;
+    for (int i = 0; i < 60; ++i) {
+        e.frame(kDt);
+        for (auto* j : e.findObjectsOfType<engine::CharacterJoint>())
+            if (j->gameObject().transform().isChildOf(held.freeForm->transform())) worst = std::max(worst, j->pivotError());
+    }
+    Vec3 to = pos(held.hips());
+    EXPECT_GT(to.x - from.x, 3.0f) << "thrown along +X, where the fighter walked and faces";
+    EXPECT_LT(std::abs(to.z - from.z), 1.0f);
+    EXPECT_LT(worst, 0.2f) << "the body flies in one piece, stretched at the launch at most";
+}
+
 // ---- glass ----
 
 TEST_F(ArenaTest, PunchedPaneShattersAndItsPiecesAreGoneWithinEightPointTwoSeconds) {
     engine::Engine e;
+    Problems problems(e);
     auto L = flatLevel();
     L.panes.push_back({"glass", {0, 1.0f, 0.75f}});
     LevelWorld w = scenes::buildLevelWorld(e, L, {});
@@ -232,6 +326,7 @@ TEST_F(ArenaTest, FirstArenaLoadsAndWiresEverySlotNameAndTag) {
     auto load = scenes::loadLevel(levelFile(1));
     ASSERT_TRUE(load.level) << load.error;
     engine::Engine e;
+    Problems problems(e);
     LevelWorld w = scenes::buildLevelWorld(e, *load.level, {});
     EXPECT_EQ(w.canvas->getComponent<match::Menu>()->targetScore, 2);
     ASSERT_EQ(w.enemies.size(), 2u);
@@ -267,6 +362,10 @@ TEST_F(ArenaTest, FirstArenaLoadsAndWiresEverySlotNameAndTag) {
     }
     run(e, 2.0);
     EXPECT_TRUE(upright(w.fighter.body));
+    // Left alone, the enemies walk up and punch; the fighter goes down and gets up again.
+    int hp = w.fall->Hp;
+    run(e, 8.0);
+    EXPECT_LT(w.fall->Hp, hp);
 }
 
 }  // namespace

@@ -142,7 +142,14 @@ bool Navigation::build() {
 
     std::vector<float> verts;
     std::vector<int> tris;
-    eng.service<Physics>().staticGeometry(verts, tris);
+    // Colliders carried by walkers (an agent's or a mover's own) are not the level's floor or walls.
+    eng.service<Physics>().staticGeometry(verts, tris, settings.layerMask, [](const Collider& c) {
+        for (const Transform* t = &c.transform(); t; t = t->parent()) {
+            const GameObject& go = t->gameObject();
+            if (go.getComponent("NavMeshAgent") || go.getComponent("CharacterMover")) return false;
+        }
+        return true;
+    });
     const int nv = static_cast<int>(verts.size() / 3), nt = static_cast<int>(tris.size() / 3);
     if (nt == 0) return fail("no static colliders");
 

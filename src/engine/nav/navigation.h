@@ -5,6 +5,7 @@
 // build()). A level whose mesh cannot be built says so in one log line; its agents then
 // stand still with "Forward" 0 until the next load or build().
 #pragma once
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -80,6 +81,7 @@ struct NavSettings {
     float maxClimb = 0.35f;
     float maxSlope = 45.0f;
     int maxGridCells = 800 * 800;  ///< larger levels get coarser cells, to keep the build fast
+    std::uint32_t layerMask = 0xFFFFFFFFu;  ///< layers whose static colliders make the mesh
 };
 
 /// The navigation mesh and crowd of one engine.

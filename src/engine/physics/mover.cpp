@@ -12,24 +12,29 @@ namespace detail {
 namespace {
 // Solid, non-moving geometry the mover stands on and bumps into.
 struct MoverSweep : btCollisionWorld::ClosestConvexResultCallback {
-    MoverSweep(const btVector3& a, const btVector3& b, const PhysWorld& w, int layer)
-        : ClosestConvexResultCallback(a, b), world(w), layer(layer) {}
+    MoverSweep(const btVector3& a, const btVector3& b, const PhysWorld& w, int layer, const Transform& self)
+        : ClosestConvexResultCallback(a, b), world(w), layer(layer), self(self) {}
     const PhysWorld& world;
     int layer;
+    const Transform& self;
     bool needsCollision(btBroadphaseProxy* proxy) const override {
         auto* e = static_cast<const Entry*>(static_cast<btCollisionObject*>(proxy->m_clientObject)->getUserPointer());
         if (!e || e->trigger || e->dynamic) return false;
-        return !world.layerIgnored(layer, e->layer);
+        if (world.layerIgnored(layer, e->layer)) return false;
+        // Its own colliders (a body collider carried below the guide) are not in its way.
+        const Transform* owner = e->col ? &e->col->comp->transform() : e->body ? &e->body->comp->transform() : nullptr;
+        return !owner || !owner->isChildOf(self);
     }
 };
 }  // namespace
 
 /// Nearest hit of a Y capsule swept from `from` to `to`: fraction and surface normal.
-bool sweepCapsule(PhysWorld& w, float radius, float cyl, Vec3 from, Vec3 to, int layer, float& fraction, Vec3& normal) {
+bool sweepCapsule(PhysWorld& w, float radius, float cyl, Vec3 from, Vec3 to, int layer, const Transform& self,
+                  float& fraction, Vec3& normal) {
     if ((to - from).lengthSq() < 1e-12f) return false;
     btCapsuleShape shape(radius, cyl);
     btTransform a(btQuaternion::getIdentity(), toBt(from)), b(btQuaternion::getIdentity(), toBt(to));
-    MoverSweep cb(a.getOrigin(), b.getOrigin(), w, layer);
+    MoverSweep cb(a.getOrigin(), b.getOrigin(), w, layer, self);
     w.world.convexSweepTest(&shape, a, b, cb, 0.001f);
     if (!cb.hasHit()) return false;
     fraction = cb.m_closestHitFraction;
@@ -97,7 +102,7 @@ void CharacterMover::fixedUpdate() {
         const float stepUp = std::min(0.1f, r);
         float f;
         Vec3 n;
-        if (detail::sweepCapsule(w, r, cyl, pos, pos + Vec3{0, stepUp, 0}, layer, f, n))
+        if (detail::sweepCapsule(w, r, cyl, pos, pos + Vec3{0, stepUp, 0}, layer, t, f, n))
             lift = std::max(0.0f, f * stepUp - skin);
         else
             lift = stepUp;
@@ -109,7 +114,7 @@ void CharacterMover::fixedUpdate() {
     for (int i = 0; i < 3 && move.lengthSq() > 1e-10f; ++i) {
         float f;
         Vec3 n;
-        if (!detail::sweepCapsule(w, r, cyl, pos, pos + move, layer, f, n)) {
+        if (!detail::sweepCapsule(w, r, cyl, pos, pos + move, layer, t, f, n)) {
             pos += move;
             break;
         }
@@ -134,7 +139,7 @@ void CharacterMover::fixedUpdate() {
         float f;
         Vec3 n;
         Vec3 to = pos + Vec3{0, dy, 0};
-        if (detail::sweepCapsule(w, r, cyl, pos, to, layer, f, n)) {
+        if (detail::sweepCapsule(w, r, cyl, pos, to, layer, t, f, n)) {
             float go = std::max(0.0f, f * std::abs(dy) - skin);
             pos.y += dy < 0 ? -go : go;
             if (dy < 0 && n.y >= std::cos(slopeLimit * kDeg2Rad)) {

@@ -412,7 +412,8 @@ std::optional<RaycastHit> Physics::raycast(const Ray& ray, float maxDistance, st
     return hit;
 }
 
-void Physics::staticGeometry(std::vector<float>& verts, std::vector<int>& tris, std::uint32_t layerMask) {
+void Physics::staticGeometry(std::vector<float>& verts, std::vector<int>& tris, std::uint32_t layerMask,
+                             const std::function<bool(const Collider&)>& include) {
     sync();
     auto addTri = [&](btVector3 a, btVector3 b, btVector3 c, const btVector3& centre) {
         btVector3 n = (b - a).cross(c - a);
@@ -433,6 +434,7 @@ void Physics::staticGeometry(std::vector<float>& verts, std::vector<int>& tris, 
         if (!c.shape || c.entry.trigger) continue;
         if (c.body && !c.body->comp->isKinematic()) continue;
         if (!((layerMask >> (c.comp->gameObject().layer() & 31)) & 1u)) continue;
+        if (include && !include(*c.comp)) continue;
         btTransform tf = c.worldTransform();
         btVector3 centre = tf.getOrigin();
         if (c.shape->getShapeType() == BOX_SHAPE_PROXYTYPE) {

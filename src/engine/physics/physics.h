@@ -20,6 +20,7 @@
 //   the next step).
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -68,13 +69,16 @@ public:
     static void reflect(TypeBuilder<Rigidbody>& t);
     ~Rigidbody() override;
 
+    /// Mass in kilograms (positive; other values are refused with a log line).
     float mass() const { return massValue; }
     void setMass(float m);
     /// Linear drag: velocity shrinks by 1 / (1 + drag·dt) per step.
     float drag() const { return dragValue; }
     void setDrag(float d);
+    /// Angular drag, the same law as drag for the turning speed.
     float angularDrag() const { return angularDragValue; }
     void setAngularDrag(float d);
+    /// Whether the world's gravity pulls it.
     bool useGravity() const { return gravityOn; }
     void setUseGravity(bool on);
     /// A kinematic body is moved only by its transform and ignores forces and impulses.
@@ -84,8 +88,10 @@ public:
     int constraints() const { return constraintBits; }
     void setConstraints(int bits);
 
+    /// Linear velocity, world space (non-finite values are refused with a log line).
     Vec3 velocity() const;
     void setVelocity(Vec3 v);
+    /// Angular velocity, radians per second, world space.
     Vec3 angularVelocity() const;
     void setAngularVelocity(Vec3 w);
     /// World position of the body (its object's position).
@@ -97,7 +103,9 @@ public:
     void addTorque(Vec3 t, ForceMode mode = ForceMode::Force);
     /// Sum of the continuous forces waiting for the next physics step.
     Vec3 pendingForce() const { return accumulatedForce; }
+    /// Resting bodies sleep until something touches, pushes or moves them.
     bool isSleeping() const;
+    /// Wakes it at once.
     void wakeUp();
 
     void onEnable() override;
@@ -124,6 +132,7 @@ public:
     static void reflect(TypeBuilder<Collider>& t);
     ~Collider() override;
 
+    /// A trigger reports overlaps and lets things through; it can be switched at run time.
     bool isTrigger() const { return trigger; }
     void setTrigger(bool on);
     /// Offset of the shape from the object's origin, in the object's space.
@@ -166,6 +175,7 @@ class SphereCollider : public Collider {
 public:
     static constexpr std::string_view typeName = "SphereCollider";
     static void reflect(TypeBuilder<SphereCollider>& t);
+    /// Radius, scaled by the object's largest scale.
     float radius() const { return r; }
     void setRadius(float v);
 
@@ -178,8 +188,10 @@ class CapsuleCollider : public Collider {
 public:
     static constexpr std::string_view typeName = "CapsuleCollider";
     static void reflect(TypeBuilder<CapsuleCollider>& t);
+    /// Radius of the caps and the cylinder.
     float radius() const { return r; }
     void setRadius(float v);
+    /// End-to-end length along `direction`.
     float height() const { return h; }
     void setHeight(float v);
     /// 0 = X, 1 = Y, 2 = Z.
@@ -196,6 +208,7 @@ class MeshCollider : public Collider {
 public:
     static constexpr std::string_view typeName = "MeshCollider";
     static void reflect(TypeBuilder<MeshCollider>& t);
+    /// Points whose convex hull is the shape.
     std::vector<Vec3> vertices() const { return points; }
     void setVertices(std::vector<Vec3> v);
     /// Only convex hulls are simulated; the flag is kept for the scene data.
@@ -213,8 +226,8 @@ class ConstantForce : public Component {
 public:
     static constexpr std::string_view typeName = "ConstantForce";
     static void reflect(TypeBuilder<ConstantForce>& t);
-    Vec3 force;
-    Vec3 torque;
+    Vec3 force;   ///< world-space force, N
+    Vec3 torque;  ///< world-space torque, N·m
     void onEnable() override;
     void onDisable() override;
 
@@ -284,12 +297,14 @@ public:
     explicit Physics(Engine& e);
     ~Physics() override;
 
-    static constexpr std::uint32_t allLayers = 0xFFFFFFFFu;
+    static constexpr std::uint32_t allLayers = 0xFFFFFFFFu;  ///< layer mask of every layer
 
+    /// World gravity, m/s² (default 9.81 down).
     Vec3 gravity() const;
     void setGravity(Vec3 g);
     /// Makes colliders on layers a and b pass through each other (or collide again).
     void ignoreLayerCollision(int a, int b, bool ignore = true);
+    /// Whether layers a and b pass through each other.
     bool getIgnoreLayerCollision(int a, int b) const;
 
     /// Nearest hit along the ray within maxDistance on the masked layers; triggers are skipped unless asked.
@@ -304,14 +319,17 @@ public:
     void step(float dt);
     /// Brings the world up to date with the components and transforms now (queries do this).
     void sync();
+    /// Counters of the last step.
     const PhysicsStats& stats() const { return lastStats; }
 
     /// A static triangle soup of every solid collider without a rigid body (or kinematic), for
     /// navigation meshes: 3 floats per vertex, 3 indices per triangle, wound with outward normals.
-    void staticGeometry(std::vector<float>& vertices, std::vector<int>& triangles, std::uint32_t layerMask = allLayers);
+    void staticGeometry(std::vector<float>& vertices, std::vector<int>& triangles, std::uint32_t layerMask = allLayers,
+                        const std::function<bool(const Collider&)>& include = {});
 
     /// Internal access for the world implementation.
     detail::PhysWorld& world() { return *w; }
+    /// The engine this world belongs to.
     Engine& engine() { return eng; }
 
 private:

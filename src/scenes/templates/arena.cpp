@@ -56,10 +56,10 @@ engine::TemplatePtr hitSparkTemplate() {
     t->build = [](engine::Engine& e) -> GameObject& {
         auto& go = e.createObject("HitSpark");
         auto& burst = go.addComponent<engine::ParticleBurst>();
-        burst.count = 18;
-        burst.speed = 3.5f;
-        burst.lifetime = 0.4f;
-        burst.size = 0.06f;
+        burst.count = 12;
+        burst.speed = 3.0f;
+        burst.lifetime = 0.35f;
+        burst.size = 0.05f;
         return go;
     };
     return t;

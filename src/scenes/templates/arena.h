@@ -10,14 +10,14 @@ namespace scenes {
 engine::GameObject& buildArenaPiece(engine::Engine& e, const ArenaPiece& piece);
 /// A trigger zone named "FallTrigger", "WinTrigger" or "TutorTrigger".
 engine::GameObject& buildZone(engine::Engine& e, const ZoneSpec& zone);
-/// "HitSpark": a short burst of sparks where a fist lands.
-engine::TemplatePtr hitSparkTemplate();
 /// "DamageNum": a root whose first child carries the 3D text and climbs.
 engine::TemplatePtr damageNumberTemplate();
 /// The damage-number manager (the first one made lives for the whole run).
 engine::GameObject& buildDamageNumManager(engine::Engine& e);
 /// The sun.
 engine::GameObject& buildLight(engine::Engine& e);
+/// "HitSpark": a short burst of sparks where a fist lands (the hit effect of EnemyFall and PlayerFall).
+engine::TemplatePtr hitSparkTemplate();
 /// "Main Camera", tagged "MainCamera", following `target` and pulling in before walls.
 engine::GameObject& buildCamera(engine::Engine& e, engine::GameObject& target);
 

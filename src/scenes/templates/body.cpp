@@ -76,12 +76,14 @@ void applyLayerRules(engine::Physics& ph) {
     ignore(T::kFighterBody, {T::kFighterVolumes});
     // The fighter's volumes look for enemies' hit volumes, props, zones, panes and the floor
     // (the jump sensor), never for enemies' limbs.
-    ignore(T::kFighterVolumes, {T::kEnemyBody});
+    ignore(T::kFighterVolumes, {T::kEnemyBody, T::kThrownBody});
     for (int l = 0; l < 32; ++l) ph.ignoreLayerCollision(T::kEnemyCol, l, true);
-    ignore(T::kEnemyHit, {T::kArenaLayer, T::kFighterBody, T::kEnemyHit, T::kEnemySeek, T::kDebris, T::kPanes});
-    ignore(T::kEnemySeek, {T::kArenaLayer, T::kFighterBody, T::kEnemyBody, T::kEnemySeek, T::kProps, T::kDebris, T::kZones,
-                           T::kPanes});
-    ignore(T::kDebris, {T::kFighterBody, T::kFighterVolumes, T::kEnemyBody, T::kDebris, T::kZones, T::kPanes});
+    // Hit volumes hear only what can hurt or grab: fists, grabs, thrown bodies and props. An
+    // enemy's own limbs, always inside its hit volume, are on a layer it does not hear.
+    ignore(T::kEnemyHit, {T::kArenaLayer, T::kFighterBody, T::kEnemyBody, T::kEnemyHit, T::kEnemySeek, T::kDebris, T::kPanes});
+    ignore(T::kEnemySeek, {T::kArenaLayer, T::kFighterBody, T::kEnemyBody, T::kThrownBody, T::kEnemySeek, T::kProps, T::kDebris,
+                           T::kZones, T::kPanes});
+    ignore(T::kDebris, {T::kFighterBody, T::kFighterVolumes, T::kEnemyBody, T::kThrownBody, T::kDebris, T::kZones, T::kPanes});
     ignore(T::kZones, {T::kArenaLayer, T::kZones, T::kProps, T::kPanes});
     ignore(T::kPanes, {T::kFighterBody, T::kPanes});
 }
@@ -92,13 +94,27 @@ void PosePin::reflect(engine::TypeBuilder<PosePin>& t) {
     t.field("guide", &PosePin::guide);
     t.field("headFrame", &PosePin::headFrame);
     t.field("head", &PosePin::head);
+    t.field("controller", &PosePin::controller);
+    t.field("parts", &PosePin::parts);
 }
 
 void PosePin::lateUpdate() {
+    // A thrown body's parts carry the fists' tag until it rises; only then may they be heard.
+    if (parts.size() > T::kChest && parts[T::kChest]) {
+        int want = parts[T::kChest]->compareTag("PlayerFists") ? T::kThrownBody : T::kEnemyBody;
+        if (parts[0] && parts[0]->layer() != want)
+            for (auto& p : parts)
+                if (p) p->setLayer(want);
+    }
     auto* pin = gameObject().getComponent<fighter::PlayerFixCoords>();
     GameObject* g = guide.get();
-    if (!pin || !pin->enabled() || !g) return;
+    if (!pin || !g) return;
+    if (!pin->enabled()) {
+        if (auto* c = controller.get(); c && c->enabled()) g->transform().setRotation(transform().rotation());
+        return;
+    }
     Quat heading = yawOf(g->transform().rotation());
+    g->transform().setRotation(heading);  // level again after a flight
     transform().setRotation(heading);
     if (GameObject* frame = headFrame.get())
         if (GameObject* h = head.get()) {
@@ -107,20 +123,6 @@ void PosePin::lateUpdate() {
             h->transform().setPosition(at);
             h->transform().setLocalRotation(Quat::identity());
         }
-}
-
-// ---- GuideGround ----
-
-void GuideGround::reflect(engine::TypeBuilder<GuideGround>& t) { t.field("standHeight", &GuideGround::standHeight); }
-
-void GuideGround::lateUpdate() {
-    Vec3 p = transform().position();
-    if (!p.isFinite()) return;
-    auto hit = engine().service<engine::Physics>().raycast({p + Vec3{0, 0.6f, 0}, {0, -1, 0}}, 0.6f + standHeight,
-                                                           1u << T::kArenaLayer);
-    if (!hit) return;
-    float floor = hit->point.y;
-    if (p.y < floor + standHeight - 0.02f) transform().setPosition({p.x, floor + standHeight, p.z});
 }
 
 // ---- EnemyGait ----

@@ -1,9 +1,9 @@
 // The ragdoll body shared by the fighter and the enemies, and the small scene-side helpers
-// that stand such a body on its guide: the hips take the guide's heading, a guide put into the
-// floor by a stand-up is lifted back onto it, an enemy's walk cycle, and the carrying of an
-// enemy's free form while the fighter holds it.
+// that stand such a body on its guide: the hips take the guide's heading, an enemy's walk
+// cycle, and the carrying of an enemy's free form while the fighter holds it.
 #pragma once
 #include <array>
+#include <vector>
 
 #include "engine/core/engine.h"
 #include "engine/physics/physics.h"
@@ -36,7 +36,11 @@ void applyLayerRules(engine::Physics& physics);
 
 /// On the hips: while their pinning is on, the hips take the guide's heading every frame. With
 /// `headFrame` set (the fighter), the head's parent frame turns with the guide too, so the
-/// head's reset local rotation faces the way the fighter walks.
+/// head's reset local rotation faces the way the fighter walks. With `controller` set (an
+/// enemy), a thrown body's guide turns with its hips while it flies: the controller keeps
+/// copying the guide's rotation to the head, and a head turned against the body would tear
+/// at the neck. With `parts` set (an enemy), the parts move to the thrown layer while they
+/// carry the fists' tag, so that standing enemies' hit volumes never hear their own limbs.
 class PosePin : public engine::Component {
 public:
     static constexpr std::string_view typeName = "PosePin";
@@ -44,17 +48,8 @@ public:
 
     engine::Ref<engine::GameObject> guide;
     engine::Ref<engine::GameObject> headFrame, head;
-    void lateUpdate() override;
-};
-
-/// On the fighter's guide: a stand-up puts the guide where the hips lie, half in the floor;
-/// this lifts it back so that its mover stands on the floor again.
-class GuideGround : public engine::Component {
-public:
-    static constexpr std::string_view typeName = "GuideGround";
-    static void reflect(engine::TypeBuilder<GuideGround>& t);
-
-    float standHeight = tuning::kGuideHeight;
+    engine::Ref<enemies::EnemyController> controller;
+    std::vector<engine::Ref<engine::GameObject>> parts;
     void lateUpdate() override;
 };
 

@@ -73,7 +73,9 @@ Enemy buildEnemy(engine::Engine& e, const EnemySpec& spec, int index, const Enem
     pin.hips = &hips;
     pin.PlayerFix = n.guide;
     pin.MenuSc = e.find("Canvas", true);  // an enemy's fall-out scores; it shows no loss panel
-    hips.addComponent<PosePin>().guide = n.guide;
+    auto& pose = hips.addComponent<PosePin>();
+    pose.guide = n.guide;
+    for (auto* part : n.body.parts) pose.parts.push_back(part);
 
     auto& ctl = n.guide->addComponent<enemies::EnemyController>();
     n.controller = &ctl;
@@ -83,6 +85,7 @@ Enemy buildEnemy(engine::Engine& e, const EnemySpec& spec, int index, const Enem
     ctl.leftLeg = &n.body.part(T::kThighL);
     ctl.Hips = &hips;
     n.guide->addComponent<EnemyGait>().controller = &ctl;
+    pose.controller = &ctl;
 
     const Vec3 feetFromHips{0, -T::kBody[T::kHips].centre.y, 0};
     n.col = &e.createObject("Col", &hips);

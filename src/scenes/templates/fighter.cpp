@@ -42,7 +42,6 @@ Fighter buildFighter(engine::Engine& e, Vec3 feet, float yaw, engine::TemplatePt
     // The guide walks; the body hangs from it.
     f.guide = &e.createObject("FixCoords", f.root);
     f.guide->transform().setPositionAndRotation(feet + Vec3{0, T::kGuideHeight, 0}, engine::Quat::euler(0, yaw, 0));
-    f.guide->addComponent<GuideGround>();
     auto& mover = f.guide->addComponent<engine::CharacterMover>();
     mover.speed = T::kWalkSpeed;
     mover.turnSpeed = T::kTurnSpeed;

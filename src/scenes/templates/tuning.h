@@ -29,9 +29,9 @@ struct Part {
 enum PartIndex { kHips, kChest, kHead, kUpperArmL, kForearmL, kUpperArmR, kForearmR, kThighL, kShinL, kThighR, kShinR, kPartCount };
 
 inline constexpr std::array<Part, kPartCount> kBody{{
-    {"Hips", 0, {0.15f, 0.09f, 0.11f}, {0, 0.96f, 0}, 4.0f, -1, {}, {}},
-    {"Chest", 0, {0.17f, 0.21f, 0.11f}, {0, 1.28f, 0}, 3.5f, kHips, {0, 1.06f, 0}, {25, 25, 20}},
-    {"Head", 1, {0.11f, 0, 0}, {0, 1.63f, 0}, 1.0f, kChest, {0, 1.50f, 0}, {40, 40, 45}},
+    {"Hips", 0, {0.15f, 0.09f, 0.11f}, {0, 0.96f, 0}, 6.0f, -1, {}, {}},
+    {"Chest", 0, {0.17f, 0.21f, 0.11f}, {0, 1.28f, 0}, 3.0f, kHips, {0, 1.06f, 0}, {25, 25, 20}},
+    {"Head", 1, {0.11f, 0, 0}, {0, 1.63f, 0}, 1.0f, kChest, {0, 1.63f, 0}, {40, 40, 45}},
     {"UpperArmL", 2, {0.05f, 0.11f, 0}, {0.23f, 1.30f, 0}, 0.8f, kChest, {0.23f, 1.46f, 0}, {80, 80, 45}},
     {"ForearmL", 2, {0.045f, 0.11f, 0}, {0.23f, 0.97f, 0}, 1.2f, kUpperArmL, {0.23f, 1.13f, 0}, {10, 70, 10}},
     {"UpperArmR", 2, {0.05f, 0.11f, 0}, {-0.23f, 1.30f, 0}, 0.8f, kChest, {-0.23f, 1.46f, 0}, {80, 80, 45}},
@@ -94,7 +94,8 @@ inline constexpr int kPropDebrisPieces = 6;
 inline constexpr int kArenaLayer = 0;
 inline constexpr int kFighterBody = 9;     ///< the fighter's eleven parts
 inline constexpr int kFighterVolumes = 10; ///< its fists, grab and throw volumes, "ColPlayer", hit capsule, jump sensor
-inline constexpr int kEnemyBody = 11;
+inline constexpr int kEnemyBody = 11;   ///< a standing or fallen enemy's parts: they hurt no one
+inline constexpr int kThrownBody = 19;  ///< a thrown enemy's parts, tagged "PlayerFists" until it rises
 inline constexpr int kEnemyCol = 12;       ///< the enemy's "Col" volumes (switched with its posture, collide with nothing)
 inline constexpr int kEnemyHit = 13;       ///< the enemy's hit volume
 inline constexpr int kEnemySeek = 14;      ///< attack range and enemy fists: look only for the fighter's volumes

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 
 #include "engine/anim/animator.h"
 #include "engine/nav/navigation.h"
@@ -51,7 +52,9 @@ TEST_F(NavTest, AgentReachesATargetAroundAnObstacle) {
     for (int i = 0; i < 600; ++i) {
         seconds(0.02f);
         Vec3 p = a.transform().position();
-        if (std::abs(p.z) < 0.25f + 0.3f) EXPECT_GT(std::abs(p.x), 4.0f) << "walks round the wall, not through it";
+        if (std::abs(p.z) < 0.25f + 0.3f) {
+            EXPECT_GT(std::abs(p.x), 4.0f) << "walks round the wall, not through it";
+        }
         fastest = std::max(fastest, a.gameObject().getComponent<Animator>()->getFloat("Forward"));
     }
     EXPECT_TRUE(e.service<Navigation>().ready());
@@ -151,6 +154,49 @@ TEST_F(NavTest, EachSceneLoadBuildsItsOwnMesh) {
     e.scenes().loadNow(2);
     seconds(0.1f);
     EXPECT_TRUE(e.service<Navigation>().ready()) << "a later level builds again";
+}
+
+TEST_F(NavTest, CollidersCarriedByTheAgentAreNotBakedIntoTheMesh) {
+    arena();
+    auto& wp = waypoint({4, 0, 4});
+    auto& a = enemy({-4, 0, -4}, &wp);
+    auto& body = e.createObject("Col", &a.gameObject());
+    body.transform().setLocalPosition({0, 0.9f, 0});
+    auto& cap = body.addComponent<CapsuleCollider>();
+    cap.setRadius(0.3f);
+    cap.setHeight(1.8f);
+    seconds(0.02f);
+    auto spot = e.service<Navigation>().nearestPoint({-4, 0, -4}, 0.5f);
+    ASSERT_TRUE(spot);
+    EXPECT_LT(flatDistance(*spot, {-4, 0, -4}), 0.05f) << "where it stood is floor, not an obstacle";
+    seconds(6);
+    EXPECT_LE(flatDistance(a.transform().position(), wp.transform().position()), a.stoppingDistance + 0.05f);
+}
+
+std::vector<float> chaseRun() {
+    NavScene s;
+    s.arena();
+    s.block("Pillar", {1, 1, 0}, {1, 2, 1});
+    auto& wp = s.waypoint({0, 0, 6});
+    std::vector<NavMeshAgent*> agents;
+    for (int i = 0; i < 3; ++i) agents.push_back(&s.enemy({-4.0f + 4 * i, 0, -6}, &wp));
+    for (int f = 0; f < 200; ++f) {
+        wp.transform().setPosition({std::sin(f * 0.03f) * 5, 0, 6 - f * 0.02f});
+        s.e.frame(f % 2 ? 1.0 / 60 : 1.0 / 30);
+    }
+    std::vector<float> out;
+    for (auto* a : agents) {
+        Vec3 p = a->transform().position();
+        Quat q = a->transform().rotation();
+        out.insert(out.end(), {p.x, p.y, p.z, q.x, q.y, q.z, q.w});
+    }
+    return out;
+}
+
+TEST(NavDeterminismTest, SameScheduleGivesIdenticalAgentPoses) {
+    auto a = chaseRun(), b = chaseRun();
+    ASSERT_EQ(a.size(), b.size());
+    EXPECT_EQ(std::memcmp(a.data(), b.data(), a.size() * sizeof(float)), 0);
 }
 
 TEST_F(NavTest, PathQueriesGoAroundObstacles) {

@@ -146,6 +146,16 @@ TEST_F(MoverTest, PassesThroughTriggersAndDynamicBodiesButNotKinematicOnes) {
     EXPECT_NEAR(pos().z, 4 - 0.15f - 0.25f, 0.03f);
 }
 
+TEST_F(MoverTest, ItsOwnCollidersAreNotInItsWay) {
+    floor();
+    makeGuide();
+    auto& col = object("ColPlayer", {0, 0.5f, 0.3f}, guide);
+    col.addComponent<BoxCollider>().setSize({0.5f, 0.8f, 0.5f});  // static, in front of its capsule
+    steer({0, 1});
+    seconds(1);
+    EXPECT_NEAR(pos().z, 3, 0.1f);
+}
+
 TEST_F(MoverTest, DisabledMoverStandsStillWithForwardZero) {
     floor();
     makeGuide();

@@ -80,7 +80,9 @@ std::vector<float> snapshot(Engine& e) {
 }
 
 std::vector<float> seededRun(std::uint64_t seed) {
-    Engine e(EngineOptions{.seed = seed});
+    EngineOptions opts;
+    opts.seed = seed;
+    Engine e(opts);
     buildLevelLoad(e, levelLoad(2, 8, seed));
     auto& guide = e.createObject("FixCoords");
     guide.transform().setPosition({4, 0.55f, 4});

@@ -208,6 +208,28 @@ INSTANTIATE_TEST_SUITE_P(Fists, TunnelTest,
                                            TunnelCase{"KinematicFist", true, false}),
                          [](const auto& i) { return std::string(i.param.name); });
 
+TEST_F(TriggerTest, VolumeBelowABodyReportsToItsObjectAndToTheBodysObject) {
+    auto& hand = sphere("RightHand", {-1, 1, 0}, 0.05f, 1.6f);
+    body(hand).setUseGravity(false);
+    log(hand, "Hand");
+    auto& hitbox = object("RightHitbox", {-1, 1, 0}, &hand);
+    auto& box = hitbox.addComponent<BoxCollider>();
+    box.setSize({0.2f, 0.2f, 0.2f});
+    box.setTrigger(true);
+    log(hitbox, "Hitbox");
+    auto& enemy = object("EnemyCol", {0, 1, 0});
+    enemy.addComponent<CapsuleCollider>().setRadius(0.2f);
+    log(enemy, "Enemy");
+    steps();
+    body(hand).setVelocity({3, 0, 0});
+    steps(30);
+    EXPECT_EQ(count("Hitbox:enter:EnemyCol"), 1);
+    EXPECT_EQ(count("Hand:enter:EnemyCol"), 1) << "the rigid body's object hears its volumes too";
+    EXPECT_EQ(count("Enemy:enter:RightHitbox"), 1) << "the other side is told which collider came";
+    EXPECT_EQ(count("Enemy:enter:RightHand"), 0) << "the hand's solid sphere passed beside it";
+    EXPECT_NEAR(hitbox.transform().position().x, hand.transform().position().x, 1e-5f) << "the volume rides on the body";
+}
+
 TEST_F(TriggerTest, FastBodyCrossingAThinZoneEntersIt) {
     auto& zone = box("FallTrigger", {0, 0, 0}, {4, 0.05f, 4}, 0, true);
     log(zone, "Zone");

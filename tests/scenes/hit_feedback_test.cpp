@@ -1,0 +1,60 @@
+#include <gtest/gtest.h>
+
+#include "breakables/spawn_glass.h"
+#include "enemies/enemy_rig.h"
+#include "engine/render/render.h"
+#include "scenes/hit_feedback.h"
+
+using namespace engine;
+
+namespace {
+
+class HitFeedbackTest : public ::testing::Test, public testing_support::SceneFixture {
+protected:
+    void SetUp() override {
+        enemies::EnemyFall::PlayerDamage = 1;
+        breakables::DamageNumManager::instance.reset();
+        e.service<Physics>().setGravity({0, 0, 0});
+        rig = std::make_unique<testing_support::EnemyRig>(e, 3);
+        cam = &spawn("Main Camera");
+        cam->transform().setPosition({0, 6, -8});
+        fb = &spawn("HitFeedback").addComponent<scenes::HitFeedback>();
+        fb->camera = cam;
+        step();
+    }
+    std::unique_ptr<testing_support::EnemyRig> rig;
+    GameObject* cam = nullptr;
+    scenes::HitFeedback* fb = nullptr;
+};
+
+TEST_F(HitFeedbackTest, ALandedPunchStopsTimeBrieflyShakesAndSparks) {
+    rig->fall->onTriggerEnter(rig->fist());
+    EXPECT_LT(e.time().timeScale, 0.01f) << "hit-stop";
+    EXPECT_NE(e.find("HitSparks"), nullptr);
+    step();
+    EXPECT_NE(cam->transform().position(), (Vec3{0, 6, -8})) << "the camera shakes";
+    step(3);  // 60 ms of real time
+    EXPECT_EQ(e.time().timeScale, 1.0f);
+    step(20);
+    EXPECT_NEAR(distance(cam->transform().position(), Vec3{0, 6, -8}), 0, 1e-4) << "the shake dies down";
+}
+
+TEST_F(HitFeedbackTest, APauseDuringTheHitStopStaysAndShakeCanBeSwitchedOff) {
+    rig->fall->onTriggerEnter(rig->fist());
+    e.time().timeScale = 0;  // the player pauses at once
+    step(10);
+    EXPECT_EQ(e.time().timeScale, 0.0f);
+
+    e.time().timeScale = 1;
+    e.prefs().set("CameraShake", 0);
+    fb->setEnabled(false);
+    fb->setEnabled(true);
+    step(200);  // the enemy stands again
+    rig->fall->onTriggerEnter(rig->fist());
+    step();
+    EXPECT_NEAR(distance(cam->transform().position(), Vec3{0, 6, -8}), 0, 1e-4) << "no shake when switched off";
+    breakables::SpawnGlass::shattered.raise({1, 1, 1});
+    EXPECT_EQ(e.findAll("HitSparks").size(), 2u) << "glass dust too";
+}
+
+}  // namespace

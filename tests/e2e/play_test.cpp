@@ -163,3 +163,53 @@ TEST(Play, TheBotDemoWinsTheArenaAndReportsIt) {
 }
 
 }  // namespace
+
+namespace {
+
+/// Forward of a rotation [x,y,z,w] flattened onto the floor.
+engine::Vec3 flatForward(const Value& rotation) {
+    auto& a = rotation.asArray();
+    engine::Quat q{float(a[0].asNumber()), float(a[1].asNumber()), float(a[2].asNumber()), float(a[3].asNumber())};
+    engine::Vec3 f = q * engine::Vec3::forward();
+    f.y = 0;
+    return f.normalized();
+}
+
+TEST(Play, SteeringAndPunchingByHandWinsTheArena) {
+    AutomationClient c({"--scene", "2"});
+    c.request(R"({"cmd":"step","frames":3})");
+    int target = static_cast<int>(get(c, "Canvas", "Menu", "targetScore").asInt());
+    // Steering is relative to the camera's heading, as the player sees it.
+    engine::Vec3 fwd = flatForward(*c.request(R"({"cmd":"find","name":"Main Camera"})").find("rotation"));
+    engine::Vec3 right = engine::cross(engine::Vec3::up(), fwd);
+    int score = 0;
+    for (int i = 0; i < 600 && score < target; ++i) {  // at most 60 s of game time
+        engine::Vec3 me = c.request(R"({"cmd":"find","name":"FixCoords"})").find("position")->asVec3();
+        Value all = c.request(R"({"cmd":"find_all","name":"EnemyFall"})");
+        float best = 1e9f;
+        engine::Vec3 aim;
+        for (auto& o : all.find("objects")->asArray()) {
+            std::string path = o.find("path")->asString();
+            if (!get(c, path, "CapsuleCollider", "enabled").asBool()) continue;  // down or out
+            engine::Vec3 p = o.find("position")->asVec3();
+            float d = engine::distance({p.x, 0, p.z}, {me.x, 0, me.z});
+            if (d < best) {
+                best = d;
+                aim = p;
+            }
+        }
+        if (best < 1e9f) {
+            engine::Vec3 dir = engine::Vec3{aim.x - me.x, 0, aim.z - me.z}.normalized();
+            float k = best < 1.3f ? 0.15f : 1.0f;
+            c.request(R"({"cmd":"steer","x":)" + std::to_string(engine::dot(dir, right) * k) + R"(,"y":)" +
+                      std::to_string(engine::dot(dir, fwd) * k) + "}");
+            if (best < 1.3f) c.request(R"({"cmd":"key","key":"F"})");
+        }
+        c.request(R"({"cmd":"advance","seconds":0.1})");
+        score = static_cast<int>(get(c, "Canvas", "Menu", "Score").asInt());
+    }
+    EXPECT_GE(score, target) << "steering and punching knocked out the level's target";
+    EXPECT_EQ(c.closeAndWait(), 0);
+}
+
+}  // namespace

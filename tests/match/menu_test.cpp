@@ -80,7 +80,9 @@ TEST_F(MenuTest, LevelIndexIsSavedWrappedAndReset) {
         EXPECT_TRUE(menu().Loading->activeSelf());
         step(10);
         EXPECT_EQ(scene(), c.loads);
-        if (c.savedAfter >= 0) EXPECT_EQ(e.prefs().get("levelmanager", -1), c.savedAfter);
+        if (c.savedAfter >= 0) {
+            EXPECT_EQ(e.prefs().get("levelmanager", -1), c.savedAfter);
+        }
     }
 }
 

@@ -198,3 +198,17 @@ TEST(PipeHost, AHostThatCannotStartIsABadOption) {
 
 }  // namespace
 #endif
+
+namespace {
+
+TEST(Window, TheWindowedGameRunsAFewFramesOfALevelUnderAVirtualDisplay) {
+    if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "xvfb-run is not installed";
+    auto dir = std::filesystem::temp_directory_path() / ("ragbrawl-window-" + std::to_string(getpid()));
+    std::string cmd = "xvfb-run -a -s '-screen 0 1280x720x24' '" + e2e::binaryPath() + "' --scene 2 --frames 30 --data-dir '" +
+                      dir.string() + "' </dev/null >/dev/null 2>&1";
+    int st = std::system(cmd.c_str());
+    EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0) << "status " << st;
+    std::filesystem::remove_all(dir);
+}
+
+}  // namespace

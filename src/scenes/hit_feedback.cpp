@@ -51,7 +51,7 @@ void HitFeedback::play(Ref<GameObject>& source) {
 }
 
 void HitFeedback::burst(Vec3 at, Color color, int count) {
-    auto& go = engine().createObject("HitSparks");
+    auto& go = engine().createObject("GlassDust");
     go.transform().setPosition(at);
     auto& p = go.addComponent<ParticleBurst>();
     p.color = color;
@@ -60,9 +60,8 @@ void HitFeedback::burst(Vec3 at, Color color, int count) {
 }
 
 void HitFeedback::onHit(enemies::EnemyFall& enemy) {
-    Vec3 at = enemy.hips ? enemy.hips->transform().position() : enemy.transform().position();
+    // The sparks come with the enemy's own hit effect; this adds sound, shake and the stop.
     play(enemy.Hp > 0 ? punchSound : downSound);
-    burst(at + Vec3{0, 0.3f, 0}, {1, 0.85f, 0.35f, 1}, 24);
     if (cameraShake) shakeLeft = shakeTime;
     // Freeze only a running game. The freeze is a scale of its own, so a pause that comes in
     // meanwhile (time scale 0) is not lifted when the freeze ends.
@@ -81,7 +80,7 @@ Routine HitFeedback::releaseHitStop() {
 
 void HitFeedback::onShatter(Vec3 at) {
     play(glassSound);
-    burst(at, {0.8f, 0.92f, 1, 0.9f}, 40);
+    burst(at, {0.8f, 0.92f, 1, 0.9f}, 40);  // glass dust
 }
 
 void HitFeedback::update() {

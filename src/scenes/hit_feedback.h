@@ -1,5 +1,6 @@
 // HitFeedback: what makes a landed punch feel like one — a short hit-stop, a small camera
-// shake, the punch sound and a burst of sparks; and the sound and dust of breaking glass.
+// shake and the punch sound (the sparks are the enemy's hit effect); and the sound and dust of
+// breaking glass.
 #pragma once
 #include "engine/core/engine.h"
 

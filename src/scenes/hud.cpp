@@ -14,7 +14,8 @@ namespace c = ui::colors;
 GameObject& musicSource(Engine& e) {
     auto& go = e.createObject("MusicSource");
     auto& src = go.addComponent<AudioSource>();
-    src.clip = synth::music();
+    static const AudioClipPtr music = synth::music();  // made once: it takes a moment
+    src.clip = music;
     src.loop = true;
     src.setVolume(0.5f);
     return go;

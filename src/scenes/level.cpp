@@ -7,9 +7,6 @@
 #include "scenes/level_data.h"
 #include "scenes/hit_feedback.h"
 #include "scenes/level_world.h"
-#include "scenes/templates/tuning.h"
-#include "engine/physics/physics.h"
-#include "engine/render/render.h"
 
 namespace scenes {
 
@@ -46,15 +43,6 @@ bool buildLevel(engine::Engine& e, const std::filesystem::path& file) {
     if (world.fighter.jump) bind(hud.jump, *world.fighter.jump, "jump");
 
     if (world.camera) {
-        // The follow camera pulls in when a wall of the arena stands between it and the fighter.
-        if (auto* follow = world.camera->getComponent<engine::FollowCamera>()) {
-            engine::Engine* eng = &e;
-            follow->obstacleProbe = [eng](engine::Vec3 o, engine::Vec3 d, float len) -> std::optional<float> {
-                auto hit = eng->service<engine::Physics>().raycast({o, d}, len, 1u << tuning::kArenaLayer);
-                if (!hit) return std::nullopt;
-                return hit->distance;
-            };
-        }
         auto& fb = e.createObject("HitFeedback").addComponent<HitFeedback>();
         fb.camera = world.camera;
     }

@@ -83,7 +83,7 @@ LevelWorld buildLevelWorld(engine::Engine& e, const LevelData& level, const Leve
     f.fall->tutorTrigger = tutorTrigger ? tutorTrigger : standIn(e, nullptr, "TutorTriggerUnused", false);
 
     auto& waypoints = e.createObject("Waypoints");
-    EnemyLinks links{f.player, f.thrower, &waypoints, spark};
+    EnemyLinks links{f.player, f.thrower, &waypoints, ui.canvas, spark};
     for (std::size_t i = 0; i < level.enemies.size(); ++i) {
         Enemy n = buildEnemy(e, level.enemies[i], static_cast<int>(i) + 1, links);
         if (i < 6) fillSlot(*f.controller, static_cast<int>(i), n);

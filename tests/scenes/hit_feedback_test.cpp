@@ -27,10 +27,9 @@ protected:
     scenes::HitFeedback* fb = nullptr;
 };
 
-TEST_F(HitFeedbackTest, ALandedPunchStopsTimeBrieflyShakesAndSparks) {
+TEST_F(HitFeedbackTest, ALandedPunchStopsTimeBrieflyAndShakesTheCamera) {
     rig->fall->onTriggerEnter(rig->fist());
     EXPECT_LT(e.time().timeScale, 0.01f) << "hit-stop";
-    EXPECT_NE(e.find("HitSparks"), nullptr);
     step();
     EXPECT_NE(cam->transform().position(), (Vec3{0, 6, -8})) << "the camera shakes";
     step(3);  // 60 ms of real time
@@ -54,7 +53,7 @@ TEST_F(HitFeedbackTest, APauseDuringTheHitStopStaysAndShakeCanBeSwitchedOff) {
     step();
     EXPECT_NEAR(distance(cam->transform().position(), Vec3{0, 6, -8}), 0, 1e-4) << "no shake when switched off";
     breakables::SpawnGlass::shattered.raise({1, 1, 1});
-    EXPECT_EQ(e.findAll("HitSparks").size(), 2u) << "glass dust too";
+    EXPECT_EQ(e.findAll("GlassDust").size(), 1u) << "breaking glass throws dust";
 }
 
 }  // namespace

@@ -25,7 +25,8 @@ GameObject& buildArenaPiece(engine::Engine& e, const ArenaPiece& piece) {
     auto& look = go.addComponent<engine::MeshRenderer>();
     look.size = piece.size;
     look.color = piece.color;
-    look.castShadow = piece.kind != "floor";
+    // A blob under a long wall reads as a dark pool, not a shadow: only blocks keep theirs.
+    look.castShadow = piece.kind == "block";
     e.endBuild();
     return go;
 }

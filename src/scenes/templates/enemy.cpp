@@ -72,7 +72,7 @@ Enemy buildEnemy(engine::Engine& e, const EnemySpec& spec, int index, const Enem
     auto& pin = hips.addComponent<fighter::PlayerFixCoords>();
     pin.hips = &hips;
     pin.PlayerFix = n.guide;
-    pin.MenuSc = e.find("Canvas", true);  // an enemy's fall-out scores; it shows no loss panel
+    pin.MenuSc = links.canvas;  // an enemy's fall-out scores; it shows no loss panel
     auto& pose = hips.addComponent<PosePin>();
     pose.guide = n.guide;
     for (auto* part : n.body.parts) pose.parts.push_back(part);
@@ -88,17 +88,19 @@ Enemy buildEnemy(engine::Engine& e, const EnemySpec& spec, int index, const Enem
     pose.controller = &ctl;
 
     const Vec3 feetFromHips{0, -T::kBody[T::kHips].centre.y, 0};
-    n.col = &e.createObject("Col", &hips);
+    // The body colliders the posture switches; they ride on the guide (no body, nothing to
+    // sweep) and touch nothing, the ragdoll's own parts being what collides.
+    n.col = &e.createObject("Col", n.guide);
     n.col->setLayer(T::kEnemyCol);
     auto& colCapsule = n.col->addComponent<engine::CapsuleCollider>();
     colCapsule.setTrigger(true);
     colCapsule.setRadius(0.16f);
     colCapsule.setHeight(0.7f);
-    colCapsule.setCenter({0, 0.3f, 0});
+    colCapsule.setCenter({0, 0.3f + 0.447f, 0});
     auto& colSphere = n.col->addComponent<engine::SphereCollider>();
     colSphere.setTrigger(true);
     colSphere.setRadius(0.12f);
-    colSphere.setCenter({0, 0.67f, 0});
+    colSphere.setCenter({0, 0.67f + 0.447f, 0});
 
     n.rightFist = &fist(e, "RightFist", n.body.part(T::kForearmR));
     n.leftFist = &fist(e, "LeftFist", n.body.part(T::kForearmL));

@@ -16,6 +16,7 @@ struct EnemyLinks {
     engine::GameObject* player = nullptr;     ///< the fighter's "Player"
     engine::GameObject* thrower = nullptr;    ///< its throw point
     engine::GameObject* waypoints = nullptr;  ///< neutral container of target points
+    engine::GameObject* canvas = nullptr;     ///< "Canvas" with the level's Menu: an enemy's fall-out scores there
     engine::TemplatePtr hitEffect;
 };
 

@@ -19,6 +19,7 @@ namespace {
 constexpr float kReach = 1.35f;       // metres from guide to enemy hips where a punch lands
 constexpr double kPunchEvery = 0.32;  // seconds between punches in reach
 constexpr int kTriesPerLevel = 3;
+constexpr double kStuckAfter = 25;  // seconds without a knock-out
 }  // namespace
 
 Bot::Bot(Engine& e) : eng(e) {
@@ -58,6 +59,11 @@ void Bot::onScene(int index) {
     levelOver = false;
     nextPunch = nextGrab = nextTap = 0;
     releaseAt = -1;
+    lastScore = 0;
+    lastProgress = levelStart;
+    wanderUntil = skipUntil = 0;
+    skipped.reset();
+    current.reset();
 }
 
 void Bot::finishLevel(bool won) {
@@ -131,14 +137,32 @@ void Bot::fight() {
     Transform& guide = pc->fixCoords->transform();
     Vec3 me = guide.position();
     double now = eng.time().time;
+    if (auto* m = canvas->getComponent<match::Menu>(); m && m->Score != lastScore) {
+        lastScore = m->Score;
+        lastProgress = now;
+    }
+    if (now - lastProgress > kStuckAfter) {
+        skipped = current;
+        skipUntil = now + 12;
+        wanderUntil = now + 2.5;
+        float a = eng.random().range(0.0f, 2 * kPi);
+        wander = {std::cos(a), std::sin(a)};
+        lastProgress = now;
+    }
+    if (now < wanderUntil) {
+        eng.input().setSteering(SteerSource::Bot, wander);
+        return;
+    }
 
     // The nearest enemy still standing; with none left, the finish zone if there is one.
     Vec3 target;
     float best = std::numeric_limits<float>::max();
     bool found = false;
+    enemies::EnemyFall* chosen = nullptr;
     for (auto* ef : eng.findObjectsOfType<enemies::EnemyFall>()) {
         auto* vol = ef->gameObject().getComponent<CapsuleCollider>();
         if (!vol || !vol->enabled() || !ef->hips) continue;
+        if (now < skipUntil && skipped.get() == ef) continue;
         Vec3 p = ef->hips->transform().position();
         if (p.y < me.y - 3) continue;  // fallen off the arena
         float d = distance({p.x, 0, p.z}, {me.x, 0, me.z});
@@ -146,8 +170,10 @@ void Bot::fight() {
             best = d;
             target = p;
             found = true;
+            chosen = ef;
         }
     }
+    current = chosen;
     if (!found) {
         if (GameObject* finish = eng.find("WinTrigger")) {
             target = finish->transform().position();
@@ -157,6 +183,14 @@ void Bot::fight() {
     }
     if (!found) {
         eng.input().setSteering(SteerSource::Bot, {});
+        // An enemy still held is not standing anywhere: R throws whatever is held.
+        for (auto& slot : pc->slots())
+            if (slot.grabbed && slot.grabbed->activeInHierarchy() && now >= nextGrab) {
+                eng.input().queueKeyPress(Key::R);
+                nextGrab = now + 1.5;
+                releaseAt = -1;
+                break;
+            }
         return;
     }
 

@@ -50,6 +50,14 @@ private:
     int hostCallsAtStart = 0, hostCalls = 0;
     bool levelOver = false;
     double nextPunch = 0, nextGrab = 0, releaseAt = -1, nextTap = 0;
+    // Getting unstuck: when the score stands still for a while the current target is skipped
+    // for a bit and the bot wanders off in some direction.
+    int lastScore = 0;
+    double lastProgress = 0, wanderUntil = 0;
+    engine::Vec2 wander;
+    engine::Ref<engine::Component> skipped;
+    double skipUntil = 0;
+    engine::Ref<engine::Component> current;
     std::vector<LevelResult> done;
 };
 

@@ -60,9 +60,9 @@ int main(int argc, char** argv) {
     eo.dataDir = !opts.dataDir.empty() ? opts.dataDir : opts.bot ? std::filesystem::path{} : app::defaultDataDir();
     eo.resourceDir = resourceDir();
     if (opts.seed) eo.seed = *opts.seed;
-    eo.logToStderr = !opts.automation;
     engine::Engine eng(eo);
-    if (opts.automation) eng.log().addSink(engine::Log::stderrSink());
+    // The demo's report is the point: only warnings and errors of the game's log show with it.
+    eng.log().addSink(engine::Log::stderrSink(opts.bot ? engine::LogLevel::Warning : engine::LogLevel::Info));
 
     std::string host = opts.host.empty() ? (opts.automation ? "script" : "sim") : opts.host;
     std::string err;

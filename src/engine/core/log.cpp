@@ -23,8 +23,9 @@ void Log::write(LogLevel level, std::string_view line) {
     --depth;
 }
 
-Log::Sink Log::stderrSink() {
-    return [](LogLevel level, std::string_view line) {
+Log::Sink Log::stderrSink(LogLevel minLevel) {
+    return [minLevel](LogLevel level, std::string_view line) {
+        if (level < minLevel) return;
         const char* tag = level == LogLevel::Info ? "info" : level == LogLevel::Warning ? "warn" : "error";
         std::fprintf(stderr, "[%s] %.*s\n", tag, static_cast<int>(line.size()), line.data());
     };

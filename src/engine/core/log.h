@@ -21,8 +21,8 @@ public:
     void error(std::string_view line) { write(LogLevel::Error, line); }
     void write(LogLevel level, std::string_view line);
 
-    /// A sink that writes "[level] line" to stderr.
-    static Sink stderrSink();
+    /// A sink that writes "[level] line" to stderr, for lines of at least `minLevel`.
+    static Sink stderrSink(LogLevel minLevel = LogLevel::Info);
 
 private:
     struct Entry { int id; Sink sink; };

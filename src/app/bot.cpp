@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "enemies/enemy_fall.h"
+#include "engine/nav/navigation.h"
 #include "engine/physics/mover.h"
 #include "engine/physics/physics.h"
 #include "engine/ui/ui.h"
@@ -57,7 +58,8 @@ void Bot::onScene(int index) {
     levelStart = eng.time().time;
     hostCallsAtStart = hostCalls;
     levelOver = false;
-    nextPunch = nextGrab = nextTap = 0;
+    nextPunch = nextGrab = nextTap = nextPath = 0;
+    path.clear();
     releaseAt = -1;
     lastScore = 0;
     lastProgress = levelStart;
@@ -196,6 +198,21 @@ void Bot::fight() {
 
     Vec3 to = target - me;
     to.y = 0;
+    // Far off, follow the navigation mesh round what stands in between; close by, go straight.
+    if (best > 2.5f)
+        if (auto* nav = eng.findService<Navigation>(); nav && nav->ready()) {
+            if (now >= nextPath) {
+                path = nav->findPath(me, target);
+                nextPath = now + 0.5;
+            }
+            for (auto& corner : path) {
+                Vec3 d{corner.x - me.x, 0, corner.z - me.z};
+                if (d.length() > 0.5f) {
+                    to = d;
+                    break;
+                }
+            }
+        }
     Vec3 dir = to.normalized();
     // Steer in the mover's frame: relative to its reference's heading when it has one.
     Vec3 fwd = Vec3::forward(), right = Vec3::right();

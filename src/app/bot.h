@@ -58,6 +58,8 @@ private:
     engine::Ref<engine::Component> skipped;
     double skipUntil = 0;
     engine::Ref<engine::Component> current;
+    std::vector<engine::Vec3> path;
+    double nextPath = 0;
     std::vector<LevelResult> done;
 };
 

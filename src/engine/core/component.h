@@ -117,4 +117,7 @@ constexpr unsigned char stepsOf() {
 }
 }  // namespace detail
 
+/// Registers this folder's component types by name (see registerType).
+void registerCoreTypes();
+
 }  // namespace engine

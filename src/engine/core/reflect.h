@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <typeinfo>
 #include <vector>
 
 #include "event.h"
@@ -45,6 +46,7 @@ struct TypeInfo {
     std::vector<OpInfo> ops;
     std::vector<MessageInfo> messages;
     std::function<Component&(GameObject&)> create;
+    std::string cppName;  ///< the C++ class, for messages about clashing names
 
     const FieldInfo* field(std::string_view n) const;
     const OpInfo* op(std::string_view n) const;
@@ -59,9 +61,18 @@ struct TypeInfo {
     static const TypeInfo* find(std::string_view name);
     static std::vector<const TypeInfo*> all();
 
-private:
+    /// Registers `t` under its name. Throws std::logic_error when another type already holds the name.
     static void add(const TypeInfo* t);
 };
+
+/// Puts `T` in the registry now, so lookups by name find it before anything creates one.
+template <class T>
+void registerType() {
+    TypeInfo::of<T>();
+}
+
+/// The C++ name of a type, demangled.
+std::string cppTypeName(const std::type_info& t);
 
 /// Helpers the field codecs need from the engine.
 GameObject* resolveObjectPath(Engine& e, std::string_view path);
@@ -289,6 +300,7 @@ const TypeInfo& TypeInfo::of() {
     static const TypeInfo* info = [] {
         auto* t = new TypeInfo();  // lives for the process, like the type itself
         t->name = std::string(T::typeName);
+        t->cppName = cppTypeName(typeid(T));
         if constexpr (!std::is_abstract_v<T>)
             t->create = [](GameObject& go) -> Component& { return go.addComponent<T>(); };
         TypeBuilder<T> b(*t);

@@ -65,10 +65,10 @@ TEST_F(DamageNumTest, TextFormatsAndZeroLifetime) {
 
 TEST_F(DamageNumTest, PausedTimeHoldsNumbersAndAGoneBodyTakesItsNumber) {
     manager->CreatDamageNum(1, body, 2.0f);
-    e.time().timeScale = 0;
+    e.setTimeScale(0);
     step(200);
     EXPECT_NE(number(), nullptr);
-    e.time().timeScale = 1;
+    e.setTimeScale(1);
     e.destroyImmediate(*body);
     step();
     EXPECT_EQ(number(), nullptr);

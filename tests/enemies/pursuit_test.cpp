@@ -61,7 +61,8 @@ protected:
 };
 
 TEST_F(PursuitTest, InRangeTheEnemyStopsAndJabsRightThenLeft) {
-    e.time().inFixedTimeStep = true;
+    // Stays are called by hand here, as the physics step would inside a fixed step.
+    const_cast<Time&>(e.time()).inFixedTimeStep = true;
     pf->onTriggerStay(playerCol());
     EXPECT_EQ(waypoint->transform().parent(), &waypoints->transform());
     EXPECT_TRUE(on(pf->rightHitbox)) << "hitCounter 0 punches at once";
@@ -76,7 +77,6 @@ TEST_F(PursuitTest, InRangeTheEnemyStopsAndJabsRightThenLeft) {
     EXPECT_FALSE(on(pf->leftHitbox));
     // The counter only runs down while the fighter stays in range, one physics step at a time.
     int stays = 0;
-    e.time().deltaTime = Time::fixedDeltaTime;
     while (!on(pf->rightHitbox) && stays < 100) {
         pf->onTriggerStay(playerCol());
         ++stays;

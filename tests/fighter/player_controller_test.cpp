@@ -87,7 +87,7 @@ TEST_F(PlayerControllerTest, PunchesAlternateAndEachFistVolumeLastsHalfASecond) 
     e.input().queueKeyPress(Key::F);
     step();
     EXPECT_TRUE(boxOn(ctl->rightHitbox));
-    e.time().timeScale = 0;
+    e.setTimeScale(0);
     step(100);
     EXPECT_TRUE(boxOn(ctl->rightHitbox));
 }

@@ -77,7 +77,7 @@ public:
     bool isInvoking(std::string_view op) const;
 
     // Services of the engine this component lives in.
-    Time& time() const;
+    const Time& time() const;
     Input& input() const;
     Log& log() const;
     Random& random() const;

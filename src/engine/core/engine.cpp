@@ -1,5 +1,7 @@
 #include "engine.h"
 
+#include <cmath>
+
 #include <algorithm>
 
 namespace engine {
@@ -153,6 +155,15 @@ void Engine::setObjectActive(GameObject& go, bool on) {
         if (!g || g->inBuild || !g->activeInTree) continue;
         activate(*g);
     }
+}
+
+bool Engine::setTimeScale(float scale) {
+    if (!std::isfinite(scale) || scale < 0) {
+        logger.warning("time scale " + std::to_string(scale) + " refused: it must be finite and not negative");
+        return false;
+    }
+    clock.timeScale = scale;
+    return true;
 }
 
 void Engine::beginBuild() { ++buildDepth; }

@@ -54,7 +54,11 @@ public:
     Engine(const Engine&) = delete;
     Engine& operator=(const Engine&) = delete;
 
-    Time& time() { return clock; }
+    /// The clocks, read-only: only the frame advances them.
+    const Time& time() const { return clock; }
+    /// The pause switch: 0 stops game time and physics, 1 runs them. The one way to change it, so
+    /// hit-stop, pause panels and dialogs share it. A negative or non-finite scale is refused (false).
+    bool setTimeScale(float scale);
     Input& input() { return in; }
     Log& log() { return logger; }
     Prefs& prefs() { return *preferences; }

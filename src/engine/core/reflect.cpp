@@ -79,6 +79,12 @@ bool TypeInfo::isA(std::string_view n) const {
     return false;
 }
 
+const OpInfo& requireOp(const Component& target, std::string_view op, std::string_view what) {
+    if (const OpInfo* o = target.type().op(op)) return *o;
+    throw WiringError(std::string(what) + ": object " + objectPath(&target.gameObject()) + ": component " + target.type().name +
+                      " has no operation \"" + std::string(op) + "\"");
+}
+
 GameObject* resolveObjectPath(Engine& e, std::string_view path) { return e.find(path, true); }
 std::string objectPath(const GameObject* go) { return go ? go->path() : std::string(); }
 TemplatePtr findTemplate(Engine& e, std::string_view name) { return e.resources().getTemplate(name); }

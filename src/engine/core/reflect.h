@@ -5,6 +5,7 @@
 #pragma once
 #include <functional>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -73,6 +74,15 @@ void registerType() {
 
 /// The C++ name of a type, demangled.
 std::string cppTypeName(const std::type_info& t);
+
+/// A binding by name (a listener, a delayed call) to something the target type does not declare.
+/// Thrown where the scene is built, so a misspelt name fails the build instead of a dead button.
+class WiringError : public std::logic_error {
+public:
+    using std::logic_error::logic_error;
+};
+/// Throws WiringError unless `target`'s type declares the operation `op`.
+const OpInfo& requireOp(const Component& target, std::string_view op, std::string_view what);
 
 /// Helpers the field codecs need from the engine.
 GameObject* resolveObjectPath(Engine& e, std::string_view path);

@@ -61,7 +61,7 @@ TEST_P(StateMachine, FollowsPlayPauseResumeStop) {
     src.playOnAwake = false;
     src.ignoreListenerPause = c.ignorePause;
     f.e.endBuild();
-    f.e.time().timeScale = 0;  // the game's pause does not hold sound
+    f.e.setTimeScale(0);  // the game's pause does not hold sound
     Audio& audio = f.e.service<Audio>();
     for (std::size_t i = 0; i < c.steps.size(); ++i) {
         const Step& s = c.steps[i];

@@ -292,8 +292,8 @@ TEST(UiButton, SceneBoundListenersSurviveRemoveAll) {
     auto& b = f.button("B", cv, {}, {100, 100});
     auto& probe = f.probe("Target", "t");
     std::vector<std::string> order;
-    EXPECT_TRUE(b.onClick.addPersistent(probe, "Hit"));
-    EXPECT_FALSE(b.onClick.addPersistent(probe, "NoSuchOperation"));
+    b.onClick.addPersistent(probe, &testing_support::Probe::Hit);
+    EXPECT_THROW(b.onClick.addPersistent(probe, "NoSuchOperation"), WiringError);
     b.onClick.addPersistent([&] { order.push_back("scene"); });
     b.onClick.addListener([&] { order.push_back("code1"); });
     b.onClick.addListener([&] { order.push_back("code2"); });

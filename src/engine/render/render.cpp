@@ -281,7 +281,36 @@ std::string Render::screenshot(const std::string& path) {
     return backend->capture(p, path);
 }
 
+std::pair<Vec3, Quat> Render::drawnPose(PoseHistory& h, const Transform& t) {
+    const Time& clk = eng.time();
+    Vec3 pos = t.position();
+    Quat rot = t.rotation();
+    if (h.t1 < 0 || h.seenFrame < clk.frameCount - 1) {
+        h.p0 = h.p1 = pos;
+        h.q0 = h.q1 = rot;
+        h.t0 = h.t1 = clk.fixedTime;
+    } else if (sampleNow) {
+        h.p0 = h.p1;
+        h.q0 = h.q1;
+        h.t0 = h.t1;
+        h.p1 = pos;
+        h.q1 = rot;
+        h.t1 = clk.fixedTime;
+    }
+    h.seenFrame = clk.frameCount;
+    // Paused, or moved by code while nothing steps: what is there now is what shows.
+    if (!interpolate || clk.timeScale <= 0 || h.t1 <= h.t0) return {pos, rot};
+    // A jump of metres in one step is a teleport (respawn, snap): no sweep across the arena.
+    if ((h.p1 - h.p0).lengthSq() > 4.0f) return {pos, rot};
+    double at = clk.time - Time::fixedDeltaTime;
+    float a = clamp01(static_cast<float>((at - h.t0) / (h.t1 - h.t0)));
+    return {lerp(h.p0, h.p1, a), slerp(h.q0, h.q1, a)};
+}
+
 FramePacket Render::gather(int w, int h) {
+    // Objects move in physics steps (50 Hz): a new step means a new pose to sample.
+    sampleNow = eng.time().fixedTime != sampledAt;
+    sampledAt = eng.time().fixedTime;
     FramePacket p;
     p.width = std::max(1, w);
     p.height = std::max(1, h);
@@ -289,9 +318,10 @@ FramePacket Render::gather(int w, int h) {
     Camera* cam = Camera::main(eng);
     if (cam) {
         p.hasCamera = true;
-        p.view = cam->viewMatrix();
+        auto [camPos, camRot] = drawnPose(cam->drawPose, cam->transform());
+        p.view = Mat4::view(camPos, camRot);
         p.projection = cam->projectionMatrix(static_cast<float>(p.width) / p.height);
-        p.cameraPosition = cam->transform().position();
+        p.cameraPosition = camPos;
         p.clearColor = cam->backgroundColor;
         for (auto* l : eng.findObjectsOfType<Light>())
             if (l->isActiveAndEnabled()) {
@@ -312,8 +342,7 @@ FramePacket Render::gather(int w, int h) {
         for (auto* r : eng.findObjectsOfType<MeshRenderer>()) {
             if (!r->isActiveAndEnabled()) continue;
             const Transform& t = r->transform();
-            Vec3 pos = t.position();
-            Quat rot = t.rotation();
+            auto [pos, rot] = drawnPose(r->drawPose, t);
             Vec3 ls = t.lossyScale();
             Instance in;
             in.color = r->color;
@@ -374,7 +403,7 @@ FramePacket Render::gather(int w, int h) {
                 p.particles.push_back(in);
             }
         }
-        gatherText3d(p, *cam);
+        gatherText3d(p, camRot);
     }
     gatherUi(p);
     last.instances = instances + static_cast<int>(p.particles.size() + p.shadows.size());
@@ -382,12 +411,12 @@ FramePacket Render::gather(int w, int h) {
     return p;
 }
 
-void Render::gatherText3d(FramePacket& p, const Camera& cam) {
+void Render::gatherText3d(FramePacket& p, Quat cq) {
     auto meshes = eng.findObjectsOfType<TextMesh>();
     if (meshes.empty()) return;
     FontSystem& fonts = eng.service<Ui>().fonts();
     p.fonts = &fonts;
-    Quat cq = cam.transform().rotation();
+
     Vec3 right = cq * Vec3::right(), up = cq * Vec3::up();
     constexpr float inv = 1.0f / AtlasPage::kSize;
     for (auto* tm : meshes) {

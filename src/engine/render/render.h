@@ -5,6 +5,7 @@
 // Without a backend (headless) nothing is gathered: the null renderer costs nothing.
 #pragma once
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -15,6 +16,14 @@
 #include "engine/ui/ui.h"
 
 namespace engine {
+
+/// Poses of an object at the last two physics steps, so drawing can sit between them.
+struct PoseHistory {
+    Vec3 p0, p1;                  ///< positions at t0 and t1
+    Quat q0, q1;                  ///< rotations at t0 and t1
+    double t0 = -1, t1 = -1;      ///< game time of the samples; negative: none yet
+    std::int64_t seenFrame = -2;  ///< last frame drawn; a gap restarts the history
+};
 
 /// Column-major 4×4 matrix.
 struct Mat4 {
@@ -65,6 +74,8 @@ public:
     Vec3 worldToScreenPoint(Vec3 world) const;
     /// World to camera space (GL convention: looking down −z).
     Mat4 viewMatrix() const;
+    /// Pose history for drawing between physics steps (the renderer's own).
+    PoseHistory drawPose;
     /// Camera to clip space for a target of this aspect ratio.
     Mat4 projectionMatrix(float aspect) const;
 };
@@ -103,6 +114,8 @@ public:
     bool transparent = false;  ///< glass: blended, drawn after the solid things
     bool castShadow = true;    ///< a blob shadow on the ground below it
     MeshPtr mesh;              ///< ConvexMesh only
+    /// Pose history for drawing between physics steps (the renderer's own).
+    PoseHistory drawPose;
 };
 
 /// Text floating in the scene (damage numbers), always turned to the camera.
@@ -258,6 +271,10 @@ public:
     bool isPaused() const { return paused; }  ///< drawing is skipped
     /// Height of the ground that blob shadows fall on.
     float shadowPlaneY = 0;
+    /// Draw moving things between their last two physics steps (one step behind, but steady).
+    bool interpolate = true;
+    /// Where an object is drawn this frame: its pose between physics steps.
+    std::pair<Vec3, Quat> drawnPose(PoseHistory& h, const Transform& t);
 
     /// Builds the packet of the current scene for a w×h target.
     FramePacket gather(int w, int h);
@@ -268,9 +285,11 @@ public:
 private:
     void renderStep();
     void gatherUi(FramePacket& p);
-    void gatherText3d(FramePacket& p, const Camera& cam);
+    void gatherText3d(FramePacket& p, Quat cameraRotation);
 
     Engine& eng;
+    double sampledAt = -1;   // fixed time of the last pose sample
+    bool sampleNow = false;  // a physics step ran since the last gather
     std::unique_ptr<RenderBackend> backend;
     bool paused = false;
     RenderStats last;

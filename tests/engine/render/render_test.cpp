@@ -242,3 +242,75 @@ TEST(NullRenderer, DrawsNothingAndCannotCapture) {
 }
 
 }  // namespace
+
+namespace {
+// Walks its object along +x at a constant speed, one physics step at a time, as the fighter's
+// guide and every simulated body move.
+class StepWalker : public Component {
+public:
+    static constexpr std::string_view typeName = "StepWalker";
+    static void reflect(TypeBuilder<StepWalker>&) {}
+    float speed = 3;
+    void fixedUpdate() override { transform().setPosition(transform().position() + Vec3{speed * Time::fixedDeltaTime, 0, 0}); }
+};
+
+float drawnX(Render& r) {
+    FramePacket p = r.gather(1280, 720);
+    return p.batches.at(0).instances.at(0).model.m[12];
+}
+
+// Spread (max − min) of the per-frame step against its mean, over `frames` frames at `fps`.
+float displacementSpread(bool interpolate, double fps, int frames) {
+    RenderFixture f;
+    f.render().interpolate = interpolate;
+    f.camera("Cam", {0, 5, -10}, {0, 0, 0});
+    auto& body = f.shape(ShapeKind::Capsule, {0, 1, 0});
+    body.gameObject().addComponent<StepWalker>();
+    float last = 0;
+    for (int i = 0; i < 10; ++i) {  // past the first steps
+        f.e.frame(1 / fps);
+        last = drawnX(f.render());
+    }
+    float lo = 1e9f, hi = 0, sum = 0;
+    for (int i = 0; i < frames; ++i) {
+        f.e.frame(1 / fps);
+        float x = drawnX(f.render());
+        float d = x - last;
+        last = x;
+        lo = std::min(lo, d);
+        hi = std::max(hi, d);
+        sum += d;
+    }
+    float mean = sum / frames;
+    return mean > 0 ? (hi - lo) / mean : 1e9f;
+}
+}  // namespace
+
+TEST(SmoothMotion, ABodyWalkingSteadilyMovesTheSameDistanceEveryFrame) {
+    // Physics steps at 50 Hz; drawn at 60, 75 and 144 Hz a stepped body judders, an interpolated one glides.
+    for (double fps : {60.0, 75.0, 144.0}) {
+        SCOPED_TRACE(fps);
+        EXPECT_LT(displacementSpread(true, fps, 240), 0.10f);
+        EXPECT_GT(displacementSpread(false, fps, 240), 0.9f);
+    }
+}
+
+TEST(SmoothMotion, TeleportsAndPausedMovesShowAtOnce) {
+    RenderFixture f;
+    f.camera("Cam", {0, 5, -10}, {0, 0, 0});
+    auto& body = f.shape(ShapeKind::Box, {0, 0, 0});
+    for (int i = 0; i < 5; ++i) {
+        f.e.frame(1.0 / 60);
+        f.render().gather(1280, 720);
+    }
+    // A respawn metres away is not swept across the arena.
+    body.transform().setPosition({20, 0, 0});
+    f.e.frame(1.0 / 60);
+    f.e.frame(1.0 / 60);
+    EXPECT_FLOAT_EQ(drawnX(f.render()), 20);
+    // Moved while the game is paused: drawn where it is.
+    f.e.setTimeScale(0);
+    body.transform().setPosition({-3, 0, 0});
+    f.e.frame(1.0 / 60);
+    EXPECT_FLOAT_EQ(drawnX(f.render()), -3);
+}

@@ -215,17 +215,35 @@ void FollowCamera::reflect(TypeBuilder<FollowCamera>& t) {
         .op("snap", &FollowCamera::snap);
 }
 
-Vec3 FollowCamera::desired() const {
+Vec3 FollowCamera::aim() const {
+    GameObject* t = target.get();
+    Vec3 at = t->transform().position() + Vec3{0, 1, 0};
+    // A threat close by is framed too: the view's centre leans towards it, and a nearer one
+    // leans harder, so the fighter's own body does not hide the enemy it fights.
+    if (threatProbe)
+        if (auto th = threatProbe(t->transform().position()); th) {
+            Vec3 d = *th - t->transform().position();
+            d.y = 0;
+            float dist = d.length();
+            if (dist < threatRange && dist > 1e-3f) {
+                float w = threatShare * clamp01(1.5f - dist / threatRange);
+                at += d * w;
+            }
+        }
+    return at;
+}
+
+Vec3 FollowCamera::desired(Vec3 aimAt) const {
     GameObject* t = target.get();
     if (!t) return transform().position();
-    Vec3 focus = t->transform().position() + Vec3{0, 1, 0};
-    Vec3 want = t->transform().position() + offset;
+    Vec3 want = aimAt - Vec3{0, 1, 0} + offset;
+    Vec3 head = t->transform().position() + Vec3{0, 1, 0};
     if (obstacleProbe) {
-        Vec3 d = want - focus;
+        Vec3 d = want - head;
         float len = d.length();
         if (len > 1e-4f) {
-            if (auto hit = obstacleProbe(focus, d / len, len); hit && *hit < len)
-                want = focus + d / len * std::max(minDistance, *hit - 0.3f);
+            if (auto hit = obstacleProbe(head, d / len, len); hit && *hit < len)
+                want = head + d / len * std::max(minDistance, *hit - 0.3f);
         }
     }
     return want;
@@ -234,21 +252,27 @@ Vec3 FollowCamera::desired() const {
 void FollowCamera::snap() {
     GameObject* t = target.get();
     if (!t) return;
-    transform().setPosition(desired());
-    transform().lookAt(t->transform().position() + Vec3{0, 1, 0});
+    focus = aim();
+    hasFocus = true;
+    transform().setPosition(desired(focus));
+    transform().lookAt(focus);
 }
 
 void FollowCamera::lateUpdate() {
     GameObject* t = target.get();
     if (!t) return;
-    Vec3 focus = t->transform().position() + Vec3{0, 1, 0};
-    Vec3 want = desired();
-    Vec3 cur = transform().position();
     float dt = time().deltaTime;
     float k = smoothTime > 0 ? 1 - std::exp(-dt / smoothTime) : 1;
+    Vec3 aimNow = aim();
+    // The look point rides the same spring, so a threat coming or going swings the view gently.
+    focus = hasFocus ? lerp(focus, aimNow, k) : aimNow;
+    hasFocus = true;
+    Vec3 want = desired(focus);
+    Vec3 cur = transform().position();
     Vec3 next = lerp(cur, want, k);
     // Never lag behind a wall: coming closer to the fighter happens at once.
-    if (distance(want, focus) < distance(next, focus) - 1e-3f) next = want;
+    Vec3 head = t->transform().position() + Vec3{0, 1, 0};
+    if (distance(want, head) < distance(next, head) - 1e-3f) next = want;
     transform().setPosition(next);
     // A fixed world offset never swings over the top, so the view cannot flip.
     if ((focus - next).lengthSq() > 1e-6f) transform().lookAt(focus);
@@ -279,6 +303,28 @@ std::string Render::screenshot(const std::string& path) {
     Vec2 s = screenSizeOf(eng);
     FramePacket p = gather(static_cast<int>(s.x), static_cast<int>(s.y));
     return backend->capture(p, path);
+}
+
+bool Render::segmentHitsBox(Vec3 a, Vec3 b, Vec3 centre, Quat rot, Vec3 size, float margin) {
+    Quat inv = rot.conjugate();
+    Vec3 la = inv * (a - centre), lb = inv * (b - centre);
+    Vec3 d = lb - la;
+    float t0 = 0, t1 = 1;
+    for (int axis = 0; axis < 3; ++axis) {
+        float o = axis == 0 ? la.x : axis == 1 ? la.y : la.z;
+        float v = axis == 0 ? d.x : axis == 1 ? d.y : d.z;
+        float h = std::abs(axis == 0 ? size.x : axis == 1 ? size.y : size.z) * 0.5f + margin;
+        if (std::abs(v) < 1e-9f) {
+            if (o < -h || o > h) return false;
+            continue;
+        }
+        float e0 = (-h - o) / v, e1 = (h - o) / v;
+        if (e0 > e1) std::swap(e0, e1);
+        t0 = std::max(t0, e0);
+        t1 = std::min(t1, e1);
+        if (t0 > t1) return false;
+    }
+    return true;
 }
 
 std::pair<Vec3, Quat> Render::drawnPose(PoseHistory& h, const Transform& t) {
@@ -332,6 +378,15 @@ FramePacket Render::gather(int w, int h) {
                 break;
             }
 
+        // What the camera keeps in sight: walls on the way there turn see-through.
+        std::vector<Vec3> sight;
+        if (auto* fc = cam->gameObject().getComponent<FollowCamera>(); fc && fc->isActiveAndEnabled())
+            for (auto& ref : fc->keepInSight)
+                if (GameObject* g = ref.get()) sight.push_back(g->transform().position());
+        bool newFrame = fadedFrame != eng.time().frameCount;
+        fadedFrame = eng.time().frameCount;
+        float fadeStep = std::min(1.0f, eng.time().unscaledDeltaTime * 10.0f);
+
         std::map<std::pair<int, bool>, std::size_t> slot;
         std::map<const Mesh*, int> meshIndex;
         auto batchFor = [&](int mesh, bool transparent) -> MeshBatch& {
@@ -346,6 +401,20 @@ FramePacket Render::gather(int w, int h) {
             Vec3 ls = t.lossyScale();
             Instance in;
             in.color = r->color;
+            bool glass = r->transparent;
+            if (r->fadeWhenBlocking) {
+                if (newFrame) {
+                    bool blocks = false;
+                    Vec3 full = scale(ls, r->size);
+                    for (Vec3 s : sight)
+                        if (segmentHitsBox(p.cameraPosition, s, pos, rot, full, 0.35f)) blocks = true;
+                    r->seeThrough = std::clamp(r->seeThrough + (blocks ? fadeStep : -fadeStep * 0.5f), 0.0f, 1.0f);
+                }
+                if (r->seeThrough > 0.01f) {
+                    glass = true;
+                    in.color.a *= 1 - 0.78f * r->seeThrough;
+                }
+            }
             int mesh = 0;
             float footprint = 0;
             switch (r->shape) {
@@ -379,7 +448,7 @@ FramePacket Render::gather(int w, int h) {
                     break;
                 }
             }
-            batchFor(mesh, r->transparent).instances.push_back(in);
+            batchFor(mesh, glass).instances.push_back(in);
             ++instances;
             float above = pos.y - shadowPlaneY;
             if (r->castShadow && !r->transparent && above > -0.05f && above < 8 && footprint > 0.01f) {

@@ -114,6 +114,8 @@ public:
     bool transparent = false;  ///< glass: blended, drawn after the solid things
     bool castShadow = true;    ///< a blob shadow on the ground below it
     MeshPtr mesh;              ///< ConvexMesh only
+    bool fadeWhenBlocking = false;  ///< turns see-through while it hides what the camera keeps in sight
+    float seeThrough = 0;           ///< 0 solid … 1 faded (the renderer's own)
     /// Pose history for drawing between physics steps (the renderer's own).
     PoseHistory drawPose;
 };
@@ -162,8 +164,9 @@ private:
     std::vector<Part> parts;
 };
 
-/// Keeps a target in view from behind and above, without flipping over it, and pulls in
-/// when a wall stands between the two.
+/// Keeps a target in view from behind and above, without flipping over it, frames the
+/// nearest threat beside it and pulls in when a wall stands between the two. Walls that hide
+/// what it keeps in sight are drawn see-through by the renderer.
 class FollowCamera : public Component {
 public:
     static constexpr std::string_view typeName = "FollowCamera";
@@ -173,16 +176,27 @@ public:
     Vec3 offset{0, 6, -8};  ///< from the target, world axes
     float smoothTime = 0.15f;  ///< seconds to close most of a gap
     float minDistance = 1.5f;  ///< closest it pulls in to the target
+    float threatRange = 7;     ///< a threat nearer than this is framed with the target
+    float threatShare = 0.35f; ///< how far the view's centre moves towards a threat
     /// Distance to the first obstacle along a ray (origin, direction, max length), if any.
     /// The physics layer provides it; without one the camera never pulls in.
     std::function<std::optional<float>(Vec3, Vec3, float)> obstacleProbe;
+    /// Where the nearest threat stands, if any (the scene knows its enemies).
+    std::function<std::optional<Vec3>(Vec3 from)> threatProbe;
+    /// Objects that must never be hidden by a wall (the fighter's head and hips).
+    std::vector<Ref<GameObject>> keepInSight;
 
     void lateUpdate() override;
     /// Jumps to the resting place now (scene start, respawn).
     void snap();
+    /// The point the camera looks at this frame.
+    Vec3 focusPoint() const { return focus; }
 
 private:
-    Vec3 desired() const;
+    Vec3 aim() const;
+    Vec3 desired(Vec3 aimAt) const;
+    Vec3 focus;
+    bool hasFocus = false;
 };
 
 /// One instance of a primitive: model matrix, colour, shape extra (capsule's cylinder half length).
@@ -275,6 +289,8 @@ public:
     bool interpolate = true;
     /// Where an object is drawn this frame: its pose between physics steps.
     std::pair<Vec3, Quat> drawnPose(PoseHistory& h, const Transform& t);
+    /// Whether a box (centre, rotation, full size) grown by `margin` crosses the segment a–b.
+    static bool segmentHitsBox(Vec3 a, Vec3 b, Vec3 centre, Quat rot, Vec3 size, float margin);
 
     /// Builds the packet of the current scene for a w×h target.
     FramePacket gather(int w, int h);
@@ -290,6 +306,7 @@ private:
     Engine& eng;
     double sampledAt = -1;   // fixed time of the last pose sample
     bool sampleNow = false;  // a physics step ran since the last gather
+    std::int64_t fadedFrame = -1;  // see-through walls move once a frame
     std::unique_ptr<RenderBackend> backend;
     bool paused = false;
     RenderStats last;

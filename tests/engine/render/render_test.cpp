@@ -314,3 +314,49 @@ TEST(SmoothMotion, TeleportsAndPausedMovesShowAtOnce) {
     f.e.frame(1.0 / 60);
     EXPECT_FLOAT_EQ(drawnX(f.render()), -3);
 }
+
+TEST(FollowCameras, FramesTheNearestThreatAndSeesThroughBlockingWalls) {
+    RenderFixture f;
+    auto& target = f.spawn("Fighter");
+    auto& cam = f.camera("Cam", {0, 0, 0}, {0, 0, 1});
+    auto& fc = cam.gameObject().addComponent<FollowCamera>();
+    fc.target = &target;
+    fc.keepInSight = {&target};
+    std::optional<Vec3> threat;
+    fc.threatProbe = [&threat](Vec3) { return threat; };
+    fc.snap();
+    f.e.advance(1, 1.0 / 60);
+    EXPECT_NEAR(fc.focusPoint().x, 0, 1e-3);
+    // An enemy 3 m to the right: the view's centre leans its way, the heading stays.
+    threat = Vec3{3, 0, 0};
+    f.e.advance(2, 1.0 / 60);
+    EXPECT_GT(fc.focusPoint().x, 0.5f);
+    EXPECT_LT(fc.focusPoint().x, 1.5f);
+    EXPECT_GT(cam.transform().forward().z, 0.5f);
+    // Far away, it is not framed.
+    threat = Vec3{30, 0, 0};
+    f.e.advance(2, 1.0 / 60);
+    EXPECT_NEAR(fc.focusPoint().x, 0, 0.01f);
+
+    // A wall between the camera and the fighter turns see-through; moved away, solid again.
+    auto& wall = f.shape(ShapeKind::Box, {0, 1, -4});
+    wall.size = {6, 3, 0.5f};
+    wall.fadeWhenBlocking = true;
+    auto glassBatches = [&] {
+        int n = 0;
+        for (auto& b : f.render().gather(1280, 720).batches) n += b.transparent ? static_cast<int>(b.instances.size()) : 0;
+        return n;
+    };
+    for (int i = 0; i < 10; ++i) {
+        f.e.frame(1.0 / 60);
+        glassBatches();
+    }
+    EXPECT_EQ(glassBatches(), 1);
+    EXPECT_GT(wall.seeThrough, 0.9f);
+    wall.transform().setPosition({0, 1, 10});
+    for (int i = 0; i < 30; ++i) {
+        f.e.frame(1.0 / 60);
+        glassBatches();
+    }
+    EXPECT_EQ(glassBatches(), 0);
+}

@@ -37,6 +37,12 @@ Mat4 Mat4::trs(Vec3 t, Quat q, Vec3 s) {
     return r;
 }
 
+Mat4 Mat4::ortho(float l, float r, float b, float t, float n, float f) {
+    Mat4 o;
+    o.m = {2 / (r - l), 0, 0, 0, 0, 2 / (t - b), 0, 0, 0, 0, -2 / (f - n), 0, -(r + l) / (r - l), -(t + b) / (t - b), -(f + n) / (f - n), 1};
+    return o;
+}
+
 Mat4 Mat4::perspective(float fovY, float aspect, float n, float f) {
     float t = 1.0f / std::tan(fovY * kDeg2Rad * 0.5f);
     Mat4 r;
@@ -387,11 +393,29 @@ FramePacket Render::gather(int w, int h) {
         fadedFrame = eng.time().frameCount;
         float fadeStep = std::min(1.0f, eng.time().unscaledDeltaTime * 10.0f);
 
-        std::map<std::pair<int, bool>, std::size_t> slot;
+        if (!blobShadows) {
+            // The sun's view of the ground around where the camera looks: an orthographic box
+            // that moves in whole texels, so shadow edges do not crawl as the camera glides.
+            Vec3 fwd = camRot * Vec3::forward();
+            Vec3 centre = camPos + fwd * 10;
+            if (fwd.y < -0.05f) centre = camPos + fwd * std::min(40.0f, (camPos.y - shadowPlaneY) / -fwd.y);
+            Vec3 dir = p.lightDirection.lengthSq() > 1e-6f ? p.lightDirection.normalized() : Vec3{0, -1, 0};
+            Quat lrot = Quat::lookRotation(dir, std::abs(dir.y) > 0.99f ? Vec3{0, 0, 1} : Vec3::up());
+            float texel = 2 * shadowReach / 2048;
+            Vec3 r = lrot * Vec3::right(), u = lrot * Vec3::up();
+            float cx = std::floor(dot(centre, r) / texel) * texel, cy = std::floor(dot(centre, u) / texel) * texel;
+            Vec3 snapped = r * cx + u * cy + dir * dot(centre, dir);
+            Mat4 lview = Mat4::view(snapped - dir * 40, lrot);
+            p.lightViewProjection = Mat4::ortho(-shadowReach, shadowReach, -shadowReach, shadowReach, 1, 80) * lview;
+            p.sunShadows = true;
+        }
+
+        std::map<std::tuple<int, bool, bool>, std::size_t> slot;
         std::map<const Mesh*, int> meshIndex;
-        auto batchFor = [&](int mesh, bool transparent) -> MeshBatch& {
-            auto [it, fresh] = slot.try_emplace({mesh, transparent}, p.batches.size());
-            if (fresh) p.batches.push_back({mesh, transparent, {}});
+        auto batchFor = [&](int mesh, bool transparent, bool caster) -> MeshBatch& {
+            caster = caster && !transparent;
+            auto [it, fresh] = slot.try_emplace({mesh, transparent, caster}, p.batches.size());
+            if (fresh) p.batches.push_back({mesh, transparent, caster, {}});
             return p.batches[it->second];
         };
         for (auto* r : eng.findObjectsOfType<MeshRenderer>()) {
@@ -448,10 +472,10 @@ FramePacket Render::gather(int w, int h) {
                     break;
                 }
             }
-            batchFor(mesh, glass).instances.push_back(in);
+            batchFor(mesh, glass, r->castShadow && !blobShadows).instances.push_back(in);
             ++instances;
             float above = pos.y - shadowPlaneY;
-            if (r->castShadow && !r->transparent && above > -0.05f && above < 8 && footprint > 0.01f) {
+            if (blobShadows && r->castShadow && !r->transparent && above > -0.05f && above < 8 && footprint > 0.01f) {
                 float fade = clamp01(1 - above / 8);
                 float radius = footprint * (1.1f + 0.1f * above) * 2;
                 Instance s;

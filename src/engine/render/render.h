@@ -36,6 +36,8 @@ struct Mat4 {
     Vec3 transformPoint(Vec3 p) const;
     /// Translation, rotation and scale.
     static Mat4 trs(Vec3 t, Quat r, Vec3 s);
+    /// GL orthographic projection of a box in view space.
+    static Mat4 ortho(float left, float right, float bottom, float top, float near, float far);
     /// GL projection, vertical field of view in degrees.
     static Mat4 perspective(float fovYDeg, float aspect, float near, float far);
     /// View matrix of a camera at `pos` looking along its rotation's forward (+Z).
@@ -112,7 +114,7 @@ public:
     Vec3 size = Vec3::one();           ///< see the class comment; times the transform's scale
     Color color{0.8f, 0.8f, 0.8f, 1};  ///< per-object colour; alpha for glass
     bool transparent = false;  ///< glass: blended, drawn after the solid things
-    bool castShadow = true;    ///< a blob shadow on the ground below it
+    bool castShadow = true;    ///< throws a shadow from the sun
     MeshPtr mesh;              ///< ConvexMesh only
     bool fadeWhenBlocking = false;  ///< turns see-through while it hides what the camera keeps in sight
     float seeThrough = 0;           ///< 0 solid … 1 faded (the renderer's own)
@@ -210,6 +212,7 @@ struct Instance {
 struct MeshBatch {
     int mesh = 0;  ///< 0 box, 1 sphere, 2 capsule, 3… convex meshes of the packet
     bool transparent = false;        ///< blended after the solid batches
+    bool castShadow = true;          ///< also drawn into the sun's shadow map
     std::vector<Instance> instances;  ///< drawn in one call
 };
 
@@ -241,9 +244,11 @@ struct FramePacket {
     Vec3 lightDirection{-0.4f, -1, 0.3f};    ///< the sun's direction of travel
     Color lightColor{1, 1, 1, 1};            ///< colour times intensity
     float ambient = 0.35f;                   ///< light on faces turned away
+    bool sunShadows = false;                 ///< draw a shadow map from the sun first
+    Mat4 lightViewProjection;                ///< world to the shadow map's clip space
     std::vector<MeshBatch> batches;          ///< solid first, then glass
     std::vector<MeshPtr> meshes;      ///< convex meshes, index + 3 in MeshBatch::mesh
-    std::vector<Instance> shadows;    ///< flat discs on the ground
+    std::vector<Instance> shadows;    ///< flat discs on the ground (blob shadows only)
     std::vector<Instance> particles;  ///< small cubes
     std::vector<TextVertex> text3d;   ///< triangles, glyph atlas page 0
     std::vector<UiVertex> ui;         ///< triangles
@@ -285,6 +290,10 @@ public:
     bool isPaused() const { return paused; }  ///< drawing is skipped
     /// Height of the ground that blob shadows fall on.
     float shadowPlaneY = 0;
+    /// Flat discs under things instead of the sun's shadow map (for a backend without one).
+    bool blobShadows = false;
+    /// Half the width of the ground the shadow map covers around the view's centre, metres.
+    float shadowReach = 14;
     /// Draw moving things between their last two physics steps (one step behind, but steady).
     bool interpolate = true;
     /// Where an object is drawn this frame: its pose between physics steps.

@@ -25,8 +25,8 @@ GameObject& buildArenaPiece(engine::Engine& e, const ArenaPiece& piece) {
     auto& look = go.addComponent<engine::MeshRenderer>();
     look.size = piece.size;
     look.color = piece.color;
-    // A blob under a long wall reads as a dark pool, not a shadow: only blocks keep theirs.
-    look.castShadow = piece.kind == "block";
+    // Everything standing throws a shadow from the sun; the floor only receives them.
+    look.castShadow = piece.kind != "floor";
     // Walls and blocks between the camera and the fighter turn see-through; a floor never stands there.
     look.fadeWhenBlocking = piece.kind != "floor";
     return go;

@@ -107,6 +107,7 @@ TEST(Packet, InstancesAreBatchedByShapeAndGlassComesLast) {
     f.shape(ShapeKind::Box, {0, 9, 0}).setEnabled(false);
     f.shape(ShapeKind::Box, {0, 9, 0}).gameObject().setActive(false);
 
+    f.render().blobShadows = true;
     FramePacket p = f.render().gather(1280, 720);
     ASSERT_TRUE(p.hasCamera);
     std::vector<std::tuple<int, bool, std::size_t>> got;
@@ -128,10 +129,34 @@ TEST(Packet, ShadowsFadeWithHeightAndVanishBelowTheGround) {
     f.shape(ShapeKind::Sphere, {3, 4, 0});
     f.shape(ShapeKind::Sphere, {6, -3, 0});  // fallen out of the arena
     f.shape(ShapeKind::Sphere, {9, 1, 0}).castShadow = false;
+    f.render().blobShadows = true;
     FramePacket p = f.render().gather(1280, 720);
     ASSERT_EQ(p.shadows.size(), 2u);
     EXPECT_GT(p.shadows[0].color.a, p.shadows[1].color.a);
     EXPECT_NEAR(p.shadows[0].model(1, 3), 0.02f, 1e-5);  // on the ground
+}
+
+TEST(Packet, TheSunsShadowMapCoversWhereTheCameraLooks) {
+    RenderFixture f;
+    f.camera("Cam", {20, 6, -8}, {20, 0, 0});
+    f.spawn("Sun").addComponent<Light>();
+    f.shape(ShapeKind::Sphere, {20, 1, 0});
+    f.shape(ShapeKind::Box, {20, -0.5f, 0}).castShadow = false;  // the floor
+    FramePacket p = f.render().gather(1280, 720);
+    EXPECT_TRUE(p.sunShadows);
+    EXPECT_TRUE(p.shadows.empty());
+    // What the camera looks at lands inside the shadow map; far off it does not.
+    Vec3 in = p.lightViewProjection.transformPoint({20, 0, 0});
+    EXPECT_LT(std::max(std::abs(in.x), std::abs(in.y)), 0.5f);
+    EXPECT_GT(in.z, -1);
+    EXPECT_LT(in.z, 1);
+    Vec3 out = p.lightViewProjection.transformPoint({-20, 0, 0});
+    EXPECT_GT(std::max(std::abs(out.x), std::abs(out.y)), 1);
+    // The floor is drawn but throws no shadow: it has a batch of its own.
+    int casters = 0, others = 0;
+    for (auto& b : p.batches) (b.castShadow ? casters : others) += static_cast<int>(b.instances.size());
+    EXPECT_EQ(casters, 1);
+    EXPECT_EQ(others, 1);
 }
 
 TEST(Packet, UiRunsBreakOnlyForPicturesAndOutlinesAddFourCopies) {

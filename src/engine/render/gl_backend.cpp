@@ -57,10 +57,16 @@ out vec3 vNormal;
 out vec3 vWorld;
 out vec4 vColor;
 out vec3 vLight;
+out vec3 vLocal;
+out vec3 vScale;
+out float vGlass;
 void main() {
     mat4 m = mat4(iM0, iM1, iM2, iM3);
-    vec4 w = m * vec4(aPos + vec3(0.0, aSide * iExtra, 0.0), 1.0);
+    vec4 w = m * vec4(aPos + vec3(0.0, aSide * max(iExtra, 0.0), 0.0), 1.0);
     vWorld = w.xyz;
+    vLocal = aPos;
+    vScale = vec3(length(iM0.xyz), length(iM1.xyz), length(iM2.xyz));
+    vGlass = iExtra < -0.5 ? 1.0 : 0.0;
     vNormal = mat3(m) * aNormal;
     vColor = iColor;
     vec4 l = uLightViewProj * w;
@@ -81,7 +87,7 @@ layout(location = 8) in float iExtra;
 uniform mat4 uLightViewProj;
 void main() {
     mat4 m = mat4(iM0, iM1, iM2, iM3);
-    gl_Position = uLightViewProj * (m * vec4(aPos + vec3(0.0, aSide * iExtra, 0.0), 1.0));
+    gl_Position = uLightViewProj * (m * vec4(aPos + vec3(0.0, aSide * max(iExtra, 0.0), 0.0), 1.0));
 }
 )";
 
@@ -95,6 +101,9 @@ in vec3 vNormal;
 in vec3 vWorld;
 in vec4 vColor;
 in vec3 vLight;
+in vec3 vLocal;
+in vec3 vScale;
+in float vGlass;
 uniform vec3 uLightDir;
 uniform vec3 uLightColor;
 uniform vec3 uCamPos;
@@ -127,6 +136,18 @@ void main() {
     float rim = pow(1.0 - max(dot(n, v), 0.0), 3.0) * 0.25;
     vec3 c = vColor.rgb * (uAmbient * sky + (1.0 - uAmbient) * diffuse * uLightColor) + vec3(spec + rim);
     float a = vColor.a < 1.0 ? mix(vColor.a, 1.0, rim) : 1.0;
+    if (vGlass > 0.5) {
+        // Glass: a tinted body, bright rims a few centimetres wide, two streaks of shine and
+        // more reflection at grazing angles.
+        vec3 d = (0.5 - abs(vLocal)) * vScale;
+        float edge = d.x + d.y + d.z - min(d.x, min(d.y, d.z)) - max(d.x, max(d.y, d.z));
+        float rimLine = 1.0 - smoothstep(0.015, 0.04, edge);
+        float t = vLocal.x + vLocal.y + vLocal.z;
+        float shine = (1.0 - smoothstep(0.0, 0.06, abs(t - 0.12))) * 0.55 + (1.0 - smoothstep(0.0, 0.025, abs(t - 0.3))) * 0.4;
+        float fres = pow(1.0 - max(dot(n, v), 0.0), 2.0);
+        c = mix(c, vec3(0.85, 0.95, 1.0), max(rimLine * 0.8, shine));
+        a = clamp(vColor.a + 0.35 * fres + rimLine * 0.6 + shine * 0.5 + spec, 0.0, 0.95);
+    }
     fragColor = vec4(c, a);
 }
 )";

@@ -158,7 +158,8 @@ void MeshRenderer::reflect(TypeBuilder<MeshRenderer>& t) {
         .field("size", &MeshRenderer::size)
         .field("color", &MeshRenderer::color)
         .field("transparent", &MeshRenderer::transparent)
-        .field("castShadow", &MeshRenderer::castShadow);
+        .field("castShadow", &MeshRenderer::castShadow)
+        .field("glass", &MeshRenderer::glass);
 }
 
 void TextMesh::reflect(TypeBuilder<TextMesh>& t) {
@@ -444,6 +445,7 @@ FramePacket Render::gather(int w, int h) {
             switch (r->shape) {
                 case ShapeKind::Box:
                     in.model = Mat4::trs(pos, rot, scale(ls, r->size));
+                    if (r->glass && r->transparent) in.extra = -1;
                     footprint = std::max(std::abs(ls.x * r->size.x), std::abs(ls.z * r->size.z)) * 0.5f;
                     break;
                 case ShapeKind::Sphere: {

@@ -116,6 +116,7 @@ public:
     bool transparent = false;  ///< glass: blended, drawn after the solid things
     bool castShadow = true;    ///< throws a shadow from the sun
     MeshPtr mesh;              ///< ConvexMesh only
+    bool glass = false;        ///< a transparent box drawn as glass: bright edges and a shine
     bool fadeWhenBlocking = false;  ///< turns see-through while it hides what the camera keeps in sight
     float seeThrough = 0;           ///< 0 solid … 1 faded (the renderer's own)
     /// Pose history for drawing between physics steps (the renderer's own).
@@ -205,7 +206,7 @@ private:
 struct Instance {
     Mat4 model;       ///< object to world
     Color color;      ///< per-instance colour
-    float extra = 0;  ///< capsule: cylinder half length in diameters
+    float extra = 0;  ///< capsule: cylinder half length in diameters; −1: a glass box
 };
 
 /// Instances that share a mesh and blend mode: one draw call.

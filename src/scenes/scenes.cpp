@@ -7,6 +7,7 @@
 #include "engine/render/render.h"
 #include "scenes/hud.h"
 #include "scenes/level.h"
+#include "scenes/title_scene.h"
 #include "scenes/ui_builder.h"
 
 namespace scenes {
@@ -22,21 +23,6 @@ public:
 };
 
 void registerStartupTypes() { registerType<BootLoader>(); }
-
-namespace {
-
-void cameraAndLight(Engine& e) {
-    auto& cam = e.createObject("Main Camera");
-    cam.setTag("MainCamera");
-    cam.transform().setPosition({0, 6, -9});
-    cam.transform().lookAt({0, 1, 0});
-    cam.addComponent<Camera>();
-    auto& sun = e.createObject("Directional Light");
-    sun.transform().setEulerAngles({50, -30, 0});
-    sun.addComponent<Light>();
-}
-
-}  // namespace
 
 void addPersistentManagers(Engine& e) {
     auto& ad = e.createObject("Vorn_ADManager");
@@ -54,7 +40,7 @@ void registerAll(Engine& e, std::filesystem::path levelsDir) {
     });
     e.scenes().add(kMenu, "Menu", [](Engine& eng) {
         addPersistentManagers(eng);
-        cameraAndLight(eng);
+        buildTitleArena(eng);
         buildTitleUi(eng);
     });
     for (int i = 0; i < kLevelCount; ++i) {

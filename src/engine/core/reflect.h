@@ -308,15 +308,15 @@ private:
 template <class T>
 const TypeInfo& TypeInfo::of() {
     static const TypeInfo* info = [] {
-        auto* t = new TypeInfo();  // lives for the process, like the type itself
+        auto t = std::make_unique<TypeInfo>();
         t->name = std::string(T::typeName);
         t->cppName = cppTypeName(typeid(T));
         if constexpr (!std::is_abstract_v<T> && !std::is_same_v<T, Component>)  // the bare base is never made by name
             t->create = [](GameObject& go) -> Component& { return go.addComponent<T>(); };
         TypeBuilder<T> b(*t);
         T::reflect(b);
-        add(t);
-        return t;
+        add(t.get());  // throws on a clashing name, and the info goes with it
+        return t.release();  // lives for the process, like the type itself
     }();
     return *info;
 }

@@ -50,8 +50,9 @@ int main(int argc, char** argv) {
     }
     // A window needs a display; without one the game runs headless, as on a build machine.
     // The automation server always runs headless.
+    bool noDisplay = false;
     if (!opts.headless && (opts.automation || !engine::displayAvailable())) {
-        if (!opts.automation) std::fprintf(stderr, "ragbrawl: no display; running headless\n");
+        noDisplay = !opts.automation;
         opts.headless = true;
     }
 
@@ -60,9 +61,10 @@ int main(int argc, char** argv) {
     eo.dataDir = !opts.dataDir.empty() ? opts.dataDir : opts.bot ? std::filesystem::path{} : app::defaultDataDir();
     eo.resourceDir = resourceDir();
     if (opts.seed) eo.seed = *opts.seed;
-    engine::Engine eng(eo);
     // The demo's report is the point: only warnings and errors of the game's log show with it.
-    eng.log().addSink(engine::Log::stderrSink(opts.bot ? engine::LogLevel::Warning : engine::LogLevel::Info));
+    eo.logToStderr = true;
+    eo.stderrLevel = opts.bot ? engine::LogLevel::Warning : engine::LogLevel::Info;
+    engine::Engine eng(eo);
 
     std::string host = opts.host.empty() ? (opts.automation ? "script" : "sim") : opts.host;
     std::string err;
@@ -116,6 +118,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "ragbrawl: option --scene: no scene with build index %d\n", opts.scene);
         return 2;
     }
+
+    // Said once the options are known to be good: a bad one stays a one-line error.
+    if (noDisplay) std::fprintf(stderr, "ragbrawl: no display; running headless\n");
 
     // The stand-in host shows its cards and videos over the game.
     if (sim) app::SimHostOverlay::create(eng, *sim);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "automation_client.h"
 
 using e2e::AutomationClient;
@@ -142,6 +144,9 @@ TEST(Options, BadOptionsPrintOneLineAndExitTwo) {
         {{"--seed", "-3"}, 2, "--seed"},
         {{"--frames", "many"}, 2, "--frames"},
         {{"--host", "pipe"}, 2, "pipe"},
+        {{"--host", "sim\nnone"}, 2, "sim?none"},
+        {{"--scene\n", "1"}, 2, "--scene?"},
+        {{"--scene", "8"}, 2, "8"},  // without --headless: the no-display notice must not come first
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.args[0]);
@@ -154,6 +159,18 @@ TEST(Options, BadOptionsPrintOneLineAndExitTwo) {
     auto help = e2e::run({"--help"});
     EXPECT_EQ(help.status, 0);
     EXPECT_NE(help.out.find("--automation"), std::string::npos);
+}
+
+TEST(Options, ABrokenPreferencesFileIsSetAsideAndSaidOnStderr) {
+    auto dir = std::filesystem::temp_directory_path() / ("ragbrawl-badprefs-" + std::to_string(getpid()));
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    { std::ofstream(dir / "prefs.json") << R"({"Music":1e999})"; }
+    auto r = e2e::run({"--headless", "--frames", "2", "--data-dir", dir.string()});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("prefs.json does not parse"), std::string::npos) << r.err;
+    EXPECT_TRUE(std::filesystem::exists(dir / "prefs.json.bad"));
+    std::filesystem::remove_all(dir);
 }
 
 TEST(Options, HeadlessRunStopsAfterItsFrames) {

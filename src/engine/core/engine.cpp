@@ -6,7 +6,8 @@ namespace engine {
 
 Engine::Engine(EngineOptions o)
     : opts(std::move(o)), res(opts.resourceDir, &logger), rng(opts.seed) {
-    if (opts.logToStderr) logger.addSink(Log::stderrSink());
+    // Before anything can log: loading the preferences may already have something to say.
+    if (opts.logToStderr) logger.addSink(Log::stderrSink(opts.stderrLevel));
     preferences = std::make_unique<Prefs>(opts.dataDir.empty() ? std::filesystem::path{} : opts.dataDir / "prefs.json", &logger);
 }
 

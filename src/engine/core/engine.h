@@ -36,6 +36,7 @@ struct EngineOptions {
     std::filesystem::path resourceDir;  ///< texts and lists
     std::uint64_t seed = 0x9E3779B97F4A7C15ull;
     bool logToStderr = false;
+    LogLevel stderrLevel = LogLevel::Info;  ///< least level the stderr sink shows
 };
 
 /// Where a system hooks into the frame.

@@ -5,6 +5,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/automation.h"
@@ -24,9 +25,13 @@
 
 namespace {
 
+// Lines from the pipe host's reader thread, waiting for the next frame; a host that floods
+// junk while no frame runs gets a bounded number kept and the rest counted.
 struct PendingLines {
+    static constexpr std::size_t kMax = 100;
     std::mutex mutex;
     std::vector<std::string> items;
+    std::size_t dropped = 0;
 };
 
 std::filesystem::path resourceDir() {
@@ -93,15 +98,19 @@ int main(int argc, char** argv) {
         auto lines = std::make_shared<PendingLines>();
         transport = engine::makePipeTransport(eng.host(), opts.hostCommand, &err, [lines](std::string line) {
             std::lock_guard lock(lines->mutex);
-            lines->items.push_back(std::move(line));
+            if (lines->items.size() < PendingLines::kMax) lines->items.push_back(std::move(line));
+            else ++lines->dropped;
         });
         eng.addHook(engine::Phase::FrameStart, [&eng, lines] {
             std::vector<std::string> take;
+            std::size_t dropped = 0;
             {
                 std::lock_guard lock(lines->mutex);
                 take.swap(lines->items);
+                dropped = std::exchange(lines->dropped, 0);
             }
             for (auto& l : take) eng.log().warning(l);
+            if (dropped > 0) eng.log().warning("host pipe: " + std::to_string(dropped) + " more host lines skipped");
         });
     } else {
         transport = engine::makeTransport(host, &err);

@@ -185,6 +185,15 @@ private:
     Resources res;
     Random rng;
     HostBridge bridge;
+    // Host messages that reached no receiver, logged at most a few a second.
+    static constexpr int kUnheardLinesPerSecond = 10;
+    struct Unheard {
+        double since = -1e9;
+        int logged = 0;
+        long long hidden = 0;
+        bool droppedSaid = false;
+        std::size_t dropped = 0;
+    } unheard;
     Scenes sceneManager{*this};
     detail::Scheduler sched{clock, logger};
 

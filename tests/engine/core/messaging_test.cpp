@@ -69,6 +69,23 @@ TEST_F(MessagingTest, HostMessagesAreDeliveredAtTheStartOfTheNextFrame) {
     EXPECT_LT(pos(pings[0]), pos(updates[0]));
 }
 
+TEST_F(MessagingTest, AFloodingHostGetsAFewCountedLinesNotOneEach) {
+    MemoryLogSink log(e.log());
+    // Far more than the queue holds while no frame runs: the rest is dropped and counted.
+    for (std::size_t i = 0; i < HostBridge::kMaxQueued + 500; ++i) e.host().postMessage({"Nobody", "Ping", "x"});
+    step();
+    EXPECT_EQ(log.count("host: 500 host messages dropped"), 1) << log.lines().size();
+    EXPECT_EQ(log.count("reached no receiver"), 10);
+    // Two seconds of frames, each with a hundred unheard messages: a few lines a second.
+    log.clear();
+    for (int f = 0; f < 120; ++f) {
+        for (int i = 0; i < 100; ++i) e.host().postMessage({"Nobody", "Ping", "x"});
+        step();
+    }
+    EXPECT_LE(log.lines().size(), 3u * 11u);
+    EXPECT_GE(log.count("more host messages reached no receiver"), 2);
+}
+
 TEST_F(MessagingTest, ReflectedFieldsReadAndWriteThroughValues) {
     auto& h = spawn("Canvas").addComponent<Holder>();
     auto& enemy = spawn("Enemies");

@@ -56,6 +56,10 @@ TEST(Automation, BadRequestsGetOneLineErrorsAndTheGameKeepsRunning) {
         {R"({"cmd":"host","fail":"ShowVideo","id":7})", "fail"},
         {R"({"cmd":"prefs_set","key":"levelmanager","value":1.5,"id":7})", "integer"},
         {R"({"cmd":"time_scale","value":-1,"id":7})", "value"},
+        {R"({"cmd":"advance","seconds":36000,"dt":1e-6,"id":7})", "frames"},
+        {R"({"cmd":"advance","seconds":1,"dt":1e-300,"id":7})", "frames"},
+        {R"({"cmd":"touch","x":1e300,"y":0,"id":7})", "'x'"},
+        {R"({"cmd":"prefs_set","key":"Music","value":1e300,"id":7})", "integer"},
     };
     AutomationClient c;
     for (auto& k : cases) {
@@ -74,6 +78,35 @@ TEST(Automation, BadRequestsGetOneLineErrorsAndTheGameKeepsRunning) {
     Value ok = c.request(R"({"cmd":"step","frames":1,"id":"after"})");
     EXPECT_TRUE(ok.find("ok")->asBool());
     EXPECT_EQ(ok.find("id")->asString(), "after");
+    EXPECT_EQ(c.closeAndWait(), 0);
+}
+
+TEST(Automation, RepliesSayWhatFailedWithoutEchoingTheRequest) {
+    AutomationClient c({"--scene", "1"});
+    // An operation that throws (an unguarded host call the host fails) is a failed call.
+    EXPECT_TRUE(c.request(R"({"cmd":"host","fail":["MoreGame"]})").find("ok")->asBool());
+    Value r = c.request(R"({"cmd":"call","object":"Canvas","component":"Menu","method":"MoreGames"})");
+    EXPECT_FALSE(r.find("ok")->asBool());
+    EXPECT_NE(r.find("error")->asString().find("Menu.MoreGames failed"), std::string::npos) << r.dump();
+    EXPECT_TRUE(c.request(R"({"cmd":"host","fail":[]})").find("ok")->asBool());
+    EXPECT_TRUE(c.request(R"({"cmd":"call","object":"Canvas","component":"Menu","method":"MoreGames"})").find("ok")->asBool());
+
+    // An int field takes no number it cannot hold, and keeps its value.
+    for (const char* v : {"2147483648", "-2147483649", "1e999", "1e300"}) {
+        Value set = c.request(std::string(R"({"cmd":"set","object":"Canvas","component":"Menu","field":"Score","value":)") + v + "}");
+        EXPECT_FALSE(set.find("ok")->asBool()) << v;
+        EXPECT_NE(set.find("error")->asString().find("range"), std::string::npos) << set.dump();
+    }
+    EXPECT_EQ(c.request(R"({"cmd":"get","object":"Canvas","component":"Menu","field":"Score"})").find("value")->asInt(), 0);
+
+    const std::string huge(1 << 20, 'x');
+    for (std::string line : {R"({"cmd":")" + huge + R"("})", R"({"cmd":"find","name":5,")" + huge + R"(":1})",
+                             R"({"cmd":"get","object":")" + huge + R"(","component":"Menu","field":"Score"})",
+                             R"({"cmd":"key","key":")" + huge + R"("})"}) {
+        Value bad = c.request(line);
+        EXPECT_FALSE(bad.find("ok")->asBool());
+        EXPECT_LT(bad.dump().size(), 600u);
+    }
     EXPECT_EQ(c.closeAndWait(), 0);
 }
 

@@ -198,14 +198,31 @@ std::vector<std::string> splitWords(const char* s) {
 
 // Under AddressSanitizer the JVM's own SIGSEGV use (null checks, safepoints) must reach the JVM,
 // and LSan's scan of JVM threads' dynamic TLS faults; say so instead of crashing.
+#if defined(__SANITIZE_ADDRESS__)
+// A program may compile its sanitizer settings in; the environment's come after them.
+extern "C" const char* __asan_default_options() __attribute__((weak));
+extern "C" const char* __lsan_default_options() __attribute__((weak));
+#endif
+
 std::string sanitizerProblem() {
 #if defined(__SANITIZE_ADDRESS__)
-    const char* a = std::getenv("ASAN_OPTIONS");
-    std::string asan = a ? a : "";
-    if (asan.find("handle_segv=0") == std::string::npos)
+    auto settings = [](const char* (*builtIn)(), const char* var) {
+        std::string s = builtIn ? builtIn() : "";
+        if (const char* v = std::getenv(var)) s += std::string(":") + v;
+        return ":" + s;
+    };
+    // The last mention of a flag wins, as the sanitizers read them.
+    auto last = [](const std::string& s, const std::string& flag) -> std::string {
+        auto at = s.rfind(":" + flag + "=");
+        if (at == std::string::npos) return {};
+        auto from = at + flag.size() + 2;
+        return s.substr(from, s.find(':', from) - from);
+    };
+    const std::string asan = settings(__asan_default_options, "ASAN_OPTIONS");
+    const std::string lsan = settings(__lsan_default_options, "LSAN_OPTIONS");
+    if (last(asan, "handle_segv") != "0")
         return "under AddressSanitizer the JVM needs ASAN_OPTIONS to hold handle_segv=0 (it handles SIGSEGV itself)";
-    const char* l = std::getenv("LSAN_OPTIONS");
-    if (asan.find("detect_leaks=0") == std::string::npos && (!l || !std::strstr(l, "use_tls=0")))
+    if (last(asan, "detect_leaks") != "0" && last(lsan, "use_tls") != "0")
         return "under LeakSanitizer the JVM needs LSAN_OPTIONS to hold use_tls=0 (its threads' TLS cannot be scanned)";
 #endif
     return {};

@@ -72,7 +72,7 @@ TEST_F(PowerUpTest, LabelPulsesInGameTimeAndRestartsWhenThePeriodIsPassed) {
     EXPECT_NEAR(button->timer, 2.0f, 1e-3);
     step();
     EXPECT_EQ(button->timer, 0.0f) << "the overshoot is dropped";
-    e.time().timeScale = 0;
+    e.setTimeScale(0);
     step(20);
     EXPECT_EQ(button->timer, 0.0f);
 }

@@ -9,7 +9,7 @@ using engine::Value;
 namespace {
 
 Value get(AutomationClient& c, const std::string& object, const std::string& component, const std::string& field) {
-    Value r = c.request(R"({"cmd":"get","object":")" + object + R"(","component":")" + component + R"(","field":")" + field + R"("})");
+    Value r = c.request({{"cmd", "get"}, {"object", object}, {"component", component}, {"field", field}});
     EXPECT_TRUE(r.find("ok")->asBool()) << r.dump();
     return r.find("value") ? *r.find("value") : Value();
 }
@@ -113,7 +113,7 @@ TEST(Play, HelpRefillsHpAfterAWatchedVideo) {
     c.request(R"({"cmd":"step","frames":5})");
     std::string hx = get(c, "Canvas", "Menu", "hx").asString();
     ASSERT_FALSE(hx.empty());
-    EXPECT_TRUE(c.request(R"({"cmd":"set","object":")" + hx + R"(","component":"PlayerFall","field":"Hp","value":3})")
+    EXPECT_TRUE(c.request({{"cmd", "set"}, {"object", hx}, {"component", "PlayerFall"}, {"field", "Hp"}, {"value", 3}})
                     .find("ok")->asBool());
     EXPECT_TRUE(c.request(R"({"cmd":"tap","object":"Canvas/Controls/HelpButton"})").find("ok")->asBool());
     EXPECT_EQ(c.request(R"({"cmd":"time_scale"})").find("time_scale")->asNumber(), 0.0);
@@ -132,7 +132,7 @@ TEST(Play, DeathOffersAReviveThatARewardedVideoGrants) {
     AutomationClient c({"--scene", "2"});
     c.request(R"({"cmd":"step","frames":5})");
     std::string hx = get(c, "Canvas", "Menu", "hx").asString();
-    c.request(R"({"cmd":"set","object":")" + hx + R"(","component":"PlayerFall","field":"Hp","value":1})");
+    c.request({{"cmd", "set"}, {"object", hx}, {"component", "PlayerFall"}, {"field", "Hp"}, {"value", 1}});
     // Standing still, the enemies come and punch.
     bool offered = false;
     for (int i = 0; i < 40 && !offered; ++i) {
@@ -201,8 +201,7 @@ TEST(Play, SteeringAndPunchingByHandWinsTheArena) {
         if (best < 1e9f) {
             engine::Vec3 dir = engine::Vec3{aim.x - me.x, 0, aim.z - me.z}.normalized();
             float k = best < 1.3f ? 0.15f : 1.0f;
-            c.request(R"({"cmd":"steer","x":)" + std::to_string(engine::dot(dir, right) * k) + R"(,"y":)" +
-                      std::to_string(engine::dot(dir, fwd) * k) + "}");
+            c.request({{"cmd", "steer"}, {"x", engine::dot(dir, right) * k}, {"y", engine::dot(dir, fwd) * k}});
             if (best < 1.3f) c.request(R"({"cmd":"key","key":"F"})");
         }
         c.request(R"({"cmd":"advance","seconds":0.1})");

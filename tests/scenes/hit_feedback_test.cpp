@@ -40,11 +40,11 @@ TEST_F(HitFeedbackTest, ALandedPunchStopsTimeBrieflyAndShakesTheCamera) {
 
 TEST_F(HitFeedbackTest, APauseDuringTheHitStopStaysAndShakeCanBeSwitchedOff) {
     rig->fall->onTriggerEnter(rig->fist());
-    e.time().timeScale = 0;  // the player pauses at once
+    e.setTimeScale(0);  // the player pauses at once
     step(10);
     EXPECT_EQ(e.time().timeScale, 0.0f);
 
-    e.time().timeScale = 1;
+    e.setTimeScale(1);
     e.prefs().set("CameraShake", 0);
     fb->setEnabled(false);
     fb->setEnabled(true);

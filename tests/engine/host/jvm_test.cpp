@@ -222,9 +222,12 @@ TEST_F(JvmFixture, TextCrossesTheBridgeIntact) {
 
 TEST_F(JvmFixture, AMessageFromAJavaThreadArrivesAtTheNextFrameOnTheMainThread) {
     ASSERT_EQ(start(), "");
-    e.beginBuild();
-    auto& receiver = e.createObject("Receiver").addComponent<Receiver>();
-    e.endBuild();
+    Receiver* made = nullptr;
+    {
+        auto build = e.buildScope();
+        made = &e.createObject("Receiver").addComponent<Receiver>();
+    }
+    Receiver& receiver = *made;
     e.frame(1.0 / 60);
     const long long sentAt = static_cast<long long>(e.time().frameCount);
 

@@ -28,6 +28,46 @@ TEST(JvmHost, TheBotDemoWinsEveryLevel) {
     EXPECT_EQ(r.err.find("jvm: "), std::string::npos) << "the JVM reported something:\n" << r.err;
 }
 
+engine::Value get(e2e::AutomationClient& c, const std::string& object, const std::string& component, const std::string& field) {
+    engine::Value r = c.request({{"cmd", "get"}, {"object", object}, {"component", component}, {"field", field}});
+    EXPECT_TRUE(r.find("ok")->asBool()) << r.dump();
+    return r.find("value") ? *r.find("value") : engine::Value();
+}
+
+int hostCalls(e2e::AutomationClient& c, const std::string& method, bool ok) {
+    int n = 0;
+    for (auto& e : c.eventsOf("host_call"))
+        n += e.find("method")->asString() == method && e.find("ok")->asBool() == ok;
+    return n;
+}
+
+// The player asks for help in the arena; the activity in the JVM plays its video and its own
+// UI thread sends the reward back.
+TEST(JvmHost, HelpRefillsHpWhenTheActivitysVideoIsWatched) {
+    struct Case {
+        const char* video;
+        bool callOk;
+        long long hpAfter;
+    };
+    for (auto c : {Case{"watch", true, 10}, Case{"skip", true, 3}, Case{"fail", false, 3}}) {
+        SCOPED_TRACE(c.video);
+        jvmEnvironment();
+        e2e::AutomationClient game({"--host", "jvm", "--sim-video", c.video, "--scene", "2"});
+        game.request(R"({"cmd":"step","frames":5})");
+        std::string hx = get(game, "Canvas", "Menu", "hx").asString();
+        ASSERT_FALSE(hx.empty());
+        game.request({{"cmd", "set"}, {"object", hx}, {"component", "PlayerFall"}, {"field", "Hp"}, {"value", 3}});
+        EXPECT_TRUE(game.request(R"({"cmd":"tap","object":"Canvas/Controls/HelpButton"})").find("ok")->asBool());
+        EXPECT_TRUE(game.request(R"({"cmd":"tap","object":"Vorn_TipeManager/TipPanel/Card/ConfirmButton"})").find("ok")->asBool());
+        EXPECT_EQ(hostCalls(game, "ShowVideo", c.callOk), 1);
+        game.request(R"({"cmd":"advance","seconds":4.5})");
+        EXPECT_EQ(get(game, hx, "PlayerFall", "Hp").asInt(), 3) << "nothing before the video ends";
+        game.request(R"({"cmd":"advance","seconds":1.0})");
+        EXPECT_EQ(get(game, hx, "PlayerFall", "Hp").asInt(), c.hpAfter);
+        EXPECT_EQ(game.closeAndWait(), 0);
+    }
+}
+
 TEST(JvmHost, AHostThatCannotStartIsOneLineAndExitTwo) {
     jvmEnvironment();
     ::setenv("RAGBRAWL_HOST_JAR", "/nonexistent/ragbrawl-host.jar", 1);

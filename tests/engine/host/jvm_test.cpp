@@ -319,6 +319,33 @@ TEST_F(JvmFixture, TheActivityMayChangeOrGoAway) {
     EXPECT_EQ(e.host().openHandles(), 0);
 }
 
+TEST_F(JvmFixture, AJavaThreadStillSendingWhenTheTransportGoesIsRefused) {
+    ASSERT_EQ(start(), "");
+    ASSERT_TRUE(e.host().callGuarded("StartSpammer"));
+    // Let it get going, then take the transport away under it.
+    std::size_t seen = 0;
+    for (int i = 0; i < 10'000'000 && seen < 1000; ++i) seen += echoes().size();
+    ASSERT_GE(seen, 1000u);
+    e.host().setTransport(nullptr);
+    jvm = nullptr;
+    e.host().takeMessages();
+
+    JNIEnv* env = testEnv();
+    ASSERT_NE(env, nullptr);
+    jclass cls = env->FindClass("ragbrawl/host/test/TestActivity");
+    ASSERT_FALSE(env->ExceptionCheck());
+    jmethodID wait = env->GetStaticMethodID(cls, "awaitSpammer", "()Ljava/lang/String;");
+    ASSERT_FALSE(env->ExceptionCheck());
+    auto end = static_cast<jstring>(env->CallStaticObjectMethod(cls, wait));
+    ASSERT_FALSE(env->ExceptionCheck());
+    const char* text = env->GetStringUTFChars(end, nullptr);
+    EXPECT_STREQ(text, "refused: SendMessage: the game is not listening");
+    env->ReleaseStringUTFChars(end, text);
+    env->DeleteLocalRef(end);
+    env->DeleteLocalRef(cls);
+    EXPECT_TRUE(e.host().takeMessages().empty()) << "nothing arrives once the transport is gone";
+}
+
 TEST_F(JvmFixture, StartFailuresAreOneLineAndLeaveTheJvmUsable) {
     struct Case {
         std::string cls;

@@ -65,6 +65,29 @@ public class TestActivity {
         echo("SendBad", seen.toString());
     }
 
+    // A sender that keeps going until the game stops listening.
+    private static Thread spammer;
+    private static volatile String spammerEnd = "running";
+
+    public void StartSpammer() {
+        spammer = new Thread(() -> {
+            try {
+                for (int i = 0; i < 10_000_000; ++i) RagbrawlPlayer.SendMessage("echo", "Spam", Integer.toString(i));
+                spammerEnd = "ran out";
+            } catch (IllegalStateException e) {
+                spammerEnd = "refused: " + e.getMessage();
+            }
+        }, "test-spammer");
+        spammer.setDaemon(true);
+        spammer.start();
+    }
+
+    /** How the sender ended; waits for it (called by the test over JNI, with no transport). */
+    public static String awaitSpammer() throws InterruptedException {
+        if (spammer != null) spammer.join(10_000);
+        return spammerEnd;
+    }
+
     public void LoneSurrogate() { echo("LoneSurrogate", "a\uD800b\uDC00c\uD83D\uDE00"); }
 
     public void Log(String line) { RagbrawlPlayer.log(line); }

@@ -431,17 +431,30 @@ TEST_F(HostActivityFixture, RewardedVideoPaysOutOnlyWhenWatchedToTheEnd) {
 
 TEST_F(HostActivityFixture, PlacementsServiceEntriesDataClearingAndExit) {
     ASSERT_EQ(startHost(), "");
-    for (const char* placement : {"ShowADOnStart", "ShowWin", "ShowTestChaPing", "ShowLoading"}) {
+    // Every host method the game calls, in both forms; the placements take no arguments.
+    for (const char* placement : {"ShowADOnPlay", "ShowADOnAnyWhere", "ShowTestNative", "ShowTestChaPing", "ShowOPPO", "ShowVIVO",
+                                  "ShowADOnStart", "ShowADOnPause", "ShowADOnFinish", "ShowTestTable", "ShowOV", "ShowLoading",
+                                  "ShowStart", "ShowADOnMusic", "ShowADOnRestart", "ShowWin", "MoreGame", "Policy"}) {
         EXPECT_EQ(callError(placement), "") << placement;
+        EXPECT_TRUE(e.host().callGuarded(placement)) << placement;
         EXPECT_EQ(callError(placement, {"extra"}), std::string("host method ") + placement + " is not implemented");
     }
+    for (const char* three : {"ShowVideo", "SetEmail", "SetMoreGame", "SetPolicy"}) {
+        EXPECT_EQ(callError(three, {"Nobody", "nothing", ""}), "") << three;
+        EXPECT_TRUE(e.host().callGuarded(three, {"Nobody", "nothing", ""})) << three;
+        EXPECT_FALSE(e.host().callGuarded(three)) << three << " takes three arguments";
+    }
+    run(6.0);  // the video's callback, to nobody
+    e.host().takeMessages();
+    logged.clear();
+
     for (const char* never : {"ShowADOnSetting", "ShowADOnBack", "Show233", "ShowSanXing"})
         EXPECT_FALSE(e.host().callGuarded(never)) << never;
 
     EXPECT_TRUE(e.host().callGuarded("SetEmail", {"Vorn_EmailManager", "setEmail", ""}));
     EXPECT_TRUE(e.host().callGuarded("SetMoreGame", {"Vorn_MoreGameManager", "setMoreGame", ""}));
     EXPECT_TRUE(e.host().callGuarded("SetPolicy", {"Vorn_PolicyManager", "setPolicy", ""}));
-    EXPECT_TRUE(e.host().callGuarded("MoreGame"));
+    EXPECT_TRUE(e.host().callGuarded("ShowWin"));
     EXPECT_TRUE(e.host().callGuarded("Policy"));
     auto msgs = e.host().takeMessages();
     ASSERT_EQ(msgs.size(), 3u);

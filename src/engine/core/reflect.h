@@ -311,7 +311,7 @@ const TypeInfo& TypeInfo::of() {
         auto* t = new TypeInfo();  // lives for the process, like the type itself
         t->name = std::string(T::typeName);
         t->cppName = cppTypeName(typeid(T));
-        if constexpr (!std::is_abstract_v<T>)
+        if constexpr (!std::is_abstract_v<T> && !std::is_same_v<T, Component>)  // the bare base is never made by name
             t->create = [](GameObject& go) -> Component& { return go.addComponent<T>(); };
         TypeBuilder<T> b(*t);
         T::reflect(b);

@@ -222,6 +222,48 @@ TEST_F(ArenaTest, EnemyJabFellsTheFighterWhoStandsUpOnTheFloorTwoSecondsLater) {
     EXPECT_TRUE(upright(w.fighter.body));
 }
 
+// ---- bodies that never lock ----
+
+/// Lets an enemy go limp as a knockdown does, without the knock.
+void goLimp(scenes::Enemy& n) {
+    n.hips().getComponent<fighter::PlayerFixCoords>()->setEnabled(false);
+    n.head().getComponent<engine::ConstantForce>()->setEnabled(false);
+    n.controller->setEnabled(false);
+    n.head().getComponent<engine::Rigidbody>()->setConstraints(engine::FreezeNone);
+    n.hips().getComponent<engine::Rigidbody>()->setConstraints(engine::FreezeNone);
+}
+
+TEST_F(ArenaTest, TwoPartsOfOneBodyOverlappingAtTwentyMetresPerSecondSeparateWithinASecond) {
+    struct Case {
+        int a, b;
+        float height;  // above the floor: falling fast, as after a ledge
+    };
+    for (Case c : {Case{T::kForearmR, T::kThighL, 0}, Case{T::kForearmL, T::kShinR, 0}, Case{T::kThighR, T::kForearmR, 12},
+                   Case{T::kUpperArmL, T::kThighL, 25}}) {
+        engine::Engine e;
+        Problems problems(e);
+        auto L = flatLevel();
+        L.enemies.push_back(calmEnemy({0, 0, 3}));
+        LevelWorld w = scenes::buildLevelWorld(e, L, {});
+        auto& n = w.enemyRigs[0];
+        run(e, 0.2);
+        goLimp(n);
+        n.freeForm->transform().translate({0, c.height, 0});
+        e.frame(kDt);
+        auto& ra = *n.body.part(c.a).getComponent<engine::Rigidbody>();
+        auto& rb = *n.body.part(c.b).getComponent<engine::Rigidbody>();
+        Vec3 at = pos(n.body.part(c.b));
+        n.body.part(c.a).transform().setPosition(at + Vec3{0.02f, 0, 0});
+        ra.setVelocity({-20, -5, 0});
+        rb.setVelocity({20, -5, 0});
+        run(e, 1.0);
+        float reach = T::kBody[static_cast<std::size_t>(c.a)].size.x + T::kBody[static_cast<std::size_t>(c.b)].size.x;
+        EXPECT_GT(distance(pos(n.body.part(c.a)), pos(n.body.part(c.b))), reach - 0.02f)
+            << T::kBody[static_cast<std::size_t>(c.a)].name << " and " << T::kBody[static_cast<std::size_t>(c.b)].name;
+        for (auto* body : n.body.bodies) EXPECT_LT(body->velocity().length(), 25.0f) << "nothing is being driven on";
+    }
+}
+
 // ---- grab and throw ----
 
 TEST_F(ArenaTest, ThrownEnemyFliesAnArcOfThreeMetresAndBowlsOverAnother) {

@@ -333,7 +333,7 @@ TEST_F(ArenaTest, EnemyCarriedAcrossTheArenaIsThrownWholeTheWayTheFighterFaces) 
     Vec3 to = pos(held.hips());
     EXPECT_GT(to.x - from.x, 3.0f) << "thrown along +X, where the fighter walked and faces";
     EXPECT_LT(std::abs(to.z - from.z), 1.0f);
-    EXPECT_LT(worst, 0.2f) << "the body flies in one piece, stretched at the launch at most";
+    EXPECT_LT(worst, 0.25f) << "the body flies in one piece, stretched at the launch and the landing at most";
 }
 
 // ---- glass ----

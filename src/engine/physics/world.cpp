@@ -477,16 +477,31 @@ void PhysWorld::readdAll() {
 }
 
 // Bullet's swept-sphere CCD clamps a body's motion at the first hit and keeps its velocity.
-// Against another moving body that can repeat every step, both stuck while gravity and joints
-// add speed until the cap trips. CCD is there to keep small fast bodies out of walls, floors
-// and panes, so a moving body's sweep looks only at static and kinematic objects: the filter
-// masks below are read by Bullet's sweeps alone (our own pair filter decides every pair).
+// Between two parts of one ragdoll, pressed together by their joints, that repeats every
+// step, both stuck while gravity and the joints add speed until the cap trips. So a part's
+// sweep skips the other parts of its own ragdoll (they still collide as usual) and sees
+// everything else. Bullet's sweeps alone read these filter bits; our pair filter decides
+// every pair.
+namespace {
+int articulationBit(int articulation) { return articulation ? 1 << (6 + articulation % 25) : 0; }
+}  // namespace
+
+void PhysWorld::setSweepFilter(BodyRec& b) {
+    btBroadphaseProxy* p = b.bt ? b.bt->getBroadphaseHandle() : nullptr;
+    if (!p) return;
+    int bit = articulationBit(b.entry.articulation);
+    if (b.comp->isKinematic()) {
+        p->m_collisionFilterGroup = btBroadphaseProxy::KinematicFilter;
+        p->m_collisionFilterMask = btBroadphaseProxy::AllFilter;
+    } else {
+        p->m_collisionFilterGroup = bit ? bit : btBroadphaseProxy::DefaultFilter;
+        p->m_collisionFilterMask = btBroadphaseProxy::AllFilter & ~bit;
+    }
+}
+
 void PhysWorld::addToWorld(BodyRec& b) {
-    if (b.comp->isKinematic())
-        world.addRigidBody(b.bt.get(), btBroadphaseProxy::KinematicFilter, btBroadphaseProxy::AllFilter);
-    else
-        world.addRigidBody(b.bt.get(), btBroadphaseProxy::DefaultFilter,
-                           btBroadphaseProxy::StaticFilter | btBroadphaseProxy::KinematicFilter);
+    world.addRigidBody(b.bt.get());
+    setSweepFilter(b);
 }
 
 void PhysWorld::addToWorld(ColRec& c) {
@@ -525,7 +540,9 @@ void PhysWorld::assignArticulations() {
     for (auto& up2 : bodies) {
         BodyRec& b = *up2;
         int id = up.count(&b) ? root(&b)->uid : 0;
+        if (b.entry.articulation == id) continue;
         b.entry.articulation = id;
+        setSweepFilter(b);
     }
 }
 

@@ -155,6 +155,7 @@ struct PhysWorld {
     void assignArticulations();
     void addToWorld(BodyRec& b);
     void addToWorld(ColRec& c);
+    void setSweepFilter(BodyRec& b);
     bool pinnedMove(BodyRec& b, Vec3 p, Quat q, float dt);
     void holdPinned(BodyRec& b);
     void checkBadStates();

@@ -28,6 +28,8 @@ void registerTypes() {
     engine::registerType<EnemyGait>();
     engine::registerType<HeldCarrier>();
     engine::registerType<TitleShow>();
+    engine::registerType<FallRelay>();
+    engine::registerType<FallOutRest>();
     registerStartupTypes();
 }
 

@@ -7,6 +7,7 @@
 #include "scenes/level_data.h"
 #include "scenes/hit_feedback.h"
 #include "scenes/level_world.h"
+#include "scenes/ui_builder.h"
 
 namespace scenes {
 
@@ -44,6 +45,27 @@ bool buildLevel(engine::Engine& e, const std::filesystem::path& file) {
     if (world.camera) {
         auto& fb = e.createObject("HitFeedback").addComponent<HitFeedback>();
         fb.camera = world.camera;
+        fb.fighterHealth = &world.fall->gameObject();
+        fb.fighterBody = &world.controller->gameObject();
+        fb.fighterGuide = world.guide;
+        // Flashes over the view, under nothing a finger needs: they take no touches.
+        auto& overlay = ui::root(e, "FeedbackCanvas", 5);
+        auto& hurt = ui::box(e, overlay, "HurtFlash", {0.5f, 0.5f}, {0, 0}, {0, 0});
+        hurt.getComponent<engine::RectTransform>()->stretch();
+        const engine::Color red{0.9f, 0.08f, 0.05f, 0};
+        struct Edge { const char* name; engine::Vec2 anchor, size; };
+        for (auto [name, anchor, size] : {Edge{"Top", {0.5f, 1}, {4000, 36}}, Edge{"Bottom", {0.5f, 0}, {4000, 36}},
+                                          Edge{"Left", {0, 0.5f}, {36, 3000}}, Edge{"Right", {1, 0.5f}, {36, 3000}}}) {
+            auto& bar = ui::box(e, hurt, name, anchor, {0, 0}, size);
+            auto& img = bar.addComponent<engine::Image>();
+            img.color = red;
+            img.raycastTarget = false;
+        }
+        hurt.setActive(false);
+        auto& white = ui::panel(e, overlay, "FinalFlash", {1, 1, 0.95f, 0}, false);
+        white.getComponent<engine::Image>()->raycastTarget = false;
+        fb.hurtFlash = &hurt;
+        fb.finalFlash = &white;
     }
     return true;
 }

@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/audio/audio.h"
 #include "engine/core/engine.h"
+#include "fighter/fighter.h"
 #include "scenes/paths.h"
 #include "scenes/scenes.h"
 #include "support/framework_reset.h"
@@ -67,6 +69,25 @@ TEST_F(ShippedScenes, PathsThatCodeLooksUpExistWhereTheBuildersPutThem) {
                           paths::kLosePanel, paths::kLoseRestartButton, paths::kLoseLevel1Button, paths::kPausePanel,
                           paths::kPauseResumeButton, paths::kTutor, paths::kTutorOkButton, paths::kTipConfirmButton})
         EXPECT_TRUE(has(p)) << p << " in level 1";
+}
+
+TEST_F(ShippedScenes, BeingHitInALevelFlashesTheEdgesAndPunchingIsHeard) {
+    load(scenes::kFirstLevel, 2);
+    auto* hurt = e->find("FeedbackCanvas/HurtFlash", true);
+    ASSERT_NE(hurt, nullptr);
+    auto* fall = e->findObjectOfType<fighter::PlayerFall>();
+    ASSERT_NE(fall, nullptr);
+    EXPECT_FALSE(hurt->activeSelf());
+    fall->Hp -= 1;  // what an enemy's jab does
+    e->frame(1.0 / 60.0);
+    EXPECT_TRUE(hurt->activeSelf()) << "a red flash at the edges";
+    EXPECT_TRUE(e->find("HitFeedback/HurtSound", true)->getComponent<engine::AudioSource>()->isPlaying());
+    for (int i = 0; i < 60; ++i) e->frame(1.0 / 60.0);
+    EXPECT_FALSE(hurt->activeSelf()) << "and it fades";
+    e->findObjectOfType<fighter::PlayerController>()->Hit();
+    e->frame(1.0 / 60.0);
+    e->frame(1.0 / 60.0);
+    EXPECT_TRUE(e->find("HitFeedback/SwishSound", true)->getComponent<engine::AudioSource>()->isPlaying());
 }
 
 }  // namespace

@@ -4,12 +4,57 @@
 #include "engine/ui/ui.h"
 #include "match/menu.h"
 #include "scenes/hud.h"
+#include "scenes/hud_status.h"
+#include "scenes/scenes.h"
 #include "scenes/level_data.h"
 #include "scenes/hit_feedback.h"
 #include "scenes/level_world.h"
 #include "scenes/ui_builder.h"
 
 namespace scenes {
+
+namespace {
+
+// The HUD lines that tell how the level goes, and the panels' reasons and figures.
+void addStatus(engine::Engine& e, const LevelHud& hud, const LevelWorld& world, const LevelData& L) {
+    using engine::Vec2;
+    auto& st = hud.canvas->addComponent<HudStatus>();
+    int index = e.scenes().active().buildIndex;
+    st.levelNumber = index >= kFirstLevel && index < kFirstLevel + kLevelCount ? index - kFirstLevel + 1 : 1;
+    for (auto& z : L.zones) st.finishGoal = st.finishGoal || z.kind == "finish";
+    st.canvas = hud.canvas;
+    st.fighterHealth = &world.fall->gameObject();
+    st.fighterBody = &world.controller->gameObject();
+    st.goalLabel = e.find("Canvas/Objective", true);
+    auto& level = ui::labelChild(e, *hud.canvas, "LevelLabel", "", 24, {0, 1}, {30, -116}, {300, 40});
+    level.alignment = engine::TextAnchor::MiddleLeft;
+    st.levelLabel = &level.gameObject();
+
+    if (!L.tip.empty()) {
+        auto& banner = ui::box(e, *hud.canvas, "TipBanner", {0.5f, 1}, {0, -200}, {760, 58});
+        auto& img = banner.addComponent<engine::Image>();
+        img.color = {0.08f, 0.09f, 0.13f, 0.7f};
+        img.raycastTarget = false;
+        auto& t = ui::labelChild(e, banner, "TipText", L.tip, 26, {0.5f, 0.5f}, {0, 0}, {740, 54});
+        t.horizontalOverflow = engine::HorizontalWrapMode::Wrap;
+        banner.setActive(false);
+        st.tipBanner = &banner;
+    }
+    auto& hold = ui::labelChild(e, *hud.controls, "HoldLabel", "抓住了！", 24, {1, 0}, {-250, 165}, {130, 36});
+    hold.fontStyle = engine::FontStyle::Bold;
+    hold.color = {0.55f, 1, 0.6f, 1};
+    hold.gameObject().setActive(false);
+    st.holdLabel = &hold.gameObject();
+    st.grabButton = hud.grab;
+
+    auto cardOf = [](engine::GameObject* panel) -> engine::GameObject& { return panel->transform().find("Card")->gameObject(); };
+    st.losePanel = hud.losePan;
+    st.loseReason = &ui::labelChild(e, cardOf(hud.losePan), "Reason", "", 26, {0.5f, 1}, {0, -133}, {560, 35}).gameObject();
+    st.winPanel = hud.winPan;
+    st.winSummary = &ui::labelChild(e, cardOf(hud.winPan), "Summary", "", 26, {0.5f, 1}, {0, -133}, {560, 35}).gameObject();
+}
+
+}  // namespace
 
 bool buildLevel(engine::Engine& e, const std::filesystem::path& file) {
     auto loaded = loadLevel(file);
@@ -41,6 +86,8 @@ bool buildLevel(engine::Engine& e, const std::filesystem::path& file) {
     bind(hud.grab, *world.controller, &PlayerController::Pick);
     bind(hud.grab, *world.controller, &PlayerController::throwEnemy);
     if (world.fighter.jump) bind(hud.jump, *world.fighter.jump, &fighter::Jump::jump);
+
+    addStatus(e, hud, world, L);
 
     if (world.camera) {
         auto& fb = e.createObject("HitFeedback").addComponent<HitFeedback>();

@@ -48,10 +48,21 @@ void addStatus(engine::Engine& e, const LevelHud& hud, const LevelWorld& world, 
     st.grabButton = hud.grab;
 
     auto cardOf = [](engine::GameObject* panel) -> engine::GameObject& { return panel->transform().find("Card")->gameObject(); };
+    // Between the heading and the buttons: a line that may spill over its box, never vanish.
+    auto line = [&](engine::GameObject* panel, const char* name) {
+        auto& t = ui::labelChild(e, cardOf(panel), name, "", 24, {0.5f, 1}, {0, -132}, {560, 36});
+        t.verticalOverflow = engine::VerticalWrapMode::Overflow;
+        t.color = {0.85f, 0.88f, 0.95f, 1};
+        return &t.gameObject();
+    };
     st.losePanel = hud.losePan;
-    st.loseReason = &ui::labelChild(e, cardOf(hud.losePan), "Reason", "", 26, {0.5f, 1}, {0, -133}, {560, 35}).gameObject();
+    st.loseReason = line(hud.losePan, "Reason");
     st.winPanel = hud.winPan;
-    st.winSummary = &ui::labelChild(e, cardOf(hud.winPan), "Summary", "", 26, {0.5f, 1}, {0, -133}, {560, 35}).gameObject();
+    st.winSummary = line(hud.winPan, "Summary");
+    // The new lines sit with the HUD, under the panels and their dimming.
+    int under = hud.winPan->transform().siblingIndex();
+    level.gameObject().transform().setSiblingIndex(under);
+    if (st.tipBanner) st.tipBanner->transform().setSiblingIndex(under);
 }
 
 }  // namespace
@@ -96,7 +107,7 @@ bool buildLevel(engine::Engine& e, const std::filesystem::path& file) {
         fb.fighterBody = &world.controller->gameObject();
         fb.fighterGuide = world.guide;
         // Flashes over the view, under nothing a finger needs: they take no touches.
-        auto& overlay = ui::root(e, "FeedbackCanvas", 5);
+        auto& overlay = ui::root(e, "FeedbackCanvas", -1);
         auto& hurt = ui::box(e, overlay, "HurtFlash", {0.5f, 0.5f}, {0, 0}, {0, 0});
         hurt.getComponent<engine::RectTransform>()->stretch();
         const engine::Color red{0.9f, 0.08f, 0.05f, 0};

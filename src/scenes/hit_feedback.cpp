@@ -151,7 +151,9 @@ void HitFeedback::listen() {
     // The fighter's health going down: a blow landed on it.
     if (fighterHealth)
         if (auto* pf = fighterHealth->getComponent<fighter::PlayerFall>()) {
-            if (lastHp >= 0 && pf->Hp < lastHp) {
+            // Far below the floors the health runs out by the fall, not by a blow.
+            bool fell = fighterHealth->transform().position().y < -3;
+            if (lastHp >= 0 && pf->Hp < lastHp && !fell) {
                 play(hurtSound);
                 shake(shakeAmplitude * 1.5f);
                 hurtLevel = 1;

@@ -68,7 +68,9 @@ void HudStatus::update() {
         bool shown = losePanel->activeInHierarchy();
         if (shown && !loseShown) {
             const fighter::PlayerFall* pf = fighterHealth ? fighterHealth->getComponent<fighter::PlayerFall>() : nullptr;
-            setText(loseReason, pf && pf->Hp <= 0 ? "你被打倒了" : "你掉出了场地");
+            // Far below every floor: it fell out (the fall-out empties the health too).
+            bool fell = fighterHealth && fighterHealth->transform().position().y < -3;
+            setText(loseReason, fell || !pf || pf->Hp > 0 ? "你掉出了场地" : "你被打倒了");
         }
         loseShown = shown;
     }

@@ -30,7 +30,10 @@ void addStatus(engine::Engine& e, const LevelHud& hud, const LevelWorld& world, 
     level.alignment = engine::TextAnchor::MiddleLeft;
     st.levelLabel = &level.gameObject();
 
-    if (!L.tip.empty()) {
+    // A level with a tutorial panel shows its tip there; the others get the banner.
+    bool tutorial = false;
+    for (auto& z : L.zones) tutorial = tutorial || z.kind == "tutorial";
+    if (!L.tip.empty() && !tutorial) {
         auto& banner = ui::box(e, *hud.canvas, "TipBanner", {0.5f, 1}, {0, -200}, {760, 58});
         auto& img = banner.addComponent<engine::Image>();
         img.color = {0.08f, 0.09f, 0.13f, 0.7f};

@@ -141,8 +141,11 @@ TEST_F(ShippedScenes, TheLossPanelSaysWhyAndTheWinPanelHowLong) {
     e->frame(1.0 / 60.0);
     EXPECT_EQ(e->find("Canvas/LosePanel/Card/Reason", true)->getComponent<engine::Text>()->text, "你被打倒了");
     e->find("Canvas/LosePanel", true)->setActive(false);
-    fall->Hp = 3;
-    e->frame(1.0 / 60.0);
+    // Fallen far below the arena, the health empty too: it fell out.
+    for (int i = 0; i < 120 && fall->transform().position().y > -3.5f; ++i) {
+        fall->transform().setPosition({0, -4, 0});
+        e->frame(1.0 / 60.0);
+    }
     e->find("Canvas/LosePanel", true)->setActive(true);
     e->frame(1.0 / 60.0);
     EXPECT_EQ(e->find("Canvas/LosePanel/Card/Reason", true)->getComponent<engine::Text>()->text, "你掉出了场地");

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "automation_client.h"
+#include "startup_steps.h"
 
 using e2e::AutomationClient;
 using engine::Value;
@@ -24,7 +25,7 @@ bool hostCalled(AutomationClient& c, const std::string& method) {
 
 TEST(Play, AFreshInstallPlaysLevelOneFromTheTitle) {
     AutomationClient c;
-    c.request(R"({"cmd":"step","frames":3})");
+    e2e::passStartUp(c);
     EXPECT_EQ(sceneIndex(c), 1) << "the start-up scene hands over to the title";
     Value tap = c.request(R"({"cmd":"tap","object":"StartButton"})");
     ASSERT_TRUE(tap.find("ok")->asBool()) << tap.dump();

@@ -92,8 +92,26 @@ bool Bot::tapIfShown(const char* panelPath, const char* buttonPath) {
     return true;
 }
 
+bool Bot::frameworkScreens() {
+    // The consent screen: tick the box, then play.
+    if (GameObject* box = eng.find("First/Background/Card/Toggle")) {
+        auto* t = box->getComponent<Toggle>();
+        if (t && !t->isOn()) tapIfShown("First/Background/Card", "First/Background/Card/Toggle");
+        else tapIfShown("First/Background/Card", "First/Background/Card/PlayBtn");
+        return true;
+    }
+    if (tapIfShown("Vorn_Canvas/HomePanel", "Vorn_Canvas/HomePanel/StartButton")) return true;
+    if (eng.find("Vorn_Canvas/LoadingPanel")) return true;
+    // Pause panels keep their continue button locked for two seconds; the taps retry until it takes.
+    if (tapIfShown("Vorn_Canvas/Vorn_PausePanel", "Vorn_Canvas/Vorn_PausePanel/Card/ContinueButton")) return true;
+    if (tapIfShown("Vorn_PausePanelManager/TipPanel", "Vorn_PausePanelManager/TipPanel/Button")) return true;
+    if (tapIfShown("Vorn_PausePanelManager/Vorn_PausePanel", "Vorn_PausePanelManager/Vorn_PausePanel/Button")) return true;
+    return tapIfShown("Canvas/TipTimer/TipPanel", "Canvas/TipTimer/TipPanel/Card/ConfirmButton");
+}
+
 void Bot::think() {
     int scene = eng.scenes().active().buildIndex;
+    if (frameworkScreens()) return;
     // Dialogs first: the revive offer and the power-up notices are confirmed.
     if (tapIfShown("Vorn_TipeManager/TipPanel", "Vorn_TipeManager/TipPanel/Card/ConfirmButton")) return;
     if (scene == 1) {

@@ -5,6 +5,7 @@ namespace uikit {
 
 void registerTypes() {
     engine::registerType<VornTipeManager>();
+    engine::registerType<BadWordTest>();
 }
 
 }  // namespace uikit

@@ -1,6 +1,7 @@
 // The publisher's UI kit: confirm dialog and the panels around it.
 #pragma once
 
+#include "uikit/bad_word_test.h"
 #include "uikit/vorn_tipe_manager.h"
 
 namespace uikit {

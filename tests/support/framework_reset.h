@@ -7,6 +7,7 @@
 
 #include "ads/ads.h"
 #include "engine/core/engine.h"
+#include "uikit/bad_word_test.h"
 #include "uikit/vorn_tipe_manager.h"
 
 namespace testing_support {
@@ -16,6 +17,13 @@ inline void resetFrameworkStatics() {
     ads::VornRewardManager::instance.reset();
     ads::VornRewardManager::rewardAction = nullptr;
     ads::VornADManager::_instance.reset();
+    ads::ShowADManager::_instance.reset();
+    ads::ShowADManager::_ADList.reset();
+    ads::TouchDetection::instance.reset();
+    ads::ADTools::_isInited = false;
+    ads::ADTools::pressedBtnName.clear();
+    ads::PlayVideoIcon::ShowPlayerVideoIcon.clear();
+    uikit::BadWordTest::instance.reset();
 }
 
 /// Installs a script host whose successful calls are appended to `calls`.

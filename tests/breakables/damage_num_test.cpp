@@ -1,3 +1,4 @@
+#include <optional>
 #include <gtest/gtest.h>
 
 #include "breakables/breakables.h"
@@ -18,7 +19,7 @@ protected:
         body->transform().setPosition({1, 1, 1});
     }
     DamageNumManager& makeManager() {
-        e.beginBuild();
+        std::optional<engine::BuildScope> build(std::in_place, e);
         auto& m = spawn("DamageNumManager").addComponent<DamageNumManager>();
         auto t = std::make_shared<Template>();
         t->name = "DamageNum";
@@ -28,7 +29,7 @@ protected:
             return root;
         };
         m.DamagePrefab = t;
-        e.endBuild();
+        build.reset();
         return m;
     }
     GameObject* number() { return e.find("DamageNumManager/DamageNum(Clone)"); }

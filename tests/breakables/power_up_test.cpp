@@ -18,7 +18,6 @@ namespace {
 class PowerUpTest : public ::testing::Test, public testing_support::SceneFixture {
 protected:
     void SetUp() override {
-        EnemyFall::PlayerDamage = 1;
         testing_support::resetFrameworkStatics();
         testing_support::useScriptHost(e, calls);
         dialog = &testing_support::makeDialog(e);

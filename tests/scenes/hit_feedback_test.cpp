@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "support/framework_reset.h"
 #include "breakables/spawn_glass.h"
 #include "enemies/enemy_rig.h"
 #include "engine/render/render.h"
@@ -12,8 +13,7 @@ namespace {
 class HitFeedbackTest : public ::testing::Test, public testing_support::SceneFixture {
 protected:
     void SetUp() override {
-        enemies::EnemyFall::PlayerDamage = 1;
-        breakables::DamageNumManager::instance.reset();
+        testing_support::resetFrameworkStatics();
         e.service<Physics>().setGravity({0, 0, 0});
         rig = std::make_unique<testing_support::EnemyRig>(e, 3);
         cam = &spawn("Main Camera");

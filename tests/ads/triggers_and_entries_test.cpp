@@ -149,17 +149,22 @@ TEST_F(TriggerTest, TextEntriesTellTheHostTheirNameAndHideOnMinusOne) {
     script->setAnswer("SetMoreGame", "1");
     script->setAnswer("SetPolicy", "-1");
     MemoryLogSink logs(e.log());
-    e.beginBuild();
-    auto& mail = uiObject("Mail");
-    mail.addComponent<Button>();
-    auto& em = mail.addComponent<ads::EmailManager>();
-    em.mailSuffix = "@support.example.org";
-    em.setUp();
-    auto& more = uiObject("More");
-    more.addComponent<ads::MoreGameManager>().setUp();
-    auto& policy = uiObject("Policy");
-    policy.addComponent<ads::PolicyManager>().setUp();
-    e.endBuild();
+    // Built as a scene is: the set-up runs before the entries are enabled.
+    auto build = [&] {
+        auto scope = e.buildScope();
+        auto& m = uiObject("Mail");
+        m.addComponent<Button>();
+        auto& em = m.addComponent<ads::EmailManager>();
+        em.mailSuffix = "@support.example.org";
+        em.setUp();
+        uiObject("More").addComponent<ads::MoreGameManager>().setUp();
+        uiObject("Policy").addComponent<ads::PolicyManager>().setUp();
+        return &em;
+    };
+    ads::EmailManager& em = *build();
+    GameObject& mail = em.gameObject();
+    GameObject& more = *e.find("Vorn_MoreGameManager");
+    GameObject& policy = *e.find("Vorn_PolicyManager");
     for (const char* line : {"邮箱检测器已就绪", "邮箱管理器名字已重置", "更多精彩检测器已就绪", "更多精彩管理器名字已重置",
                              "更多精彩按钮文案已重置为“更多精彩”", "隐私政策检测器已就绪", "隐私政策管理器名字已重置",
                              "隐私政策按钮文案已重置为“隐私政策”"})

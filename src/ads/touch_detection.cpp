@@ -3,12 +3,15 @@
 #include "ads/show_ad_manager.h"
 #include "engine/physics/physics.h"
 #include "engine/render/render.h"
+#include "uikit/native_test_manager.h"
 
 namespace ads {
 
-void showTestPanel(engine::Engine& e, const std::string& info) { e.log().info(info); }
+void showTestPanel(engine::Engine& e, const std::string& info) { uikit::NativeTestManager::ShowTestNative(e, info); }
 
-void closeTestPanel(engine::Engine&) {}
+void closeTestPanel(engine::Engine&) {
+    if (auto* panel = uikit::NativeTestManager::instance.get()) panel->ClosePanel();
+}
 
 void TouchDetection::reflect(engine::TypeBuilder<TouchDetection>& t) {
     t.field("n", &TouchDetection::n);

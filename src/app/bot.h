@@ -43,6 +43,8 @@ private:
     void onScene(int index);
     void fight();
     bool tapIfShown(const char* panelPath, const char* buttonPath);
+    /// Consent, home canvas, loading and the pause panels and tips over any scene.
+    bool frameworkScreens();
     void finishLevel(bool won);
 
     engine::Engine& eng;

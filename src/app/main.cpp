@@ -5,6 +5,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/automation.h"
@@ -27,9 +28,13 @@
 
 namespace {
 
+// Lines from the pipe host's reader thread, waiting for the next frame; a host that floods
+// junk while no frame runs gets a bounded number kept and the rest counted.
 struct PendingLines {
+    static constexpr std::size_t kMax = 100;
     std::mutex mutex;
     std::vector<std::string> items;
+    std::size_t dropped = 0;
 };
 
 std::filesystem::path resourceDir() {
@@ -53,8 +58,9 @@ int main(int argc, char** argv) {
     }
     // A window needs a display; without one the game runs headless, as on a build machine.
     // The automation server always runs headless.
+    bool noDisplay = false;
     if (!opts.headless && (opts.automation || !engine::displayAvailable())) {
-        if (!opts.automation) std::fprintf(stderr, "ragbrawl: no display; running headless\n");
+        noDisplay = !opts.automation;
         opts.headless = true;
     }
 
@@ -72,9 +78,10 @@ int main(int argc, char** argv) {
     eo.dataDir = !opts.dataDir.empty() ? opts.dataDir : opts.bot ? std::filesystem::path{} : app::defaultDataDir();
     eo.resourceDir = resourceDir();
     if (opts.seed) eo.seed = *opts.seed;
-    engine::Engine eng(eo);
     // The demo's report is the point: only warnings and errors of the game's log show with it.
-    eng.log().addSink(engine::Log::stderrSink(opts.bot ? engine::LogLevel::Warning : engine::LogLevel::Info));
+    eo.logToStderr = true;
+    eo.stderrLevel = opts.bot ? engine::LogLevel::Warning : engine::LogLevel::Info;
+    engine::Engine eng(eo);
 
     std::string host = opts.host.empty() ? (opts.automation ? "script" : "sim") : opts.host;
     std::string err;
@@ -103,15 +110,19 @@ int main(int argc, char** argv) {
         auto lines = std::make_shared<PendingLines>();
         transport = engine::makePipeTransport(eng.host(), opts.hostCommand, &err, [lines](std::string line) {
             std::lock_guard lock(lines->mutex);
-            lines->items.push_back(std::move(line));
+            if (lines->items.size() < PendingLines::kMax) lines->items.push_back(std::move(line));
+            else ++lines->dropped;
         });
         eng.addHook(engine::Phase::FrameStart, [&eng, lines] {
             std::vector<std::string> take;
+            std::size_t dropped = 0;
             {
                 std::lock_guard lock(lines->mutex);
                 take.swap(lines->items);
+                dropped = std::exchange(lines->dropped, 0);
             }
             for (auto& l : take) eng.log().warning(l);
+            if (dropped > 0) eng.log().warning("host pipe: " + std::to_string(dropped) + " more host lines skipped");
         });
 #ifdef RAGBRAWL_HAVE_JVM
     } else if (host == "jvm") {
@@ -153,6 +164,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "ragbrawl: option --scene: no scene with build index %d\n", opts.scene);
         return 2;
     }
+
+    // Said once the options are known to be good: a bad one stays a one-line error.
+    if (noDisplay) std::fprintf(stderr, "ragbrawl: no display; running headless\n");
 
     // The stand-in host shows its cards and videos over the game.
     if (sim) app::SimHostOverlay::create(eng, *sim);

@@ -540,7 +540,7 @@ void deliverVmLine(std::string line) {
     {
         std::lock_guard lock(rt.routeMutex);
         if (rt.route) {
-            rt.route->ask({JvmTransportImpl::Request::VmLog, std::move(line)});
+            rt.route->ask({JvmTransportImpl::Request::VmLog, sanitizeHostText(line)});
             return;
         }
     }

@@ -454,7 +454,17 @@ JvmTransportImpl::~JvmTransportImpl() {
     rt.transportAlive = false;
 }
 
+// A name the JVM could take for another (cut at a NUL, a descriptor, a non-BMP character that its
+// modified UTF-8 spells differently) is no host method at all.
+bool plainMethodName(const std::string& name) {
+    if (name.empty() || name.find_first_of(std::string_view(".;[/<>()\0", 9)) != std::string::npos) return false;
+    for (unsigned char c : name)
+        if (c < 0x20 || c >= 0xF0) return false;
+    return toUtf8(toUtf16(name)) == name;  // valid UTF-8
+}
+
 jmethodID JvmTransportImpl::lookup(JNIEnv* env, jclass cls, const std::string& method, std::size_t arity) {
+    if (!plainMethodName(method)) return nullptr;
     if (!methodsOf || !env->IsSameObject(cls, methodsOf)) {
         // Another activity class took over: the ids of the old one do not apply.
         if (methodsOf) env->DeleteGlobalRef(methodsOf);
@@ -480,7 +490,7 @@ void JvmTransportImpl::invoke(HostBridge&, const std::string& method, const std:
     if (!current) throw HostCallError("no host activity: cannot call " + method);
     Local<jclass> cls(env, env->GetObjectClass(current.get()));
     jmethodID id = lookup(env, cls.get(), method, args.size());
-    if (!id) throw HostCallError("host method " + method + " is not implemented");
+    if (!id) throw HostCallError("host method " + sanitizeHostText(method) + " is not implemented");
     std::vector<Local<jstring>> strings;
     strings.reserve(args.size());
     jvalue values[3] = {};
@@ -530,7 +540,7 @@ void deliverVmLine(std::string line) {
     {
         std::lock_guard lock(rt.routeMutex);
         if (rt.route) {
-            rt.route->ask({JvmTransportImpl::Request::VmLog, std::move(line)});
+            rt.route->ask({JvmTransportImpl::Request::VmLog, sanitizeHostText(line)});
             return;
         }
     }

@@ -90,6 +90,15 @@ int main(int argc, char** argv) {
     if (host == "sim") {
         engine::SimHostConfig cfg;
         cfg.video = opts.simVideo;
+        cfg.showEveryAd = opts.simAdsAll;
+        // The service pages are settings of the game, beside its other resources.
+        if (const engine::Value* services = eng.resources().list("services")) {
+            for (auto [key, dst] : {std::pair{"moreGamesUrl", &cfg.moreGameUrl}, std::pair{"policyUrl", &cfg.policyUrl}})
+                if (const engine::Value* v = services->find(key)) {
+                    if (v->isString()) *dst = v->asString();
+                    else eng.log().error(std::string("services.json: \"") + key + "\" must be a string; using " + *dst);
+                }
+        }
         const char* display = std::getenv("DISPLAY");
         cfg.canOpenBrowser = !opts.headless && display && *display;
         engine::SimHostHooks hooks;
@@ -193,9 +202,10 @@ int main(int argc, char** argv) {
     std::unique_ptr<app::Bot> bot;
     if (opts.bot) {
         bot = std::make_unique<app::Bot>(eng);
+        if (sim) bot->cardsShown = [sim] { return sim->cardsShown(); };
         bot->onLevelEnd = [](const app::Bot::LevelResult& r) {
-            std::printf("level %d: %s in %.1f s, %d knock-outs, %d host calls\n", r.level, r.won ? "won" : "lost", r.seconds,
-                        r.knockOuts, r.hostCalls);
+            std::printf("level %d: %s in %.1f s, %d knock-outs, %d host calls, %d cards shown\n", r.level, r.won ? "won" : "lost",
+                        r.seconds, r.knockOuts, r.hostCalls, r.cardsShown);
             std::fflush(stdout);
         };
         bot->setEnabled(true);

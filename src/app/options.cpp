@@ -41,6 +41,7 @@ std::string usage() {
            "  --frames N           stop after N frames\n"
            "  --screenshot FILE    render one frame to a PNG file and exit\n"
            "  --sim-video MODE     how the sim (or jvm) host's rewarded videos end: watch, skip or fail\n"
+           "  --sim-ads MODE       sim host ad cards: paced (at most one per 45 s) or all\n"
            "  --help               this text\n";
 }
 
@@ -120,6 +121,12 @@ ParsedOptions parseOptions(const std::vector<std::string>& args) {
             else if (v == "skip") o.simVideo = engine::SimHostConfig::Video::Skip;
             else if (v == "fail") o.simVideo = engine::SimHostConfig::Video::Fail;
             else return fail("option --sim-video: '" + shown(v) + "' is not one of watch, skip, fail");
+        } else if (a == "--sim-ads") {
+            std::string v;
+            if (!take(v)) return fail("option --sim-ads needs one of paced, all");
+            if (v == "paced") o.simAdsAll = false;
+            else if (v == "all") o.simAdsAll = true;
+            else return fail("option --sim-ads: '" + shown(v) + "' is not one of paced, all");
         } else if (a == "--screenshot") {
             std::string v;
             if (!take(v) || v.empty()) return fail("option --screenshot needs a file name");

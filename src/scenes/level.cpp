@@ -1,5 +1,7 @@
 #include "scenes/level.h"
 
+#include <algorithm>
+
 #include "engine/core/engine.h"
 #include "engine/ui/ui.h"
 #include "match/menu.h"
@@ -17,7 +19,9 @@ bool buildLevel(engine::Engine& e, const std::filesystem::path& file) {
         return false;
     }
     const LevelData& L = *loaded.level;
-    LevelHud hud = buildLevelHud(e, L.targetScore, L.tip);
+    // A level with a finish zone is won there: its goal line says so.
+    bool finish = std::any_of(L.zones.begin(), L.zones.end(), [](const ZoneSpec& z) { return z.kind == "finish"; });
+    LevelHud hud = buildLevelHud(e, L.targetScore, L.tip, finish ? "目标：冲到终点的光圈" : "");
     LevelUi ui;
     ui.canvas = hud.canvas;
     ui.hpBar = hud.hpBar;

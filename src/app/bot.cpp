@@ -60,6 +60,7 @@ void Bot::onScene(int index) {
     levelIndex = index >= 2 && index <= 7 ? index - 2 : -1;
     levelStart = eng.time().time;
     hostCallsAtStart = hostCalls;
+    cardsAtStart = cardsShown ? cardsShown() : 0;
     levelOver = false;
     nextPunch = nextGrab = nextTap = nextPath = 0;
     path.clear();
@@ -81,6 +82,7 @@ void Bot::finishLevel(bool won) {
     if (GameObject* canvas = eng.find(paths::kCanvas))
         if (auto* m = canvas->getComponent<match::Menu>()) r.knockOuts = m->Score;
     r.hostCalls = hostCalls - hostCallsAtStart;
+    r.cardsShown = (cardsShown ? cardsShown() : 0) - cardsAtStart;
     done.push_back(r);
     if (onLevelEnd) onLevelEnd(r);
     eng.input().setSteering(SteerSource::Bot, {});

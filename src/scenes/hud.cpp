@@ -4,6 +4,7 @@
 #include "engine/audio/audio.h"
 #include "match/menu.h"
 #include "scenes/framework_ui.h"
+#include "scenes/service_entries.h"
 #include "scenes/ui_builder.h"
 
 namespace scenes {
@@ -64,7 +65,8 @@ Menu& buildTitleUi(Engine& e) {
     bind(exit, m, &Menu::Exit);
     m.MusicOffImg = musicSwitch(e, canvas, m, {1, 1}, {-30, -30});
     auto& setting = ui::button(e, canvas, "SettingButton", "设置", {1, 1}, {-150, -30}, {110, 70}, c::buttonAlt);
-    ui::sidePanel(e, canvas);
+    auto& side = ui::sidePanel(e, canvas);
+    ui::serviceEntries(e, side);
     ui::settingsPanel(e, canvas, setting);
     ui::countdownTip(e, canvas);
     auto& loading = ui::panel(e, canvas, "Loading", c::panel, false);

@@ -34,9 +34,12 @@ void cameraAndLight(Engine& e) {
 }  // namespace
 
 void addPersistentManagers(Engine& e) {
+    // The ad manager's set-up brings the button binder along.
     auto& ad = e.createObject("Vorn_ADManager");
-    ad.addComponent<ads::VornADManager>();
+    ad.addComponent<ads::VornADManager>().setUp();
+    ad.requireComponent<ads::ShowADManager>().setUp();
     e.dontDestroyOnLoad(ad);
+    e.createObject("TouchDetection").addComponent<ads::TouchDetection>();
     ui::confirmDialog(e);
     // Built only while missing: the scene a run starts in carries them, later scenes keep them.
     if (!uikit::Vorn_PausePanelManager::instance) ui::pausePanelManager(e);

@@ -26,6 +26,8 @@ void registerTypes() {
     engine::registerType<PosePin>();
     engine::registerType<EnemyGait>();
     engine::registerType<HeldCarrier>();
+    engine::registerType<FallRelay>();
+    engine::registerType<FallOutRest>();
     registerStartupTypes();
 }
 

@@ -13,6 +13,7 @@ void registerTypes() {
     engine::registerType<PopOutController>();
     engine::registerType<NativeTestManager>();
     engine::registerType<TipTimer>();
+    engine::registerType<BadWordTest>();
 }
 
 }  // namespace uikit

@@ -2,6 +2,7 @@
 // volume, home canvas with first-scene loading, pop-out panels and the countdown tip.
 #pragma once
 
+#include "uikit/bad_word_test.h"
 #include "uikit/native_test_manager.h"
 #include "uikit/pop_out_controller.h"
 #include "uikit/pop_out_panel.h"

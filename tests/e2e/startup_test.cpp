@@ -52,7 +52,9 @@ TEST(StartUp, AColdStartWaitsForConsentThenLoadsTheTitleThroughTheHomeCanvas) {
     EXPECT_FALSE(e2e::shown(c, "Vorn_Canvas/LoadingPanel"));
     ASSERT_TRUE(e2e::shown(c, "Vorn_Canvas/Vorn_PausePanel"));
     EXPECT_EQ(e2e::readField(c, "Vorn_Canvas/Vorn_PausePanel/Card/InfoText", "Text", "text").asString(), "进入游戏");
-    EXPECT_EQ(hostMethods(c), (std::vector<std::string>{"Policy", "ShowOPPO", "ShowVIVO"}));
+    // The unlisted start button gets the binder's default; the title's service entries ask for their answers.
+    EXPECT_EQ(hostMethods(c), (std::vector<std::string>{"Policy", "ShowADOnAnyWhere", "SetEmail", "SetMoreGame", "SetPolicy",
+                                                        "ShowOPPO", "ShowVIVO"}));
     EXPECT_EQ(c.request(R"({"cmd":"scene"})").find("time_scale")->asNumber(), 0.0) << "the title waits under the pause panel";
     c.request(R"({"cmd":"advance","seconds":2.1})");
     c.request(R"({"cmd":"tap","object":"Vorn_Canvas/Vorn_PausePanel/Card/ContinueButton"})");

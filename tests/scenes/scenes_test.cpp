@@ -31,7 +31,6 @@ protected:
         e->log().addSink([this](engine::LogLevel level, std::string_view line) {
             if (level == engine::LogLevel::Error) errors.emplace_back(line);
         });
-        std::vector<std::string> calls;
         testing_support::useScriptHost(*e, calls);
         scenes::registerAll(*e);
     }
@@ -42,6 +41,7 @@ protected:
     }
     bool has(const char* path) { return e->find(path, true) != nullptr; }
 
+    std::vector<std::string> calls;  // the host observer writes here for the engine's whole life
     std::unique_ptr<engine::Engine> e;
     std::vector<std::string> errors;
 };

@@ -19,6 +19,13 @@ inline void resetFrameworkStatics() {
     ads::VornRewardManager::instance.reset();
     ads::VornRewardManager::rewardAction = nullptr;
     ads::VornADManager::_instance.reset();
+    ads::ShowADManager::_instance.reset();
+    ads::ShowADManager::_ADList.reset();
+    ads::TouchDetection::instance.reset();
+    ads::ADTools::_isInited = false;
+    ads::ADTools::pressedBtnName.clear();
+    ads::PlayVideoIcon::ShowPlayerVideoIcon.clear();
+    uikit::BadWordTest::instance.reset();
     breakables::DamageNumManager::instance.reset();
     breakables::SpawnGlass::shattered.clear();
     enemies::EnemyFall::PlayerDamage = 1;

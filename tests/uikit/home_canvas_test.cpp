@@ -14,6 +14,12 @@ namespace paths = scenes::paths;
 
 namespace {
 
+/// Host calls without the title's service entries asking for their answers (no placements).
+std::vector<std::string> placements(std::vector<std::string> calls) {
+    std::erase_if(calls, [](const std::string& m) { return m == "SetEmail" || m == "SetMoreGame" || m == "SetPolicy"; });
+    return calls;
+}
+
 /// A start-up scene on a store that already holds consent.
 struct Home : uikit_rig::Rig {
     Home() {
@@ -42,6 +48,7 @@ TEST(HomeCanvas, TheLoadingScreenStaysItsMinimumInRealTimeWithTheGameFrozen) {
         EXPECT_TRUE(h.shown(paths::kHomePanel));
         h.takeCalls();
         ASSERT_TRUE(h.tap(paths::kHomeStartButton).delivered);
+        EXPECT_EQ(h.takeCalls(), (std::vector<std::string>{"ShowADOnAnyWhere"})) << "an unlisted control: the binder's default";
         EXPECT_FALSE(h.shown(paths::kHomePanel));
         EXPECT_TRUE(h.shown(paths::kHomeLoadingPanel));
         bool froze = false;
@@ -53,13 +60,13 @@ TEST(HomeCanvas, TheLoadingScreenStaysItsMinimumInRealTimeWithTheGameFrozen) {
         }
         EXPECT_TRUE(h.shown(paths::kHomeLoadingPanel)) << "still loading at " << c.upAt;
         EXPECT_EQ(froze, c.loadSeconds < 2) << "the hold freezes the loaded title";
-        EXPECT_TRUE(h.takeCalls().empty());
+        EXPECT_TRUE(placements(h.takeCalls()).empty());
         h.run(c.downAt - c.upAt);
         EXPECT_EQ(h.e->scenes().active().buildIndex, scenes::kMenu);
         EXPECT_FALSE(h.shown(paths::kHomeLoadingPanel));
         EXPECT_TRUE(h.shown(paths::kHomePausePanel));
         EXPECT_EQ(h.text(paths::kHomePauseInfoText), "进入游戏");
-        EXPECT_EQ(h.takeCalls(), (std::vector<std::string>{"ShowOPPO", "ShowVIVO"}));
+        EXPECT_EQ(placements(h.takeCalls()), (std::vector<std::string>{"ShowOPPO", "ShowVIVO"}));
         // Its pause controller holds the game until continue, which is locked for 2 real seconds.
         EXPECT_EQ(h.timeScale(), 0);
         EXPECT_FALSE(h.tap(paths::kHomeContinueButton).delivered);

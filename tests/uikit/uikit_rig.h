@@ -20,6 +20,7 @@ public:
         testing_support::resetFrameworkStatics();
         engine::EngineOptions o;
         o.dataDir = dir;
+        o.resourceDir = sourceDir() / "data" / "resources";  // the shipped lists, as the game loads them
         e = std::make_unique<engine::Engine>(o);
         testing_support::useScriptHost(*e, calls);
         scenes::registerAll(*e, sourceDir() / "data" / "levels");

@@ -5,6 +5,7 @@
 #include "enemies/enemy_controller.h"
 #include "engine/anim/animator.h"
 #include "engine/render/render.h"
+#include "fighter/player_fall.h"
 #include "fighter/player_fix_coords.h"
 
 namespace scenes {
@@ -162,6 +163,37 @@ void HeldCarrier::lateUpdate() {
     Quat turn = at->transform().rotation() * h->transform().rotation().conjugate();
     Vec3 offset = root.position() - h->transform().position();
     root.setPositionAndRotation(at->transform().position() + turn * offset, (turn * root.rotation()).normalized());
+}
+
+// ---- FallRelay ----
+
+void FallRelay::reflect(engine::TypeBuilder<FallRelay>& t) { t.field("fall", &FallRelay::fall); }
+
+void FallRelay::onTriggerEnter(engine::Collider& other) {
+    if (other.gameObject().name() != "FallTrigger") return;
+    if (auto* f = fall.get()) f->onTriggerEnter(other);
+}
+
+// ---- FallOutRest ----
+
+void FallOutRest::reflect(engine::TypeBuilder<FallOutRest>& t) {
+    t.field("parts", &FallOutRest::parts);
+    t.field("after", &FallOutRest::after);
+    t.field("fallen", &FallOutRest::fallen);
+}
+
+void FallOutRest::update() {
+    auto* pin = gameObject().getComponent<fighter::PlayerFixCoords>();
+    if (!pin || pin->PlayerFix) return;
+    fallen += time().deltaTime;
+    if (fallen < after) return;
+    for (auto& p : parts) {
+        GameObject* part = p.get();
+        if (!part) continue;
+        for (auto* c : part->getComponentsInChildren<engine::Collider>(true)) c->setEnabled(false);
+        if (auto* rb = part->getComponent<engine::Rigidbody>()) rb->setEnabled(false);
+    }
+    setEnabled(false);
 }
 
 }  // namespace scenes

@@ -4,8 +4,14 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
+#include <unistd.h>
 
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "engine/render/gl_backend.h"
 #include "support/scene_fixture.h"
 
 using namespace engine;
@@ -239,6 +245,35 @@ TEST(NullRenderer, DrawsNothingAndCannotCapture) {
     f.e.frame(1.0 / 60);
     EXPECT_EQ(f.render().stats().drawCalls, 0);
     EXPECT_NE(f.render().screenshot("/tmp/never.png").find("no renderer"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+// Screenshot files: no NUL trickery, and never written through a link planted at the temp name.
+TEST(Screenshots, PathsWithANulOrALinkedTempFileDoNotWriteElsewhere) {
+    namespace fs = std::filesystem;
+    fs::path dir = fs::temp_directory_path() / ("rb-shot-" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const unsigned char px[4 * 4] = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255};
+    auto read = [](const fs::path& p) {
+        std::ifstream in(p, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    { std::ofstream(dir / "victim") << "keep"; }
+
+    std::string nul = (dir / "victim").string() + std::string(1, '\0') + ".png";
+    EXPECT_NE(engine::writePng(nul, 2, 2, px).find("NUL"), std::string::npos);
+    EXPECT_EQ(read(dir / "victim"), "keep");
+
+    fs::create_symlink(dir / "victim", dir / "shot.png.tmp");
+    EXPECT_EQ(engine::writePng((dir / "shot.png").string(), 2, 2, px), "");
+    EXPECT_EQ(read(dir / "victim"), "keep");
+    EXPECT_EQ(read(dir / "shot.png").substr(1, 3), "PNG");
+    EXPECT_FALSE(fs::exists(dir / "shot.png.tmp"));
+    fs::remove_all(dir);
 }
 
 }  // namespace

@@ -21,6 +21,32 @@ Quat yawOf(Quat q) {
     return Quat::euler(0, std::atan2(f.x, f.z) * engine::kRad2Deg, 0);
 }
 
+namespace {
+// Looks only, no colliders: a visor so the face reads, and round joints and a neck so bending
+// limbs show no gaps.
+void dress(engine::Engine& e, GameObject& part, int index, engine::Color color) {
+    const T::Part& p = T::kBody[static_cast<std::size_t>(index)];
+    auto add = [&](const char* name, engine::ShapeKind shape, Vec3 at, Vec3 size, engine::Color c) {
+        auto& go = e.createObject(name, &part);
+        go.transform().setLocalPosition(at);
+        auto& look = go.addComponent<engine::MeshRenderer>();
+        look.shape = shape;
+        look.size = size;
+        look.color = c;
+        return &look;
+    };
+    engine::Color joint{color.r * 0.8f, color.g * 0.8f, color.b * 0.8f, 1};
+    if (index == T::kHead) {
+        add("Visor", engine::ShapeKind::Box, {0, 0.015f, p.size.x * 0.78f}, {p.size.x * 1.5f, p.size.x * 0.5f, p.size.x * 0.5f},
+            {0.72f, 0.95f, 1.0f, 1});
+        add("Neck", engine::ShapeKind::Capsule, {0, -p.size.x - 0.02f, 0}, {0.09f, 0.12f, 0.09f}, joint);
+    } else if (p.shape == 2) {
+        // A ball at the top end of every limb: shoulder, elbow, hip joint and knee.
+        add("Joint", engine::ShapeKind::Sphere, {0, p.size.y, 0}, Vec3::one() * (2 * p.size.x * 1.08f), joint);
+    }
+}
+}  // namespace
+
 Body buildBody(engine::Engine& e, GameObject& root, Vec3 feet, float yaw, int layer, engine::Color color) {
     Body b;
     b.root = &root;
@@ -48,6 +74,7 @@ Body buildBody(engine::Engine& e, GameObject& root, Vec3 feet, float yaw, int la
             look.shape = engine::ShapeKind::Capsule;
             look.size = {2 * p.size.x, 2 * (p.size.x + p.size.y), 2 * p.size.x};
         }
+        dress(e, go, i, color);
         auto& rb = go.addComponent<engine::Rigidbody>();
         rb.setMass(p.mass);
         rb.setDrag(T::kDrag);

@@ -24,6 +24,8 @@ constexpr float kReach = 1.35f;       // metres from guide to enemy hips where a
 constexpr double kPunchEvery = 0.32;  // seconds between punches in reach
 constexpr int kTriesPerLevel = 3;
 constexpr double kStuckAfter = 25;  // seconds without a knock-out
+constexpr double kWaitForReward = 4;  // real seconds the bot waits on a paused level for a video's reward
+constexpr int kHelpsPerLevel = 2;
 }  // namespace
 
 Bot::Bot(Engine& e) : eng(e) {
@@ -65,6 +67,9 @@ void Bot::onScene(int index) {
     path.clear();
     releaseAt = -1;
     lastScore = 0;
+    helpsTaken = 0;
+    powerUpTaken = false;
+    pausedSince = -1;
     lastProgress = levelStart;
     wanderUntil = skipUntil = 0;
     skipped.reset();
@@ -131,8 +136,38 @@ void Bot::think() {
             if (auto* m = canvas->getComponent<match::Menu>()) eng.safeCall(*m, "bot", [m] { m->Restart(); });
         return;
     }
+    // A video that never paid out leaves the level paused behind its panel: after a while the
+    // bot gives up waiting and plays on, as a player would.
+    if (GameObject* pause = eng.find(paths::kPausePanel); pause && pause->activeInHierarchy()) {
+        if (pausedSince < 0) pausedSince = eng.time().unscaledTime;
+        if (eng.time().unscaledTime - pausedSince > kWaitForReward) tapIfShown(paths::kPausePanel, paths::kPauseResumeButton);
+        return;
+    }
+    pausedSince = -1;
     tapIfShown(paths::kTutor, paths::kTutorOkButton);
+    if (takeOffers()) return;
     fight();
+}
+
+bool Bot::takeOffers() {
+    // The offers a player takes: a refill when hurt, the damage power-up once a level.
+    auto* fall = eng.findObjectOfType<fighter::PlayerFall>();
+    auto shown = [&](const char* path) {
+        GameObject* b = eng.find(path);
+        return b && b->activeInHierarchy();
+    };
+    if (fall && fall->maxHp > 0 && fall->Hp > 0 && fall->Hp * 2 <= fall->maxHp && helpsTaken < kHelpsPerLevel &&
+        shown(paths::kHelpButton)) {
+        ++helpsTaken;
+        eng.service<Ui>().tap(paths::kHelpButton);
+        return true;
+    }
+    if (!powerUpTaken && eng.time().time - levelStart > 3 && shown(paths::kPowerUpButton)) {
+        powerUpTaken = true;
+        eng.service<Ui>().tap(paths::kPowerUpButton);
+        return true;
+    }
+    return false;
 }
 
 void Bot::fight() {

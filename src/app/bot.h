@@ -40,6 +40,7 @@ private:
     void onScene(int index);
     void fight();
     bool tapIfShown(const char* panelPath, const char* buttonPath);
+    bool takeOffers();
     void finishLevel(bool won);
 
     engine::Engine& eng;
@@ -53,6 +54,9 @@ private:
     // Getting unstuck: when the score stands still for a while the current target is skipped
     // for a bit and the bot wanders off in some direction.
     int lastScore = 0;
+    int helpsTaken = 0;
+    bool powerUpTaken = false;
+    double pausedSince = -1;
     double lastProgress = 0, wanderUntil = 0;
     engine::Vec2 wander;
     engine::Ref<engine::Component> skipped;

@@ -32,5 +32,11 @@ fuzz:
 	@cmake --build --preset fuzz --target fuzz_automation fuzz_host_lines fuzz_level fuzz_prefs
 	@bash scripts/fuzz.sh
 
+# The bot plays levels 1-6 SOAK_RUNS times (20) against a hostile host, sanitizers on.
+SOAK_RUNS ?= 20
+SOAK_SEED ?= 1
+soak: build
+	@./build/dev/tests/soak/soak --runs $(SOAK_RUNS) --seed $(SOAK_SEED)
+
 clean:
 	rm -rf build

@@ -32,7 +32,14 @@ Bot::Bot(Engine& e) : eng(e) {
     sceneSub = eng.scenes().sceneLoaded.subscribe([this](const SceneInfo& s) { onScene(s.buildIndex); });
     hostSub = eng.host().addCallObserver([this](const HostCallRecord&) { ++hostCalls; });
     hook = eng.addHook(Phase::FrameStart, [this] {
-        if (active) think();
+        if (!active) return;
+        // A replay runs the bot again: what it feeds is not recorded.
+        struct Quiet {
+            Input& in;
+            explicit Quiet(Input& i) : in(i) { ++in.quiet; }
+            ~Quiet() { --in.quiet; }
+        } quiet(eng.input());
+        think();
     });
 }
 
@@ -44,7 +51,9 @@ Bot::~Bot() {
 
 void Bot::setEnabled(bool on) {
     active = on;
+    ++eng.input().quiet;
     if (!on) eng.input().setSteering(SteerSource::Bot, {});
+    --eng.input().quiet;
     if (on) onScene(eng.scenes().active().buildIndex);
 }
 
@@ -156,15 +165,19 @@ bool Bot::takeOffers() {
         GameObject* b = eng.find(path);
         return b && b->activeInHierarchy();
     };
+    // A tap can miss while a host's card covers the button: it is tried again a moment later.
+    if (eng.time().unscaledTime < nextTap) return false;
+    auto tap = [&](const char* path) {
+        nextTap = eng.time().unscaledTime + 0.5;
+        return eng.service<Ui>().tap(path).ok;
+    };
     if (fall && fall->maxHp > 0 && fall->Hp > 0 && fall->Hp * 2 <= fall->maxHp && helpsTaken < kHelpsPerLevel &&
         shown(paths::kHelpButton)) {
-        ++helpsTaken;
-        eng.service<Ui>().tap(paths::kHelpButton);
+        helpsTaken += tap(paths::kHelpButton);
         return true;
     }
     if (!powerUpTaken && eng.time().time - levelStart > 3 && shown(paths::kPowerUpButton)) {
-        powerUpTaken = true;
-        eng.service<Ui>().tap(paths::kPowerUpButton);
+        powerUpTaken = tap(paths::kPowerUpButton);
         return true;
     }
     return false;

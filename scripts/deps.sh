@@ -12,6 +12,10 @@ packages=(
   xvfb xauth
   openjdk-17-jdk-headless
 )
+# `deps.sh fuzz`: also clang and its libFuzzer runtime, for `make fuzz` only.
+if [ "${1:-}" = fuzz ]; then
+  packages+=(clang libclang-rt-dev)
+fi
 
 missing=()
 for p in "${packages[@]}"; do

@@ -10,6 +10,7 @@ packages=(
   libfreetype-dev libfontconfig-dev fonts-noto-cjk libstb-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth
+  openjdk-17-jdk-headless
 )
 
 missing=()

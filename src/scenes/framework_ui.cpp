@@ -45,7 +45,7 @@ SpritePtr poster(const std::string& name, Color a, Color b) {
 /// A check box: a square with a check mark that shows while on.
 Toggle& checkBox(Engine& e, GameObject& parent, const std::string& name, Vec2 anchor, Vec2 pos, float side, bool on) {
     auto& go = box(e, parent, name, anchor, pos, {side, side});
-    go.addComponent<Image>().color = {0.95f, 0.95f, 0.95f, 1};
+    go.addComponent<Image>().color = {0.78f, 0.8f, 0.84f, 1};
     auto& mark = box(e, go, "Checkmark", {0.5f, 0.5f}, {0, 0}, {side * 0.62f, side * 0.62f});
     mark.requireComponent<RectTransform>().pivot = {0.5f, 0.5f};
     auto& img = mark.addComponent<Image>();
@@ -65,6 +65,9 @@ Text& darkLabel(Engine& e, GameObject& parent, const std::string& name, const st
     return t;
 }
 
+/// Cards over the game are opaque: what is behind them must not show through the text.
+constexpr Color kCard{0.08f, 0.09f, 0.13f, 1};
+
 Text& captionOf(Button& b) { return b.gameObject().transform().find("Text")->gameObject().requireComponent<Text>(); }
 
 }  // namespace
@@ -80,7 +83,7 @@ uikit::Vorn_PausePanelManager& pausePanelManager(Engine& e) {
     m.setUp();
     // The look: a light card with a dimmed game behind the pause picture.
     m.TipPanel->requireComponent<Image>().color = {0.98f, 0.96f, 0.9f, 1};
-    m.TipPanelText->fontSize = 36;
+    m.TipPanelText->fontSize = 32;
     auto& tipBtn = m.TipPanel->transform().find("Button")->gameObject();
     tipBtn.requireComponent<Image>().color = c::button;
     auto& pauseBtn = m.PausePanel->transform().find("Button")->gameObject();
@@ -140,7 +143,7 @@ uikit::Vorn_CanvasController& homeCanvas(Engine& e) {
     auto& pause = panel(e, r, "PausePanel", {0, 0, 0, 0.6f}, false);
     auto& card = box(e, pause, "Card", {0.5f, 0.5f}, {0, 0}, {620, 360});
     card.requireComponent<RectTransform>().pivot = {0.5f, 0.5f};
-    card.addComponent<Image>().color = c::panel;
+    card.addComponent<Image>().color = kCard;
     auto& info = labelChild(e, card, "InfoText", "", 56, {0.5f, 1}, {0, -50}, {560, 120});
     info.fontStyle = FontStyle::Bold;
     auto& cont = button(e, card, "ContinueButton", "继续", {0.5f, 0}, {0, 50}, {300, 90});
@@ -185,10 +188,10 @@ GameObject& consentScreen(Engine& e) {
 
 GameObject& settingsPanel(Engine& e, GameObject& parent, Button& opener) {
     auto& p = panel(e, parent, "SettingPanel", {0, 0, 0, 0.6f}, true);
-    auto& card = box(e, p, "Card", {0.5f, 0.5f}, {0, 0}, {560, 400});
+    auto& card = box(e, p, "Card", {0.5f, 0.5f}, {0, 0}, {560, 440});
     card.requireComponent<RectTransform>().pivot = {0.5f, 0.5f};
-    card.addComponent<Image>().color = c::panel;
-    auto& heading = labelChild(e, card, "Heading", "设置", 52, {0.5f, 1}, {0, -30}, {500, 70});
+    card.addComponent<Image>().color = kCard;
+    auto& heading = labelChild(e, card, "Heading", "设置", 52, {0.5f, 1}, {0, -20}, {500, 90});
     heading.fontStyle = FontStyle::Bold;
     auto& toggle = checkBox(e, card, "MusicToggle", {0, 1}, {70, -130}, 56, true);
     auto& musicLabel = labelChild(e, card, "MusicLabel", "背景音乐", 32, {0, 1}, {145, -130}, {300, 56});
@@ -250,7 +253,7 @@ uikit::TipTimer& countdownTip(Engine& e, GameObject& parent) {
     auto& tip = panel(e, go, "TipPanel", {0, 0, 0, 0.5f}, true);
     auto& card = box(e, tip, "Card", {0.5f, 0.5f}, {0, 0}, {640, 320});
     card.requireComponent<RectTransform>().pivot = {0.5f, 0.5f};
-    card.addComponent<Image>().color = c::panel;
+    card.addComponent<Image>().color = kCard;
     labelChild(e, card, "TipText", "休息一下吧！适度游戏益脑，沉迷游戏伤身。", 32, {0.5f, 1}, {0, -40}, {560, 140});
     auto& ok = button(e, card, "ConfirmButton", "确认", {0.5f, 0}, {0, 40}, {240, 80});
     auto& t = go.addComponent<uikit::TipTimer>();

@@ -49,7 +49,8 @@ Menu& buildTitleUi(Engine& e) {
     auto& canvas = ui::root(e, "Canvas", 0);
     auto& m = canvas.addComponent<Menu>();
     m.targetScore = Menu::kUnreachableTarget;
-    auto& bg = ui::panel(e, canvas, "Background", {0.12f, 0.14f, 0.2f, 1}, true);
+    // A veil, not a wall: the live arena shows through behind the title.
+    auto& bg = ui::panel(e, canvas, "Background", {0.08f, 0.1f, 0.16f, 0.35f}, true);
     bg.requireComponent<Image>().raycastTarget = false;
     auto& title = ui::labelChild(e, canvas, "Title", "RAGBRAWL", 96, {0.5f, 1}, {0, -90}, {900, 130});
     title.fontStyle = FontStyle::Bold;

@@ -9,6 +9,7 @@
 #include "scenes/framework_ui.h"
 #include "scenes/level.h"
 #include "scenes/templates/arena.h"
+#include "scenes/title_scene.h"
 #include "scenes/ui_builder.h"
 #include "uikit/uikit.h"
 
@@ -17,21 +18,6 @@ namespace scenes {
 using namespace engine;
 
 void registerStartupTypes() { registerType<PanelSwitch>(); }
-
-namespace {
-
-void cameraAndLight(Engine& e) {
-    auto& cam = e.createObject("Main Camera");
-    cam.setTag("MainCamera");
-    cam.transform().setPosition({0, 6, -9});
-    cam.transform().lookAt({0, 1, 0});
-    cam.addComponent<Camera>();
-    auto& sun = e.createObject("Directional Light");
-    sun.transform().setEulerAngles({50, -30, 0});
-    sun.addComponent<Light>();
-}
-
-}  // namespace
 
 void addPersistentManagers(Engine& e) {
     // The ad manager's set-up brings the button binder along.
@@ -62,7 +48,7 @@ void registerAll(Engine& e, std::filesystem::path levelsDir) {
     });
     e.scenes().add(kMenu, "Menu", [](Engine& eng) {
         addPersistentManagers(eng);
-        cameraAndLight(eng);
+        buildTitleArena(eng);
         buildTitleUi(eng);
     });
     for (int i = 0; i < kLevelCount; ++i) {

@@ -1,6 +1,6 @@
 // The component types of this folder, registered by name at start-up.
 #include "component.h"
-#include "engine.h"  // addComponent<T>, which the type record's factory instantiates
+#include "engine.h"  // GameObject::addComponent, which the type's factory instantiates
 #include "engine/core/reflect.h"
 
 namespace engine {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "support/scene_fixture.h"
 
 using namespace engine;
@@ -69,6 +71,23 @@ TEST_F(MessagingTest, HostMessagesAreDeliveredAtTheStartOfTheNextFrame) {
     EXPECT_LT(pos(pings[0]), pos(updates[0]));
 }
 
+TEST_F(MessagingTest, AFloodingHostGetsAFewCountedLinesNotOneEach) {
+    MemoryLogSink log(e.log());
+    // Far more than the queue holds while no frame runs: the rest is dropped and counted.
+    for (std::size_t i = 0; i < HostBridge::kMaxQueued + 500; ++i) e.host().postMessage({"Nobody", "Ping", "x"});
+    step();
+    EXPECT_EQ(log.count("host: 500 host messages dropped"), 1) << log.lines().size();
+    EXPECT_EQ(log.count("reached no receiver"), 10);
+    // Two seconds of frames, each with a hundred unheard messages: a few lines a second.
+    log.clear();
+    for (int f = 0; f < 120; ++f) {
+        for (int i = 0; i < 100; ++i) e.host().postMessage({"Nobody", "Ping", "x"});
+        step();
+    }
+    EXPECT_LE(log.lines().size(), 3u * 11u);
+    EXPECT_GE(log.count("more host messages reached no receiver"), 2);
+}
+
 TEST_F(MessagingTest, ReflectedFieldsReadAndWriteThroughValues) {
     auto& h = spawn("Canvas").addComponent<Holder>();
     auto& enemy = spawn("Enemies");
@@ -112,6 +131,23 @@ TEST_F(MessagingTest, ReflectedFieldsReadAndWriteThroughValues) {
     EXPECT_EQ(dmg->set(nullptr, 2, e), "");
     EXPECT_EQ(Holder::PlayerDamage, 2);
     EXPECT_NE(dmg->set(nullptr, 2.5, e), "");
+    // Numbers past what the field holds are refused before any narrowing, and the field keeps its value.
+    struct Far { const char* field; Value in; };
+    const Far far[] = {
+        {"PlayerDamage", std::int64_t{2147483648}}, {"PlayerDamage", std::int64_t{-2147483649}},
+        {"PlayerDamage", 2147483648.0},            {"PlayerDamage", 1e300},
+        {"PlayerDamage", HUGE_VAL},                {"PlayerDamage", 9.3e18},
+        {"speed", 1e39},                           {"speed", -HUGE_VAL},
+        {"spawn", Value::Array{1e39, 0, 0}},
+    };
+    for (auto& f : far) {
+        SCOPED_TRACE(std::string(f.field) + " " + f.in.dump());
+        const FieldInfo* fi = TypeInfo::find("Holder")->field(f.field);
+        EXPECT_NE(fi->set(fi->isStatic ? nullptr : &h, f.in, e).find("range"), std::string::npos);
+    }
+    EXPECT_EQ(Holder::PlayerDamage, 2);
+    EXPECT_EQ(dmg->set(nullptr, 2147483647.0, e), "");
+    EXPECT_EQ(Holder::PlayerDamage, 2147483647);
     Holder::PlayerDamage = 1;
 
     const FieldInfo* en = t.field("enabled");
@@ -146,6 +182,39 @@ TEST(Events, SubscribeUnsubscribeAndDroppedWithTheirComponent) {
     EXPECT_EQ(q.hits, 1);
     e.destroyImmediate(q.gameObject());
     act();  // no-op once its component is gone
+}
+
+}  // namespace
+
+namespace {
+
+// Two unrelated classes that claim one name, as a copied component whose name was not changed.
+struct TwinA : Component {
+    static constexpr std::string_view typeName = "Twin";
+    static void reflect(TypeBuilder<TwinA>&) {}
+};
+struct TwinB : Component {
+    static constexpr std::string_view typeName = "Twin";
+    static void reflect(TypeBuilder<TwinB>&) {}
+};
+
+TEST(Registry, RegisteredTypesAreFoundByNameAndAClashingNameIsAnErrorNamingBoth) {
+    registerType<Holder>();
+    registerType<Holder>();  // a second call of the same list changes nothing
+    ASSERT_NE(TypeInfo::find("Holder"), nullptr);
+    EXPECT_NE(TypeInfo::find("Holder")->field("PlayerDamage"), nullptr);
+
+    registerType<TwinA>();
+    try {
+        registerType<TwinB>();
+        ADD_FAILURE() << "a clashing name must not register";
+    } catch (const std::logic_error& err) {
+        std::string what = err.what();
+        EXPECT_NE(what.find("\"Twin\""), std::string::npos) << what;
+        EXPECT_NE(what.find("TwinA"), std::string::npos) << what;
+        EXPECT_NE(what.find("TwinB"), std::string::npos) << what;
+    }
+    EXPECT_EQ(TypeInfo::find("Twin")->cppName.find("TwinB"), std::string::npos) << "the first holder keeps the name";
 }
 
 }  // namespace

@@ -10,6 +10,14 @@ namespace scenes {
 using namespace engine;
 namespace c = ui::colors;
 
+void PanelSwitch::Show() {
+    if (!target) return;
+    // The level controller's music button may have switched the music since the panel last showed.
+    if (auto* s = target->getComponent<uikit::Vorn_MusicSetting>(); s && s->_BGMController && uikit::Vorn_BgmManager::instance)
+        s->_BGMController->setIsOnWithoutNotify(prefs().get(uikit::Vorn_BgmManager::BGM_TYPE, 1) == 1);
+    target->setActive(true);
+}
+
 void PanelSwitch::reflect(TypeBuilder<PanelSwitch>& t) {
     t.field("target", &PanelSwitch::target);
     t.op("Show", &PanelSwitch::Show);

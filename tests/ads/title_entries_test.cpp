@@ -7,6 +7,7 @@
 #include "scenes/paths.h"
 #include "scenes/scenes.h"
 #include "support/framework_reset.h"
+#include "uikit/native_test_manager.h"
 #include "uikit/pop_out_controller.h"
 
 using namespace engine;
@@ -81,6 +82,22 @@ TEST(TitleEntries, TheSimHostsAnswersShowOrHideThem) {
     EXPECT_FALSE(t.shown(paths::kSideMoreGame));
     EXPECT_FALSE(t.shown(paths::kSidePolicy));
     EXPECT_TRUE(t.shown(paths::kSideLogOut));
+}
+
+TEST(TitleEntries, TheTouchReportOverTheTitleLeavesItsButtonsTappable) {
+    Title t({});
+    t.e->input().queueTouch({900, 380});  // a finger on the title, over nothing 3D
+    t.frames(40);
+    auto* report = uikit::NativeTestManager::instance.get();
+    ASSERT_TRUE(report && report->_openPanel);
+    EXPECT_EQ(report->_infoText->text, "1你点击到了这些按钮：\n");
+    // The open report lies over the right of the start button; the button still takes taps there.
+    auto& ui = t.e->service<Ui>();
+    Rect start = t.e->find(paths::kStartButton)->requireComponent<RectTransform>().screenRect();
+    Vec2 rightPart{start.x + start.w - 20, start.y + start.h / 2};
+    ASSERT_TRUE(report->_infoText->gameObject().requireComponent<RectTransform>().screenRect().contains(rightPart));
+    GameObject* receiver = ui.hitTest(ui.referenceToScreen(rightPart)).receiver;
+    EXPECT_EQ(receiver ? receiver->name() : "(nothing)", "StartButton");
 }
 
 }  // namespace

@@ -88,6 +88,22 @@ BENCHMARK_CAPTURE(BM_Jvm, SetEmail, "SetEmail", {"Vorn_EmailManager", "setEmail"
 BENCHMARK_CAPTURE(BM_Jvm, Missing, "ShowADOnSetting", {})->Arg(0)->UseRealTime();
 // A method that throws (no video to show): the exception is cleared and described.
 BENCHMARK_CAPTURE(BM_Jvm, Throws, "ShowVideo", {"a", "b", "c"}, "video=fail")->Arg(0)->UseRealTime();
+
+// What the jvm host costs every frame even without calls: the activity's clock.
+void BM_JvmTick(benchmark::State& state) {
+    HostBridge bridge;
+    std::string error;
+    auto t = engine::makeJvmTransport(bridge, {}, {}, &error);
+    if (!t) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    auto* jvm = t.get();
+    bridge.setTransport(std::move(t));
+    for (auto _ : state) jvm->tick(1.0 / 60);
+    bridge.setTransport(nullptr);
+}
+BENCHMARK(BM_JvmTick)->UseRealTime();
 #endif
 
 }  // namespace

@@ -200,7 +200,7 @@ void Bot::fight() {
     }
     current = chosen;
     if (!found) {
-        if (GameObject* finish = eng.find("WinTrigger")) {
+        if (GameObject* finish = eng.find(paths::kWinTrigger)) {
             target = finish->transform().position();
             best = distance({target.x, 0, target.z}, {me.x, 0, me.z});
             found = true;

@@ -95,7 +95,7 @@ uikit::Vorn_PausePanelManager& pausePanelManager(Engine& e) {
     auto& tipBtn = m.TipPanel->transform().find("Button")->gameObject();
     tipBtn.requireComponent<Image>().color = c::button;
     auto& pauseBtn = m.PausePanel->transform().find("Button")->gameObject();
-    pauseBtn.requireComponent<Image>().color = c::button;
+    pauseBtn.requireComponent<Image>().color = {0.98f, 0.97f, 0.94f, 1};  // stands out on any picture
     pauseBtn.transform().find("Text")->gameObject().requireComponent<Text>().fontSize = 34;
     tipBtn.transform().find("Text")->gameObject().requireComponent<Text>().fontSize = 34;
     e.log().info("暂停面板管理器已就绪");

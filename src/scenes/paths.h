@@ -32,6 +32,9 @@ inline constexpr const char* kPauseResumeButton = "Canvas/PausePanel/Card/Resume
 inline constexpr const char* kTutor = "Canvas/Tutor";
 inline constexpr const char* kTutorOkButton = "Canvas/Tutor/OkButton";
 
+// The finish zone of a level won by reaching it.
+inline constexpr const char* kWinTrigger = "WinTrigger";
+
 // The persistent confirm dialog.
 inline constexpr const char* kTipPanel = "Vorn_TipeManager/TipPanel";
 inline constexpr const char* kTipConfirmButton = "Vorn_TipeManager/TipPanel/Card/ConfirmButton";

@@ -1,4 +1,5 @@
 #include "engine/host/jvm_transport.h"
+#include "engine/host/utf8.h"
 
 #include <dlfcn.h>
 #include <jni.h>
@@ -40,15 +41,8 @@ std::u16string toUtf16(const std::string& s) {
     std::size_t i = 0;
     while (i < s.size()) {
         const auto c = static_cast<unsigned char>(s[i]);
-        std::size_t len = c < 0x80 ? 1 : c >= 0xC2 && c <= 0xDF ? 2 : c >= 0xE0 && c <= 0xEF ? 3 : c >= 0xF0 && c <= 0xF4 ? 4 : 0;
-        bool valid = len != 0 && i + len <= s.size();
-        for (std::size_t k = 1; valid && k < len; ++k) valid = (static_cast<unsigned char>(s[i + k]) & 0xC0) == 0x80;
-        if (valid && len > 1) {
-            const auto c1 = static_cast<unsigned char>(s[i + 1]);
-            if ((c == 0xE0 && c1 < 0xA0) || (c == 0xED && c1 > 0x9F) || (c == 0xF0 && c1 < 0x90) || (c == 0xF4 && c1 > 0x8F))
-                valid = false;
-        }
-        if (!valid) {
+        const std::size_t len = utf8SequenceAt(s, i);
+        if (len == 0) {
             out.push_back(u'\uFFFD');
             ++i;
             continue;
@@ -454,7 +448,17 @@ JvmTransportImpl::~JvmTransportImpl() {
     rt.transportAlive = false;
 }
 
+// A name the JVM could take for another (cut at a NUL, a descriptor, a non-BMP character that its
+// modified UTF-8 spells differently) is no host method at all.
+bool plainMethodName(const std::string& name) {
+    if (name.empty() || name.find_first_of(std::string_view(".;[/<>()\0", 9)) != std::string::npos) return false;
+    for (unsigned char c : name)
+        if (c < 0x20 || c >= 0xF0) return false;
+    return toUtf8(toUtf16(name)) == name;  // valid UTF-8
+}
+
 jmethodID JvmTransportImpl::lookup(JNIEnv* env, jclass cls, const std::string& method, std::size_t arity) {
+    if (!plainMethodName(method)) return nullptr;
     if (!methodsOf || !env->IsSameObject(cls, methodsOf)) {
         // Another activity class took over: the ids of the old one do not apply.
         if (methodsOf) env->DeleteGlobalRef(methodsOf);
@@ -480,7 +484,7 @@ void JvmTransportImpl::invoke(HostBridge&, const std::string& method, const std:
     if (!current) throw HostCallError("no host activity: cannot call " + method);
     Local<jclass> cls(env, env->GetObjectClass(current.get()));
     jmethodID id = lookup(env, cls.get(), method, args.size());
-    if (!id) throw HostCallError("host method " + method + " is not implemented");
+    if (!id) throw HostCallError("host method " + sanitizeHostText(method) + " is not implemented");
     std::vector<Local<jstring>> strings;
     strings.reserve(args.size());
     jvalue values[3] = {};
@@ -530,7 +534,7 @@ void deliverVmLine(std::string line) {
     {
         std::lock_guard lock(rt.routeMutex);
         if (rt.route) {
-            rt.route->ask({JvmTransportImpl::Request::VmLog, std::move(line)});
+            rt.route->ask({JvmTransportImpl::Request::VmLog, sanitizeHostText(line)});
             return;
         }
     }

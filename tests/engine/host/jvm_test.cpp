@@ -175,6 +175,11 @@ TEST_F(JvmFixture, FailuresAreCaughtWhenGuardedAndRaisedWhenNot) {
         {"Numbered", {"1"}, "host method Numbered is not implemented"},
         {"create", {}, "host method create is not implemented"},   // the start-up hooks stay out of reach
         {"tick", {"a", "b"}, "host method tick is not implemented"},
+        // Names the JVM would read as another method, or not as a name.
+        {std::string("Zero\0Hidden", 11), {}, "host method Zero?Hidden is not implemented"},
+        {"Zero()V", {}, "host method Zero()V is not implemented"},
+        {"<init>", {}, "host method <init> is not implemented"},
+        {"Zer\xC3", {}, "host method Zer? is not implemented"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.method);

@@ -72,7 +72,8 @@ TEST(Play, TheArenaIsWonAtItsKnockOutTargetAndTheNextLevelIsSaved) {
     }
     EXPECT_GE(score, target);
     c.request(R"({"cmd":"bot","on":false})");
-    c.request(R"({"cmd":"advance","seconds":3.5})");
+    // 3 s of game time; the last knock-out's slow-motion beat stretches them in real time.
+    c.request(R"({"cmd":"advance","seconds":4.5})");
     EXPECT_TRUE(hostCalled(c, "ShowWin"));
     Value next = c.request(Value::Object{{"cmd", "tap"}, {"object", paths::kWinNextButton}});
     ASSERT_TRUE(next.find("ok")->asBool()) << next.dump();

@@ -338,7 +338,7 @@ Value AutomationServer::dispatch(const std::string& cmd, const Value& req) {
         if (req.find("value")) {
             double v = needNumber(req, "value");
             if (v < 0 || v > 100) throw Refused("argument 'value' must be between 0 and 100");
-            eng.time().timeScale = static_cast<float>(v);
+            eng.setTimeScale(static_cast<float>(v));
         }
         out.set("time_scale", eng.time().timeScale);
         return out;

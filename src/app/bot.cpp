@@ -11,6 +11,9 @@
 #include "fighter/player_controller.h"
 #include "fighter/player_fall.h"
 #include "match/menu.h"
+#include "scenes/paths.h"
+
+namespace paths = scenes::paths;
 
 namespace app {
 
@@ -75,7 +78,7 @@ void Bot::finishLevel(bool won) {
     r.level = levelIndex + 1;
     r.won = won;
     r.seconds = eng.time().time - levelStart;
-    if (GameObject* canvas = eng.find("Canvas"))
+    if (GameObject* canvas = eng.find(paths::kCanvas))
         if (auto* m = canvas->getComponent<match::Menu>()) r.knockOuts = m->Score;
     r.hostCalls = hostCalls - hostCallsAtStart;
     done.push_back(r);
@@ -95,45 +98,45 @@ bool Bot::tapIfShown(const char* panelPath, const char* buttonPath) {
 void Bot::think() {
     int scene = eng.scenes().active().buildIndex;
     // Dialogs first: the revive offer and the power-up notices are confirmed.
-    if (tapIfShown("Vorn_TipeManager/TipPanel", "Vorn_TipeManager/TipPanel/Card/ConfirmButton")) return;
+    if (tapIfShown(paths::kTipPanel, paths::kTipConfirmButton)) return;
     if (scene == 1) {
-        GameObject* loading = eng.find("Canvas/Loading", true);
-        if (loading && !loading->activeSelf()) tapIfShown("Canvas/StartButton", "Canvas/StartButton");
+        GameObject* loading = eng.find(paths::kLoading, true);
+        if (loading && !loading->activeSelf()) tapIfShown(paths::kStartButton, paths::kStartButton);
         return;
     }
     if (levelIndex < 0) return;
-    if (GameObject* win = eng.find("Canvas/WinPanel"); win && win->activeSelf()) {
+    if (GameObject* win = eng.find(paths::kWinPanel); win && win->activeSelf()) {
         finishLevel(true);
-        tapIfShown("Canvas/WinPanel", "Canvas/WinPanel/Card/NextButton");
+        tapIfShown(paths::kWinPanel, paths::kWinNextButton);
         return;
     }
-    if (GameObject* lose = eng.find("Canvas/LosePanel"); lose && lose->activeSelf()) {
+    if (GameObject* lose = eng.find(paths::kLosePanel); lose && lose->activeSelf()) {
         finishLevel(false);
         int tries = 0;
         for (auto& r : done) tries += r.level == levelIndex + 1;
         if (tries >= kTriesPerLevel) {
             // Give the level up and go on to the next, as a player may choose from the menu.
-            if (GameObject* canvas = eng.find("Canvas"))
+            if (GameObject* canvas = eng.find(paths::kCanvas))
                 if (auto* m = canvas->getComponent<match::Menu>(); m && !m->Loading->activeSelf())
                     eng.safeCall(*m, "bot", [m] { m->nextLevel(); });
             return;
         }
-        tapIfShown("Canvas/LosePanel", "Canvas/LosePanel/Card/RestartButton");
+        tapIfShown(paths::kLosePanel, paths::kLoseRestartButton);
         return;
     }
     if (levelOver) return;
     if (eng.time().time - levelStart > levelTimeLimit) {
         finishLevel(false);
-        if (GameObject* canvas = eng.find("Canvas"))
+        if (GameObject* canvas = eng.find(paths::kCanvas))
             if (auto* m = canvas->getComponent<match::Menu>()) eng.safeCall(*m, "bot", [m] { m->Restart(); });
         return;
     }
-    tapIfShown("Canvas/Tutor", "Canvas/Tutor/OkButton");
+    tapIfShown(paths::kTutor, paths::kTutorOkButton);
     fight();
 }
 
 void Bot::fight() {
-    GameObject* canvas = eng.find("Canvas");
+    GameObject* canvas = eng.find(paths::kCanvas);
     auto* pc = eng.findObjectOfType<fighter::PlayerController>();
     if (!canvas || !pc || !pc->fixCoords) return;
     Transform& guide = pc->fixCoords->transform();

@@ -55,6 +55,15 @@ int main(int argc, char** argv) {
         opts.headless = true;
     }
 
+    // Every component type is known by name before anything is built.
+    try {
+        scenes::registerTypes();
+        engine::registerType<app::SimHostOverlay>();
+    } catch (const std::exception& ex) {
+        std::fprintf(stderr, "ragbrawl: %s\n", ex.what());
+        return 2;
+    }
+
     engine::EngineOptions eo;
     // The demo does not touch the player's own progress unless told where to keep its own.
     eo.dataDir = !opts.dataDir.empty() ? opts.dataDir : opts.bot ? std::filesystem::path{} : app::defaultDataDir();

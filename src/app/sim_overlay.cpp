@@ -43,7 +43,7 @@ SimHostOverlay& SimHostOverlay::create(Engine& e, SimTransport& s) {
     auto& video = ui::panel(e, root, "Video", {0.02f, 0.02f, 0.03f, 0.97f}, false);
     auto& videoText = ui::labelChild(e, video, "Countdown", "", 40, {0.5f, 0.5f}, {0, 0}, {900, 80});
     auto& close = ui::button(e, video, "CloseButton", "关闭", {1, 1}, {-30, -30}, {120, 64}, ui::colors::danger);
-    close.onClick.addPersistent(o, "CloseVideo");
+    close.onClick.addPersistent(o, &SimHostOverlay::CloseVideo);
     o.card = &card;
     o.cardText = &cardText;
     o.video = &video;

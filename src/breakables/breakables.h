@@ -5,3 +5,10 @@
 #include "breakables/damage_num_manager.h"
 #include "breakables/power_up_button.h"
 #include "breakables/spawn_glass.h"
+
+namespace breakables {
+
+/// Registers this folder's component types by name.
+void registerTypes();
+
+}  // namespace breakables

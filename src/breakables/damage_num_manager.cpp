@@ -38,16 +38,12 @@ engine::TextMesh* firstTextMesh(engine::GameObject& go) {
 void DamageNumManager::CreatDamageNum(float damage, engine::Ref<engine::GameObject> follow, float time) {
     auto& e = engine();
     // The copy is made inactive, like its template, and shown once it is dressed.
-    e.beginBuild();
     engine::GameObject* made = nullptr;
-    try {
+    {
+        auto scope = e.buildScope();
         made = &e.instantiate(*DamagePrefab, follow->transform().position(), engine::Quat::identity(), &transform());
         made->setActive(false);
-    } catch (...) {
-        e.endBuild();
-        throw;
     }
-    e.endBuild();
     engine::GameObject& copy = *made;
     if (auto* text = firstTextMesh(copy)) text->text = format(damage);
     if (copy.transform().childCount() > 0)

@@ -33,21 +33,21 @@ void PowerUpButton::AddPlayerDamage() {
 void PowerUpButton::OnPowerUpButton() {
     engine::Engine* eng = &engine();
     engine::Ref<PowerUpButton> self(this);
-    eng->time().timeScale = 0;
+    eng->setTimeScale(0);
     uikit::VornTipeManager::ShowTip(
         "是否观看视频使攻击力翻倍？",
         [eng, self] {
-            eng->time().timeScale = 1;
+            eng->setTimeScale(1);
             ads::VornADManager::ShowVideo(*eng, [eng, self] {
                 if (!self) return;
-                eng->time().timeScale = 0;
+                eng->setTimeScale(0);
                 self->AddPlayerDamage();
-                auto resume = [eng] { eng->time().timeScale = 1; };
+                auto resume = [eng] { eng->setTimeScale(1); };
                 uikit::VornTipeManager::ShowTip("您的攻击力已经提升至 " + std::to_string(enemies::EnemyFall::PlayerDamage) + " !",
                                                 resume, resume, "确定", "取消");
             });
         },
-        [eng] { eng->time().timeScale = 1; }, "观看视频", "取消");
+        [eng] { eng->setTimeScale(1); }, "观看视频", "取消");
 }
 
 }  // namespace breakables

@@ -5,3 +5,10 @@
 #include "enemies/enemy_fall.h"
 #include "enemies/pathfinder.h"
 #include "enemies/picked_item.h"
+
+namespace enemies {
+
+/// Registers this folder's component types by name.
+void registerTypes();
+
+}  // namespace enemies

@@ -5,3 +5,10 @@
 #include "fighter/player_controller.h"
 #include "fighter/player_fall.h"
 #include "fighter/player_fix_coords.h"
+
+namespace fighter {
+
+/// Registers this folder's component types by name.
+void registerTypes();
+
+}  // namespace fighter

@@ -2,3 +2,10 @@
 #pragma once
 
 #include "match/menu.h"
+
+namespace match {
+
+/// Registers this folder's component types by name.
+void registerTypes();
+
+}  // namespace match

@@ -92,7 +92,7 @@ void Menu::hostCall(const std::string& banner, const std::string& method) {
 }
 
 void Menu::changeScene(int buildIndex) {
-    engine().time().timeScale = 1;
+    engine().setTimeScale(1);
     scenes().load(buildIndex);
 }
 
@@ -163,26 +163,26 @@ engine::Routine Menu::restartDelay() {
 }
 
 void Menu::ToMenu() {
-    engine().time().timeScale = 1;
+    engine().setTimeScale(1);
     scenes().load(kTitle);
 }
 
 void Menu::Pause() {
     Controls->setActive(false);
     pauseMenu->setActive(true);
-    engine().time().timeScale = 0;
+    engine().setTimeScale(0);
     ads::VornADManager::ShowADOnPause(engine());
 }
 
 void Menu::Resume() {
-    engine().time().timeScale = 1;
+    engine().setTimeScale(1);
     pauseMenu->setActive(false);
     Controls->setActive(true);
 }
 
 void Menu::Help() {
     log().info("点击加血按钮");
-    engine().time().timeScale = 0;
+    engine().setTimeScale(0);
     engine::Ref<Menu> self(this);
     uikit::VornTipeManager::ShowTip(
         "观看视频回满血量",
@@ -193,7 +193,7 @@ void Menu::Help() {
             ads::VornADManager::ShowVideo(self->engine(), engine::Action::bind(self.get(), &Menu::HelpCallback));
         },
         [self] {
-            if (self) self->engine().time().timeScale = 1;
+            if (self) self->engine().setTimeScale(1);
         },
         "观看视频", "取消");
 }

@@ -67,14 +67,14 @@ void HitFeedback::onHit(enemies::EnemyFall& enemy) {
     // meanwhile (time scale 0) is not lifted when the freeze ends.
     if (!stopping && time().timeScale == 1.0f) {
         stopping = true;
-        time().timeScale = kFrozen;
+        engine().setTimeScale(kFrozen);
         startRoutine(releaseHitStop());
     }
 }
 
 Routine HitFeedback::releaseHitStop() {
     co_await waitRealtime(hitStop);
-    if (time().timeScale == kFrozen) time().timeScale = 1;
+    if (time().timeScale == kFrozen) engine().setTimeScale(1);
     stopping = false;
 }
 

@@ -26,7 +26,7 @@ namespace {
 /// The music switch: a button and the "off" mark over it.
 GameObject* musicSwitch(Engine& e, GameObject& parent, Menu& m, Vec2 anchor, Vec2 pos) {
     auto& b = ui::button(e, parent, "MusicButton", "音乐", anchor, pos, {110, 70}, c::buttonAlt);
-    b.onClick.addPersistent(m, "MusicOnOff");
+    b.onClick.addPersistent(m, &Menu::MusicOnOff);
     auto& off = ui::box(e, b.gameObject(), "MusicOffImg", {0.5f, 0.5f}, {0, 0}, {110, 8});
     auto& img = off.addComponent<Image>();
     img.color = c::danger;
@@ -35,7 +35,10 @@ GameObject* musicSwitch(Engine& e, GameObject& parent, Menu& m, Vec2 anchor, Vec
     return &off;
 }
 
-void bind(Button& b, Component& target, const char* op) { b.onClick.addPersistent(target, op); }
+template <class T>
+void bind(Button& b, T& target, void (T::*op)()) {
+    b.onClick.addPersistent(target, op);
+}
 
 }  // namespace
 
@@ -52,11 +55,11 @@ Menu& buildTitleUi(Engine& e) {
     title.horizontalOverflow = HorizontalWrapMode::Overflow;
     ui::labelChild(e, canvas, "Subtitle", "布娃娃大乱斗", 40, {0.5f, 1}, {0, -215}, {900, 60});
     auto& start = ui::button(e, canvas, "StartButton", "开始游戏", {0.5f, 0.5f}, {0, -40}, {360, 100});
-    bind(start, m, "cliclStart");
+    bind(start, m, &Menu::cliclStart);
     auto& more = ui::button(e, canvas, "MoreGameButton", "更多游戏", {0.5f, 0.5f}, {0, -160}, {360, 80}, c::buttonAlt);
-    bind(more, m, "MoreGames");
+    bind(more, m, &Menu::MoreGames);
     auto& exit = ui::button(e, canvas, "ExitButton", "退出", {0.5f, 0.5f}, {0, -260}, {360, 80}, c::danger);
-    bind(exit, m, "Exit");
+    bind(exit, m, &Menu::Exit);
     m.MusicOffImg = musicSwitch(e, canvas, m, {1, 1}, {-30, -30});
     auto& loading = ui::panel(e, canvas, "Loading", c::panel, false);
     ui::labelChild(e, loading, "LoadingText", "加载中…", 48, {0.5f, 0.5f}, {0, 0}, {600, 80});
@@ -105,15 +108,15 @@ LevelHud buildLevelHud(Engine& e, int targetScore, const std::string& tip) {
     h.grab = &ui::button(e, controls, "GrabButton", "抓/投", {1, 0}, {-250, 50}, {130, 110}).gameObject();
     h.jump = &ui::button(e, controls, "JumpButton", "跳跃", {1, 0}, {-70, 250}, {130, 100}, c::buttonAlt).gameObject();
     auto& pause = ui::button(e, controls, "PauseButton", "暂停", {1, 1}, {-30, -30}, {110, 70}, c::buttonAlt);
-    bind(pause, m, "Pause");
+    bind(pause, m, &Menu::Pause);
     auto& help = ui::button(e, controls, "HelpButton", "加血", {1, 1}, {-150, -30}, {110, 70}, {0.3f, 0.75f, 0.4f, 1});
-    bind(help, m, "Help");
+    bind(help, m, &Menu::Help);
     auto& power = ui::button(e, controls, "PowerUpButton", "攻击翻倍", {1, 1}, {-290, -30}, {150, 70}, c::button);
     auto& pulse = power.gameObject().addComponent<breakables::PowerUpButton>();
     pulse.Text = &power.gameObject().transform().find("Text")->gameObject();
     pulse.AniCurve = AnimationCurve::easeInOut(0, 0, 0.5f, 1);
     pulse.AniCurve.addKey({1, 0, 0, 0});
-    bind(power, pulse, "OnPowerUpButton");
+    bind(power, pulse, &breakables::PowerUpButton::OnPowerUpButton);
     h.powerUp = &power.gameObject();
     m.MusicOffImg = musicSwitch(e, controls, m, {1, 1}, {-470, -30});
     h.musicOffImg = m.MusicOffImg.get();
@@ -134,25 +137,25 @@ LevelHud buildLevelHud(Engine& e, int targetScore, const std::string& tip) {
         return card;
     };
     auto& win = panelWith("WinPanel", "胜利！", c::button);
-    bind(ui::button(e, win, "NextButton", "下一关", {0.5f, 0}, {0, 170}, {320, 80}), m, "nextLevel");
-    bind(ui::button(e, win, "RestartButton", "重新开始", {0.5f, 0}, {-165, 60}, {300, 70}, c::buttonAlt), m, "Restart");
-    bind(ui::button(e, win, "MenuButton", "主菜单", {0.5f, 0}, {165, 60}, {300, 70}, c::buttonAlt), m, "ToMenu");
+    bind(ui::button(e, win, "NextButton", "下一关", {0.5f, 0}, {0, 170}, {320, 80}), m, &Menu::nextLevel);
+    bind(ui::button(e, win, "RestartButton", "重新开始", {0.5f, 0}, {-165, 60}, {300, 70}, c::buttonAlt), m, &Menu::Restart);
+    bind(ui::button(e, win, "MenuButton", "主菜单", {0.5f, 0}, {165, 60}, {300, 70}, c::buttonAlt), m, &Menu::ToMenu);
     h.winPan = &win.transform().parent()->gameObject();
     auto& lose = panelWith("LosePanel", "失败", c::danger);
-    bind(ui::button(e, lose, "RestartButton", "重新开始", {0.5f, 0}, {0, 170}, {320, 80}), m, "Restart");
-    bind(ui::button(e, lose, "Level1Button", "回到第一关", {0.5f, 0}, {-165, 60}, {300, 70}, c::buttonAlt), m, "Level1");
-    bind(ui::button(e, lose, "MenuButton", "主菜单", {0.5f, 0}, {165, 60}, {300, 70}, c::buttonAlt), m, "ToMenu");
+    bind(ui::button(e, lose, "RestartButton", "重新开始", {0.5f, 0}, {0, 170}, {320, 80}), m, &Menu::Restart);
+    bind(ui::button(e, lose, "Level1Button", "回到第一关", {0.5f, 0}, {-165, 60}, {300, 70}, c::buttonAlt), m, &Menu::Level1);
+    bind(ui::button(e, lose, "MenuButton", "主菜单", {0.5f, 0}, {165, 60}, {300, 70}, c::buttonAlt), m, &Menu::ToMenu);
     h.losePan = &lose.transform().parent()->gameObject();
     auto& pausePanel = panelWith("PausePanel", "暂停", c::text);
-    bind(ui::button(e, pausePanel, "ResumeButton", "继续", {0.5f, 0}, {0, 170}, {320, 80}), m, "Resume");
-    bind(ui::button(e, pausePanel, "RestartButton", "重新开始", {0.5f, 0}, {-165, 60}, {300, 70}, c::buttonAlt), m, "Restart");
-    bind(ui::button(e, pausePanel, "MenuButton", "主菜单", {0.5f, 0}, {165, 60}, {300, 70}, c::buttonAlt), m, "ToMenu");
+    bind(ui::button(e, pausePanel, "ResumeButton", "继续", {0.5f, 0}, {0, 170}, {320, 80}), m, &Menu::Resume);
+    bind(ui::button(e, pausePanel, "RestartButton", "重新开始", {0.5f, 0}, {-165, 60}, {300, 70}, c::buttonAlt), m, &Menu::Restart);
+    bind(ui::button(e, pausePanel, "MenuButton", "主菜单", {0.5f, 0}, {165, 60}, {300, 70}, c::buttonAlt), m, &Menu::ToMenu);
     h.pausePan = &pausePanel.transform().parent()->gameObject();
     auto& tutor = ui::box(e, canvas, "Tutor", {0.5f, 0.5f}, {0, 120}, {720, 200});
     tutor.addComponent<Image>().color = c::panel;
     auto& tipText = ui::labelChild(e, tutor, "TipText", tip, 28, {0.5f, 1}, {0, -20}, {660, 110});
     tipText.horizontalOverflow = HorizontalWrapMode::Wrap;
-    bind(ui::button(e, tutor, "OkButton", "知道了", {0.5f, 0}, {0, 15}, {200, 56}), m, "TutorOff");
+    bind(ui::button(e, tutor, "OkButton", "知道了", {0.5f, 0}, {0, 15}, {200, 56}), m, &Menu::TutorOff);
     tutor.setActive(false);
     h.tutor = &tutor;
     auto& loading = ui::panel(e, canvas, "Loading", c::panel, false);

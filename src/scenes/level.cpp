@@ -34,13 +34,12 @@ bool buildLevel(engine::Engine& e, const std::filesystem::path& file) {
     m.Player = world.fighterRoot;
 
     // The on-screen action buttons do what the keys do.
-    auto bind = [](engine::GameObject* b, engine::Component& target, const char* op) {
-        b->requireComponent<engine::Button>().onClick.addPersistent(target, op);
-    };
-    bind(hud.punch, *world.controller, "Hit");
-    bind(hud.grab, *world.controller, "Pick");
-    bind(hud.grab, *world.controller, "throwEnemy");
-    if (world.fighter.jump) bind(hud.jump, *world.fighter.jump, "jump");
+    auto bind = [](engine::GameObject* b, auto& target, auto op) { b->requireComponent<engine::Button>().onClick.addPersistent(target, op); };
+    using fighter::PlayerController;
+    bind(hud.punch, *world.controller, &PlayerController::Hit);
+    bind(hud.grab, *world.controller, &PlayerController::Pick);
+    bind(hud.grab, *world.controller, &PlayerController::throwEnemy);
+    if (world.fighter.jump) bind(hud.jump, *world.fighter.jump, &fighter::Jump::jump);
 
     if (world.camera) {
         auto& fb = e.createObject("HitFeedback").addComponent<HitFeedback>();

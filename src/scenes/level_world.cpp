@@ -35,7 +35,7 @@ void fillSlot(fighter::PlayerController& pc, int slot, const Enemy& n) {
 
 LevelWorld buildLevelWorld(engine::Engine& e, const LevelData& level, const LevelUi& given) {
     LevelWorld w;
-    e.beginBuild();
+    auto scope = e.buildScope();
     applyLayerRules(e.service<engine::Physics>());
 
     LevelUi ui = given;
@@ -100,7 +100,6 @@ LevelWorld buildLevelWorld(engine::Engine& e, const LevelData& level, const Leve
 
     w.camera = &buildCamera(e, f.hips());
     f.guide->getComponent<engine::CharacterMover>()->reference = w.camera;
-    e.endBuild();
     return w;
 }
 

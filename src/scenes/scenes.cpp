@@ -13,8 +13,6 @@ namespace scenes {
 
 using namespace engine;
 
-namespace {
-
 /// Start-up: hands over to the title scene at once.
 class BootLoader : public Component {
 public:
@@ -22,6 +20,10 @@ public:
     static void reflect(TypeBuilder<BootLoader>&) {}
     void start() override { scenes().load(kMenu); }
 };
+
+void registerStartupTypes() { registerType<BootLoader>(); }
+
+namespace {
 
 void cameraAndLight(Engine& e) {
     auto& cam = e.createObject("Main Camera");
@@ -44,6 +46,7 @@ void addPersistentManagers(Engine& e) {
 }
 
 void registerAll(Engine& e, std::filesystem::path levelsDir) {
+    registerTypes();
     if (levelsDir.empty()) levelsDir = e.resources().directory().parent_path() / "levels";
     e.scenes().add(kStartup, "Start", [](Engine& eng) {
         addPersistentManagers(eng);

@@ -14,6 +14,12 @@ inline constexpr int kMenu = 1;
 inline constexpr int kFirstLevel = 2;
 inline constexpr int kLevelCount = 6;
 
+/// Registers every component type of the engine, the game's folders and the scenes by name.
+/// Called once at start-up, before the first scene builds; calling it again changes nothing.
+void registerTypes();
+/// The start-up scene's own types (part of registerTypes).
+void registerStartupTypes();
+
 /// Registers every scene of the build (0 start-up, 1 "Menu", 2–7 levels 1–6) with the engine.
 /// Levels are read from `levelsDir`/levelN.json (default: "levels" beside the resources).
 void registerAll(engine::Engine& e, std::filesystem::path levelsDir = {});

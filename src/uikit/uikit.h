@@ -2,3 +2,10 @@
 #pragma once
 
 #include "uikit/vorn_tipe_manager.h"
+
+namespace uikit {
+
+/// Registers this folder's component types by name.
+void registerTypes();
+
+}  // namespace uikit

@@ -1,3 +1,4 @@
+#include <optional>
 #include <gtest/gtest.h>
 
 #include "ads/ads.h"
@@ -174,10 +175,10 @@ TEST(AdsRestart, CountSurvivesARestart) {
 }
 
 TEST_F(AdsTest, SecondAdManagerRemovesItsObject) {
-    e.beginBuild();
+    std::optional<engine::BuildScope> build(std::in_place, e);
     auto& first = spawn("Vorn_ADManager");
     first.addComponent<VornADManager>();
-    e.endBuild();
+    build.reset();
     auto& second = spawn("Vorn_ADManager");
     Ref<GameObject> secondRef(second);
     second.addComponent<VornADManager>();

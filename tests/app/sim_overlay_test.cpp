@@ -35,7 +35,7 @@ TEST_F(SimOverlayTest, CardsNameTheirPlacementAndTheVideoCountsDown) {
     step();
     EXPECT_TRUE(overlay->video->activeSelf());
     EXPECT_EQ(overlay->videoText->text, "激励视频播放中… 5 秒");
-    e.time().timeScale = 0;  // the countdown is real time
+    e.setTimeScale(0);  // the countdown is real time
     step(100);
     EXPECT_EQ(overlay->videoText->text, "激励视频播放中… 3 秒");
     auto tap = e.service<Ui>().tap("SimHost/Video/CloseButton");

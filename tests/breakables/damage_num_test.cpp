@@ -1,3 +1,4 @@
+#include <optional>
 #include <gtest/gtest.h>
 
 #include "breakables/breakables.h"
@@ -18,7 +19,7 @@ protected:
         body->transform().setPosition({1, 1, 1});
     }
     DamageNumManager& makeManager() {
-        e.beginBuild();
+        std::optional<engine::BuildScope> build(std::in_place, e);
         auto& m = spawn("DamageNumManager").addComponent<DamageNumManager>();
         auto t = std::make_shared<Template>();
         t->name = "DamageNum";
@@ -28,7 +29,7 @@ protected:
             return root;
         };
         m.DamagePrefab = t;
-        e.endBuild();
+        build.reset();
         return m;
     }
     GameObject* number() { return e.find("DamageNumManager/DamageNum(Clone)"); }
@@ -65,10 +66,10 @@ TEST_F(DamageNumTest, TextFormatsAndZeroLifetime) {
 
 TEST_F(DamageNumTest, PausedTimeHoldsNumbersAndAGoneBodyTakesItsNumber) {
     manager->CreatDamageNum(1, body, 2.0f);
-    e.time().timeScale = 0;
+    e.setTimeScale(0);
     step(200);
     EXPECT_NE(number(), nullptr);
-    e.time().timeScale = 1;
+    e.setTimeScale(1);
     e.destroyImmediate(*body);
     step();
     EXPECT_EQ(number(), nullptr);

@@ -1,3 +1,4 @@
+#include <optional>
 #include <gtest/gtest.h>
 
 #include "breakables/breakables.h"
@@ -25,7 +26,7 @@ protected:
             }
             return root;
         });
-        e.beginBuild();
+        std::optional<engine::BuildScope> build(std::in_place, e);
         fist = &spawn("RightFist").addComponent<BoxCollider>();
         fist->gameObject().setTag("PlayerFists");
         fist->gameObject().transform().setPosition({0, 40, 0});
@@ -33,7 +34,7 @@ protected:
         other->gameObject().setTag("EnemyFists");
         other->gameObject().transform().setPosition({0, 45, 0});
         spawn("ColPlayer");
-        e.endBuild();
+        build.reset();
     }
     TemplatePtr tpl(const char* name, std::function<GameObject&(Engine&)> f) {
         auto t = std::make_shared<Template>();
@@ -43,14 +44,14 @@ protected:
     }
     template <class Pane>
     Pane& pane(Vec3 scale) {
-        e.beginBuild();
+        std::optional<engine::BuildScope> build2(std::in_place, e);
         auto& go = spawn("Glass");
         go.transform().setLocalScale(scale);
         go.addComponent<BoxCollider>();
         auto& p = go.addComponent<Pane>();
         p.crashedGlass = shattered;
         p.fixSize = holder;
-        e.endBuild();
+        build2.reset();
         return p;
     }
     static bool sameRotation(Quat a, Vec3 eulerDeg) { return angleBetween(a, Quat::euler(eulerDeg.x, eulerDeg.y, eulerDeg.z)) < 0.05f; }
@@ -103,7 +104,7 @@ TEST_F(GlassTest, TurnedPaneUsesItsQuaternionComponentsAsDegrees) {
 
 TEST_F(GlassTest, BreakablePropsBreakOnCrashSurfacesAndFists) {
     auto broken = tpl("Broken", [](Engine& en) -> GameObject& { return en.createObject("Broken"); });
-    e.beginBuild();
+    std::optional<engine::BuildScope> build3(std::in_place, e);
     auto& prop = spawn("Vase");
     prop.transform().setPosition({1, 2, 3});
     prop.transform().setRotation(Quat::euler(0, 45, 0));
@@ -112,7 +113,7 @@ TEST_F(GlassTest, BreakablePropsBreakOnCrashSurfacesAndFists) {
     auto& wall = spawn("Wall").addComponent<BoxCollider>();
     wall.gameObject().setTag("forCrashes");
     wall.gameObject().transform().setPosition({0, -40, 0});
-    e.endBuild();
+    build3.reset();
     cg.onTriggerEnter(*other);
     EXPECT_EQ(e.find("Broken(Clone)"), nullptr);
     cg.onTriggerEnter(wall);

@@ -18,7 +18,6 @@ namespace {
 class PowerUpTest : public ::testing::Test, public testing_support::SceneFixture {
 protected:
     void SetUp() override {
-        EnemyFall::PlayerDamage = 1;
         testing_support::resetFrameworkStatics();
         testing_support::useScriptHost(e, calls);
         dialog = &testing_support::makeDialog(e);
@@ -72,7 +71,7 @@ TEST_F(PowerUpTest, LabelPulsesInGameTimeAndRestartsWhenThePeriodIsPassed) {
     EXPECT_NEAR(button->timer, 2.0f, 1e-3);
     step();
     EXPECT_EQ(button->timer, 0.0f) << "the overshoot is dropped";
-    e.time().timeScale = 0;
+    e.setTimeScale(0);
     step(20);
     EXPECT_EQ(button->timer, 0.0f);
 }

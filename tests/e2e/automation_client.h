@@ -1,5 +1,6 @@
 // Drives the ragbrawl binary through the automation protocol, for end-to-end tests.
 #pragma once
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -75,6 +76,8 @@ public:
         sendLine(json);
         return nextReply();
     }
+    /// Sends a request built as a value (names and texts escaped by the JSON writer).
+    engine::Value request(engine::Value::Object fields) { return request(engine::Value(std::move(fields)).dump()); }
     engine::Value nextReply() {
         for (;;) {
             std::string line = readLine();
@@ -138,30 +141,62 @@ private:
     std::string buffer;
 };
 
-/// Runs the binary with arguments (no stdin) and returns exit status and stderr.
+/// Runs a program from its argument vector (no shell, no stdin) and returns exit status, stdout and stderr.
 struct RunResult { int status; std::string out, err; };
-inline RunResult run(const std::vector<std::string>& args) {
+inline RunResult runProgram(const std::vector<std::string>& argv) {
     auto dir = std::filesystem::temp_directory_path();
-    auto outFile = dir / ("rb-out-" + std::to_string(getpid()));
-    auto errFile = dir / ("rb-err-" + std::to_string(getpid()));
-    std::string cmd = "'" + binaryPath() + "'";
-    for (auto& a : args) cmd += " '" + a + "'";
-    cmd += " </dev/null >'" + outFile.string() + "' 2>'" + errFile.string() + "'";
-    int st = std::system(cmd.c_str());
+    static int n = 0;
+    std::string tag = std::to_string(getpid()) + "-" + std::to_string(n++);
+    auto outFile = dir / ("rb-out-" + tag), errFile = dir / ("rb-err-" + tag);
+    pid_t pid = fork();
+    if (pid == 0) {
+        int in = open("/dev/null", O_RDONLY);
+        int out = open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        int err = open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (in < 0 || out < 0 || err < 0) _exit(127);
+        dup2(in, 0);
+        dup2(out, 1);
+        dup2(err, 2);
+        std::vector<char*> args;
+        for (auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+        args.push_back(nullptr);
+        execvp(args[0], args.data());
+        _exit(127);
+    }
+    int st = 0;
+    if (pid < 0 || waitpid(pid, &st, 0) < 0) st = -1;
     auto slurp = [](const std::filesystem::path& p) {
         std::string s;
         if (FILE* f = std::fopen(p.c_str(), "rb")) {
             char b[4096];
-            std::size_t n;
-            while ((n = std::fread(b, 1, sizeof b, f)) > 0) s.append(b, n);
+            std::size_t k;
+            while ((k = std::fread(b, 1, sizeof b, f)) > 0) s.append(b, k);
             std::fclose(f);
         }
         return s;
     };
-    RunResult r{WIFEXITED(st) ? WEXITSTATUS(st) : -1, slurp(outFile), slurp(errFile)};
+    RunResult r{st >= 0 && WIFEXITED(st) ? WEXITSTATUS(st) : -1, slurp(outFile), slurp(errFile)};
     std::filesystem::remove(outFile);
     std::filesystem::remove(errFile);
     return r;
+}
+/// A program of that name in one of PATH's folders.
+inline bool onPath(const std::string& name) {
+    const char* path = std::getenv("PATH");
+    std::string rest = path ? path : "";
+    while (!rest.empty()) {
+        auto colon = rest.find(':');
+        std::string dir = rest.substr(0, colon);
+        rest = colon == std::string::npos ? "" : rest.substr(colon + 1);
+        if (!dir.empty() && access((std::filesystem::path(dir) / name).c_str(), X_OK) == 0) return true;
+    }
+    return false;
+}
+/// Runs the game binary with arguments.
+inline RunResult run(const std::vector<std::string>& args) {
+    std::vector<std::string> argv{binaryPath()};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return runProgram(argv);
 }
 
 }  // namespace e2e

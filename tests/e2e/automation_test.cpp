@@ -202,13 +202,59 @@ TEST(PipeHost, AHostThatCannotStartIsABadOption) {
 namespace {
 
 TEST(Window, TheWindowedGameRunsAFewFramesOfALevelUnderAVirtualDisplay) {
-    if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "xvfb-run is not installed";
+    if (!e2e::onPath("xvfb-run")) GTEST_SKIP() << "xvfb-run is not installed";
     auto dir = std::filesystem::temp_directory_path() / ("ragbrawl-window-" + std::to_string(getpid()));
-    std::string cmd = "xvfb-run -a -s '-screen 0 1280x720x24' '" + e2e::binaryPath() + "' --scene 2 --frames 30 --data-dir '" +
-                      dir.string() + "' </dev/null >/dev/null 2>&1";
-    int st = std::system(cmd.c_str());
-    EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0) << "status " << st;
+    auto r = e2e::runProgram({"xvfb-run", "-a", "-s", "-screen 0 1280x720x24", e2e::binaryPath(), "--scene", "2", "--frames", "30",
+                              "--data-dir", dir.string()});
+    EXPECT_EQ(r.status, 0) << r.err;
     std::filesystem::remove_all(dir);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Automation, ClassWideFieldsWorkFromTheTitleAndALevelLoadResetsThemOnce) {
+    AutomationClient c({"--scene", "1"});
+    Value got = c.request({{"cmd", "get"}, {"component", "EnemyFall"}, {"field", "PlayerDamage"}});
+    ASSERT_TRUE(got.find("ok")->asBool()) << got.dump();
+    EXPECT_EQ(got.find("value")->asInt(), 1);
+    EXPECT_TRUE(c.request({{"cmd", "set"}, {"component", "EnemyFall"}, {"field", "PlayerDamage"}, {"value", 4}}).find("ok")->asBool());
+    EXPECT_EQ(c.request({{"cmd", "get"}, {"component", "EnemyFall"}, {"field", "PlayerDamage"}}).find("value")->asInt(), 4);
+
+    c.request({{"cmd", "load_scene"}, {"index", 2}});
+    c.request({{"cmd", "step"}, {"frames", 3}});
+    EXPECT_EQ(c.request({{"cmd", "get"}, {"component", "EnemyFall"}, {"field", "PlayerDamage"}}).find("value")->asInt(), 1);
+    int resets = 0;
+    for (auto& ev : c.eventsOf("log"))
+        if (ev.find("text")->asString().find("玩家目前的攻击力为 4") != std::string::npos) ++resets;
+    EXPECT_EQ(resets, 1) << "one log line for the whole level, not one per enemy";
+    EXPECT_EQ(c.closeAndWait(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Automation, AnArrowKeySteersTheFighterAsAKeyboardDoes) {
+    AutomationClient c({"--scene", "2"});
+    c.request({{"cmd", "step"}, {"frames", 5}});
+    auto guide = [&] {
+        Value r = c.request({{"cmd", "find"}, {"component", "CharacterMover"}});
+        EXPECT_TRUE(r.find("found") && r.find("found")->asBool()) << r.dump();
+        return r.find("position")->asVec3();
+    };
+    engine::Vec3 before = guide();
+    ASSERT_TRUE(c.request({{"cmd", "key"}, {"key", "Up"}, {"action", "down"}}).find("ok")->asBool());
+    c.request({{"cmd", "advance"}, {"seconds", 1.0}});
+    engine::Vec3 held = guide();
+    EXPECT_GT((held - before).length(), 0.5f) << "the guide walks while Up is held";
+    c.request({{"cmd", "key"}, {"key", "Up"}, {"action", "up"}});
+    c.request({{"cmd", "advance"}, {"seconds", 0.5}});
+    engine::Vec3 stopped = guide();
+    c.request({{"cmd", "advance"}, {"seconds", 0.5}});
+    EXPECT_LT((guide() - stopped).length(), 0.1f) << "and stops once it is let go";
+    EXPECT_EQ(c.closeAndWait(), 0);
 }
 
 }  // namespace

@@ -2,14 +2,16 @@
 #include <gtest/gtest.h>
 
 #include "automation_client.h"
+#include "scenes/paths.h"
 
 using e2e::AutomationClient;
 using engine::Value;
+namespace paths = scenes::paths;
 
 namespace {
 
 Value get(AutomationClient& c, const std::string& object, const std::string& component, const std::string& field) {
-    Value r = c.request(R"({"cmd":"get","object":")" + object + R"(","component":")" + component + R"(","field":")" + field + R"("})");
+    Value r = c.request({{"cmd", "get"}, {"object", object}, {"component", component}, {"field", field}});
     EXPECT_TRUE(r.find("ok")->asBool()) << r.dump();
     return r.find("value") ? *r.find("value") : Value();
 }
@@ -32,7 +34,7 @@ TEST(Play, AFreshInstallPlaysLevelOneFromTheTitle) {
     EXPECT_TRUE(hostCalled(c, "ShowADOnStart"));
     c.request(R"({"cmd":"step","frames":12})");
     EXPECT_EQ(sceneIndex(c), 2);
-    EXPECT_EQ(get(c, "Canvas", "Menu", "targetScore").asInt(), 2);
+    EXPECT_EQ(get(c, paths::kCanvas, "Menu", "targetScore").asInt(), 2);
     Value fighter = c.request(R"({"cmd":"find","component":"PlayerController"})");
     EXPECT_TRUE(fighter.find("found")->asBool());
     // A tap that lands on something else is refused.
@@ -61,17 +63,17 @@ TEST(Play, TheArenaIsWonAtItsKnockOutTargetAndTheNextLevelIsSaved) {
     AutomationClient c({"--scene", "2"});
     c.request(R"({"cmd":"step","frames":2})");
     ASSERT_TRUE(c.request(R"({"cmd":"bot","on":true})").find("ok")->asBool());
-    int target = static_cast<int>(get(c, "Canvas", "Menu", "targetScore").asInt());
+    int target = static_cast<int>(get(c, paths::kCanvas, "Menu", "targetScore").asInt());
     int score = 0;
     for (int i = 0; i < 60 && score < target; ++i) {  // at most 60 s of game time
         c.request(R"({"cmd":"advance","seconds":1.0})");
-        score = static_cast<int>(get(c, "Canvas", "Menu", "Score").asInt());
+        score = static_cast<int>(get(c, paths::kCanvas, "Menu", "Score").asInt());
     }
     EXPECT_GE(score, target);
     c.request(R"({"cmd":"bot","on":false})");
     c.request(R"({"cmd":"advance","seconds":3.5})");
     EXPECT_TRUE(hostCalled(c, "ShowWin"));
-    Value next = c.request(R"({"cmd":"tap","object":"Canvas/WinPanel/Card/NextButton"})");
+    Value next = c.request(Value::Object{{"cmd", "tap"}, {"object", paths::kWinNextButton}});
     ASSERT_TRUE(next.find("ok")->asBool()) << next.dump();
     EXPECT_TRUE(hostCalled(c, "ShowStart"));
     c.request(R"({"cmd":"step","frames":12})");
@@ -111,19 +113,19 @@ namespace {
 TEST(Play, HelpRefillsHpAfterAWatchedVideo) {
     AutomationClient c({"--scene", "2"});
     c.request(R"({"cmd":"step","frames":5})");
-    std::string hx = get(c, "Canvas", "Menu", "hx").asString();
+    std::string hx = get(c, paths::kCanvas, "Menu", "hx").asString();
     ASSERT_FALSE(hx.empty());
-    EXPECT_TRUE(c.request(R"({"cmd":"set","object":")" + hx + R"(","component":"PlayerFall","field":"Hp","value":3})")
+    EXPECT_TRUE(c.request({{"cmd", "set"}, {"object", hx}, {"component", "PlayerFall"}, {"field", "Hp"}, {"value", 3}})
                     .find("ok")->asBool());
-    EXPECT_TRUE(c.request(R"({"cmd":"tap","object":"Canvas/Controls/HelpButton"})").find("ok")->asBool());
+    EXPECT_TRUE(c.request(Value::Object{{"cmd", "tap"}, {"object", paths::kHelpButton}}).find("ok")->asBool());
     EXPECT_EQ(c.request(R"({"cmd":"time_scale"})").find("time_scale")->asNumber(), 0.0);
-    EXPECT_TRUE(c.request(R"({"cmd":"tap","object":"Vorn_TipeManager/TipPanel/Card/ConfirmButton"})").find("ok")->asBool());
+    EXPECT_TRUE(c.request(Value::Object{{"cmd", "tap"}, {"object", paths::kTipConfirmButton}}).find("ok")->asBool());
     EXPECT_TRUE(hostCalled(c, "ShowVideo"));
     EXPECT_EQ(get(c, hx, "PlayerFall", "Hp").asInt(), 3) << "nothing before the video is watched";
     Value sent = c.request(R"({"cmd":"send_message","object":"Vorn_RewardManager","method":"RewardCallBack","value":""})");
     EXPECT_EQ(sent.find("delivered")->asInt(), 1);
     EXPECT_EQ(get(c, hx, "PlayerFall", "Hp").asInt(), 10);
-    EXPECT_TRUE(c.request(R"({"cmd":"tap","object":"Canvas/PausePanel/Card/ResumeButton"})").find("ok")->asBool());
+    EXPECT_TRUE(c.request(Value::Object{{"cmd", "tap"}, {"object", paths::kPauseResumeButton}}).find("ok")->asBool());
     EXPECT_EQ(c.request(R"({"cmd":"time_scale"})").find("time_scale")->asNumber(), 1.0);
     EXPECT_EQ(c.closeAndWait(), 0);
 }
@@ -131,20 +133,20 @@ TEST(Play, HelpRefillsHpAfterAWatchedVideo) {
 TEST(Play, DeathOffersAReviveThatARewardedVideoGrants) {
     AutomationClient c({"--scene", "2"});
     c.request(R"({"cmd":"step","frames":5})");
-    std::string hx = get(c, "Canvas", "Menu", "hx").asString();
-    c.request(R"({"cmd":"set","object":")" + hx + R"(","component":"PlayerFall","field":"Hp","value":1})");
+    std::string hx = get(c, paths::kCanvas, "Menu", "hx").asString();
+    c.request({{"cmd", "set"}, {"object", hx}, {"component", "PlayerFall"}, {"field", "Hp"}, {"value", 1}});
     // Standing still, the enemies come and punch.
     bool offered = false;
     for (int i = 0; i < 40 && !offered; ++i) {
         c.request(R"({"cmd":"advance","seconds":0.5})");
-        Value panel = c.request(R"({"cmd":"find","name":"Vorn_TipeManager/TipPanel"})");
+        Value panel = c.request(Value::Object{{"cmd", "find"}, {"name", paths::kTipPanel}});
         offered = panel.find("found")->asBool() && panel.find("active")->asBool();
     }
     ASSERT_TRUE(offered) << "an enemy punch at 1 HP opens the revive offer";
     EXPECT_EQ(get(c, hx, "PlayerFall", "Hp").asInt(), 0);
     Value info = c.request(R"({"cmd":"get","object":"Vorn_TipeManager/TipPanel/Card/InfoText","component":"Text","field":"text"})");
     EXPECT_EQ(info.find("value")->asString(), "您已死亡，是否观看视频原地复活？");
-    c.request(R"({"cmd":"tap","object":"Vorn_TipeManager/TipPanel/Card/ConfirmButton"})");
+    c.request(Value::Object{{"cmd", "tap"}, {"object", paths::kTipConfirmButton}});
     c.request(R"({"cmd":"send_message","object":"Vorn_RewardManager","method":"RewardCallBack","value":""})");
     EXPECT_EQ(get(c, hx, "PlayerFall", "Hp").asInt(), 10) << "revived with full HP";
     EXPECT_EQ(c.closeAndWait(), 0);
@@ -178,7 +180,7 @@ engine::Vec3 flatForward(const Value& rotation) {
 TEST(Play, SteeringAndPunchingByHandWinsTheArena) {
     AutomationClient c({"--scene", "2"});
     c.request(R"({"cmd":"step","frames":3})");
-    int target = static_cast<int>(get(c, "Canvas", "Menu", "targetScore").asInt());
+    int target = static_cast<int>(get(c, paths::kCanvas, "Menu", "targetScore").asInt());
     // Steering is relative to the camera's heading, as the player sees it.
     engine::Vec3 fwd = flatForward(*c.request(R"({"cmd":"find","name":"Main Camera"})").find("rotation"));
     engine::Vec3 right = engine::cross(engine::Vec3::up(), fwd);
@@ -201,12 +203,11 @@ TEST(Play, SteeringAndPunchingByHandWinsTheArena) {
         if (best < 1e9f) {
             engine::Vec3 dir = engine::Vec3{aim.x - me.x, 0, aim.z - me.z}.normalized();
             float k = best < 1.3f ? 0.15f : 1.0f;
-            c.request(R"({"cmd":"steer","x":)" + std::to_string(engine::dot(dir, right) * k) + R"(,"y":)" +
-                      std::to_string(engine::dot(dir, fwd) * k) + "}");
+            c.request({{"cmd", "steer"}, {"x", engine::dot(dir, right) * k}, {"y", engine::dot(dir, fwd) * k}});
             if (best < 1.3f) c.request(R"({"cmd":"key","key":"F"})");
         }
         c.request(R"({"cmd":"advance","seconds":0.1})");
-        score = static_cast<int>(get(c, "Canvas", "Menu", "Score").asInt());
+        score = static_cast<int>(get(c, paths::kCanvas, "Menu", "Score").asInt());
     }
     EXPECT_GE(score, target) << "steering and punching knocked out the level's target";
     EXPECT_EQ(c.closeAndWait(), 0);

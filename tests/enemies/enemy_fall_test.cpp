@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "support/framework_reset.h"
 #include "enemies/enemy_rig.h"
 
 using namespace engine;
@@ -11,8 +12,7 @@ namespace {
 class EnemyFallTest : public ::testing::Test, public testing_support::SceneFixture {
 protected:
     void SetUp() override {
-        EnemyFall::PlayerDamage = 1;
-        breakables::DamageNumManager::instance.reset();
+        testing_support::resetFrameworkStatics();
     }
     std::vector<std::string> numbers() {
         std::vector<std::string> out;

@@ -19,7 +19,7 @@ struct EnemyRig {
     std::vector<engine::GameObject*> parts;
 
     explicit EnemyRig(engine::Engine& eng, int hp = 3) : e(eng) {
-        e.beginBuild();
+        std::optional<engine::BuildScope> build(std::in_place, e);
         canvas = &e.createObject("Canvas");
         menu = &canvas->addComponent<match::Menu>();
         menu->targetScore = 3;
@@ -96,7 +96,7 @@ struct EnemyRig {
         fallTrigger = &e.createObject("FallTrigger");
         fallTrigger->transform().setPosition({0, -50, 0});
         fallTrigger->addComponent<engine::BoxCollider>().setTrigger(true);
-        e.endBuild();
+        build.reset();
     }
     engine::Collider& fist() { return fistObj->requireComponent<engine::BoxCollider>(); }
     engine::Collider& fallZone() { return fallTrigger->requireComponent<engine::BoxCollider>(); }

@@ -1,3 +1,4 @@
+#include <optional>
 #include <gtest/gtest.h>
 
 #include "enemies/enemies.h"
@@ -15,7 +16,7 @@ class PursuitTest : public ::testing::Test, public testing_support::SceneFixture
 protected:
     void SetUp() override {
         e.service<Physics>().setGravity({0, 0, 0});
-        e.beginBuild();
+        std::optional<engine::BuildScope> build(std::in_place, e);
         player = &spawn("ColPlayer");
         player->addComponent<CapsuleCollider>();
         player->transform().setPosition({0, 0, 2});
@@ -50,7 +51,7 @@ protected:
         pf->rightHitbox = box("RightFist");
         pf->leftHitbox = box("LeftFist");
         pf->hitIndex = 1.0f;
-        e.endBuild();
+        build.reset();
         step();
     }
     bool on(const Ref<GameObject>& g) { return g->requireComponent<BoxCollider>().enabled(); }
@@ -61,7 +62,8 @@ protected:
 };
 
 TEST_F(PursuitTest, InRangeTheEnemyStopsAndJabsRightThenLeft) {
-    e.time().inFixedTimeStep = true;
+    // Stays are called by hand here, as the physics step would inside a fixed step.
+    const_cast<Time&>(e.time()).inFixedTimeStep = true;
     pf->onTriggerStay(playerCol());
     EXPECT_EQ(waypoint->transform().parent(), &waypoints->transform());
     EXPECT_TRUE(on(pf->rightHitbox)) << "hitCounter 0 punches at once";
@@ -76,7 +78,6 @@ TEST_F(PursuitTest, InRangeTheEnemyStopsAndJabsRightThenLeft) {
     EXPECT_FALSE(on(pf->leftHitbox));
     // The counter only runs down while the fighter stays in range, one physics step at a time.
     int stays = 0;
-    e.time().deltaTime = Time::fixedDeltaTime;
     while (!on(pf->rightHitbox) && stays < 100) {
         pf->onTriggerStay(playerCol());
         ++stays;
@@ -107,7 +108,7 @@ TEST_F(PursuitTest, LeavingMakesTheTargetFollowTheFighterAndStrangersAreIgnored)
 }
 
 TEST_F(PursuitTest, PropsAreGrabbedCarriedAndThrownAsFists) {
-    e.beginBuild();
+    std::optional<engine::BuildScope> build2(std::in_place, e);
     auto& prop = spawn("Crate");
     prop.setTag("Prop");
     prop.transform().setPosition({0, 0, -5});
@@ -126,7 +127,7 @@ TEST_F(PursuitTest, PropsAreGrabbedCarriedAndThrownAsFists) {
     Collider& other = named("Enemy");
     other.gameObject().setTag("Grabs");
     Collider& toss = named("LeftThrow");
-    e.endBuild();
+    build2.reset();
 
     item.onTriggerEnter(other);
     EXPECT_FALSE(rb.isKinematic()) << "other names have no effect, whatever their tag";

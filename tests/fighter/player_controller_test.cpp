@@ -1,3 +1,4 @@
+#include <optional>
 #include <gtest/gtest.h>
 
 #include "enemies/enemy_rig.h"
@@ -13,7 +14,7 @@ class PlayerControllerTest : public ::testing::Test, public testing_support::Sce
 protected:
     void SetUp() override {
         e.service<Physics>().setGravity({0, 0, 0});
-        e.beginBuild();
+        std::optional<engine::BuildScope> build(std::in_place, e);
         auto body = [&](const char* name, Vec3 at) {
             auto& go = spawn(name);
             go.transform().setPosition(at);
@@ -56,7 +57,7 @@ protected:
         pc.rightGrab = trigger("RightGrab");
         pc.leftThrow = trigger("LeftThrow");
         pc.rightThrow = trigger("RightThrow");
-        e.endBuild();
+        build.reset();
         step();
     }
     bool boxOn(const Ref<GameObject>& go) { return go->requireComponent<BoxCollider>().enabled(); }
@@ -87,7 +88,7 @@ TEST_F(PlayerControllerTest, PunchesAlternateAndEachFistVolumeLastsHalfASecond) 
     e.input().queueKeyPress(Key::F);
     step();
     EXPECT_TRUE(boxOn(ctl->rightHitbox));
-    e.time().timeScale = 0;
+    e.setTimeScale(0);
     step(100);
     EXPECT_TRUE(boxOn(ctl->rightHitbox));
 }

@@ -1,3 +1,4 @@
+#include <optional>
 #include <gtest/gtest.h>
 
 #include "ads/ads.h"
@@ -25,7 +26,7 @@ protected:
         dialog = &testing_support::makeDialog(e);
     }
     PlayerFall& fighter(int hp) {
-        e.beginBuild();
+        std::optional<engine::BuildScope> build(std::in_place, e);
         auto body = [&](const char* n, Vec3 at) {
             auto& g = spawn(n);
             g.transform().setPosition(at);
@@ -83,7 +84,7 @@ protected:
         pf.Controls = controls;
         pf.Tutor = tutor;
         pf.tutorTrigger = &zoneObj;
-        e.endBuild();
+        build.reset();
         step();
         return pf;
     }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "support/framework_reset.h"
 #include "breakables/spawn_glass.h"
 #include "enemies/enemy_rig.h"
 #include "engine/render/render.h"
@@ -12,8 +13,7 @@ namespace {
 class HitFeedbackTest : public ::testing::Test, public testing_support::SceneFixture {
 protected:
     void SetUp() override {
-        enemies::EnemyFall::PlayerDamage = 1;
-        breakables::DamageNumManager::instance.reset();
+        testing_support::resetFrameworkStatics();
         e.service<Physics>().setGravity({0, 0, 0});
         rig = std::make_unique<testing_support::EnemyRig>(e, 3);
         cam = &spawn("Main Camera");
@@ -40,11 +40,11 @@ TEST_F(HitFeedbackTest, ALandedPunchStopsTimeBrieflyAndShakesTheCamera) {
 
 TEST_F(HitFeedbackTest, APauseDuringTheHitStopStaysAndShakeCanBeSwitchedOff) {
     rig->fall->onTriggerEnter(rig->fist());
-    e.time().timeScale = 0;  // the player pauses at once
+    e.setTimeScale(0);  // the player pauses at once
     step(10);
     EXPECT_EQ(e.time().timeScale, 0.0f);
 
-    e.time().timeScale = 1;
+    e.setTimeScale(1);
     e.prefs().set("CameraShake", 0);
     fb->setEnabled(false);
     fb->setEnabled(true);

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "support/framework_reset.h"
 #include "breakables/breakables.h"
 #include "engine/anim/animator.h"
 
@@ -77,8 +78,7 @@ struct Problems {
 class ArenaTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        // PlayerDamage is class-wide; the damage-number manager a single instance per run.
-        enemies::EnemyFall::PlayerDamage = 1;
+        testing_support::resetFrameworkStatics();
     }
     void run(engine::Engine& e, double seconds) {
         for (int i = 0, n = static_cast<int>(std::lround(seconds / kDt)); i < n; ++i) e.frame(kDt);

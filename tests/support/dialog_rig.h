@@ -1,5 +1,6 @@
 // The confirm dialog as the scenes build it, for tests of its callers.
 #pragma once
+#include <optional>
 #include <string>
 
 #include "scenes/ui_builder.h"
@@ -8,10 +9,10 @@
 namespace testing_support {
 
 inline uikit::VornTipeManager& makeDialog(engine::Engine& e, const std::string& name = "Vorn_TipeManager") {
-    e.beginBuild();
+    std::optional<engine::BuildScope> build(std::in_place, e);
     auto& m = scenes::ui::confirmDialog(e);
     m.gameObject().setName(name);
-    e.endBuild();
+    build.reset();
     return m;
 }
 

@@ -1,11 +1,14 @@
-// Puts the framework's class-wide state back and gives an engine the script host, so each
-// test starts as a fresh run of the game.
+// Puts every class-wide state of the game back (single instances, PlayerDamage, the pending
+// reward action, class-wide events) and gives an engine the script host, so each test starts as
+// a fresh run of the game. New class-wide state of the game is reset here and nowhere else.
 #pragma once
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "ads/ads.h"
+#include "breakables/breakables.h"
+#include "enemies/enemies.h"
 #include "engine/core/engine.h"
 #include "uikit/vorn_tipe_manager.h"
 
@@ -16,6 +19,10 @@ inline void resetFrameworkStatics() {
     ads::VornRewardManager::instance.reset();
     ads::VornRewardManager::rewardAction = nullptr;
     ads::VornADManager::_instance.reset();
+    breakables::DamageNumManager::instance.reset();
+    breakables::SpawnGlass::shattered.clear();
+    enemies::EnemyFall::PlayerDamage = 1;
+    enemies::EnemyFall::hitByPlayer.clear();
 }
 
 /// Installs a script host whose successful calls are appended to `calls`.

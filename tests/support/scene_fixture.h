@@ -1,5 +1,6 @@
 // A small engine in a test: spawn objects and step frames in a line each.
 #pragma once
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -70,12 +71,12 @@ public:
     }
     /// A probe labelled `label` on a new object `name`.
     Probe& probe(const std::string& name, const std::string& label, engine::GameObject* parent = nullptr) {
-        e.beginBuild();
+        std::optional<engine::BuildScope> build(std::in_place, e);
         auto& go = spawn(name, parent);
         auto& p = go.addComponent<Probe>();
         p.journal = &journal;
         p.label = label;
-        e.endBuild();
+        build.reset();
         return p;
     }
     void step(int frames = 1, double dt = 1.0 / 50.0) {

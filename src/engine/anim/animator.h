@@ -31,4 +31,7 @@ private:
     std::vector<std::pair<std::string, float>> params;  // few entries: a flat list beats a map
 };
 
+/// Registers this folder's component types by name (see registerType).
+void registerAnimTypes();
+
 }  // namespace engine

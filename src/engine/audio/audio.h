@@ -139,4 +139,7 @@ struct FieldCodec<AudioClipPtr> {
     static std::string from(AudioClipPtr& c, const Value& x, Engine& e);
 };
 
+/// Registers this folder's component types by name (see registerType).
+void registerAudioTypes();
+
 }  // namespace engine

@@ -1,4 +1,5 @@
 #include "component.h"
+#include "reflect.h"
 
 #include "engine.h"
 
@@ -29,12 +30,7 @@ void Component::stopAllRoutines() { engine().scheduler().stopAll(this); }
 void Component::invoke(std::string_view op, float delay) { invokeRepeating(op, delay, -1); }
 
 void Component::invokeRepeating(std::string_view op, float delay, float rate) {
-    const OpInfo* info = typeInfo->op(op);
-    if (!info) {
-        log().warning("Trying to Invoke method: " + std::string(className()) + "." + std::string(op) + " couldn't be called.");
-        return;
-    }
-    auto call = info->call;
+    auto call = requireOp(*this, op, "delayed call").call;
     engine().addInvoke(*this, std::string(op), [this, call] { call(*this); }, delay, rate);
 }
 
@@ -42,7 +38,7 @@ void Component::cancelInvoke() { engine().cancelInvokes(*this, {}, true); }
 void Component::cancelInvoke(std::string_view op) { engine().cancelInvokes(*this, op, false); }
 bool Component::isInvoking(std::string_view op) const { return engine().isInvoking(*this, op); }
 
-Time& Component::time() const { return engine().time(); }
+const Time& Component::time() const { return engine().time(); }
 Input& Component::input() const { return engine().input(); }
 Log& Component::log() const { return engine().log(); }
 Random& Component::random() const { return engine().random(); }

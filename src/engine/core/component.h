@@ -77,7 +77,7 @@ public:
     bool isInvoking(std::string_view op) const;
 
     // Services of the engine this component lives in.
-    Time& time() const;
+    const Time& time() const;
     Input& input() const;
     Log& log() const;
     Random& random() const;
@@ -116,5 +116,8 @@ constexpr unsigned char stepsOf() {
     return s;
 }
 }  // namespace detail
+
+/// Registers this folder's component types by name (see registerType).
+void registerCoreTypes();
 
 }  // namespace engine

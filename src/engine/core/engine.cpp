@@ -1,5 +1,8 @@
 #include "engine.h"
 
+#include <cmath>
+#include <exception>
+
 #include <algorithm>
 
 namespace engine {
@@ -155,6 +158,33 @@ void Engine::setObjectActive(GameObject& go, bool on) {
     }
 }
 
+bool Engine::setTimeScale(float scale) {
+    if (!std::isfinite(scale) || scale < 0) {
+        logger.warning("time scale " + std::to_string(scale) + " refused: it must be finite and not negative");
+        return false;
+    }
+    clock.timeScale = scale;
+    return true;
+}
+
+BuildScope::BuildScope(Engine& e) : eng(e), mark(e.builtObjects.size()), exceptionsAtStart(std::uncaught_exceptions()) {
+    eng.beginBuild();
+}
+
+BuildScope::~BuildScope() {
+    if (std::uncaught_exceptions() > exceptionsAtStart) eng.abandonBuild(mark);
+    eng.endBuild();
+}
+
+void Engine::abandonBuild(std::size_t mark) {
+    // Newest first, so children made after their parent go before it takes them along.
+    while (builtObjects.size() > mark) {
+        Ref<GameObject> r = builtObjects.back();
+        builtObjects.pop_back();
+        if (GameObject* g = r.get(); g && !g->destroying) destroyImmediate(*g);
+    }
+}
+
 void Engine::beginBuild() { ++buildDepth; }
 
 void Engine::endBuild() {
@@ -170,35 +200,21 @@ void Engine::endBuild() {
 }
 
 GameObject& Engine::instantiate(const Template& t, Vec3 position, Quat rotation, Transform* parent) {
-    beginBuild();
-    GameObject* made = nullptr;
-    try {
-        made = &t.build(*this);
-    } catch (...) {
-        endBuild();
-        throw;
-    }
-    made->setName(t.name + "(Clone)");
-    if (parent) made->tf.setParent(parent, false);
-    made->tf.setPosition(position);
-    made->tf.setRotation(rotation);
-    endBuild();
-    return *made;
+    auto scope = buildScope();
+    GameObject& made = t.build(*this);
+    made.setName(t.name + "(Clone)");
+    if (parent) made.tf.setParent(parent, false);
+    made.tf.setPosition(position);
+    made.tf.setRotation(rotation);
+    return made;
 }
 
 GameObject& Engine::instantiate(const Template& t, Transform* parent) {
-    beginBuild();
-    GameObject* made = nullptr;
-    try {
-        made = &t.build(*this);
-    } catch (...) {
-        endBuild();
-        throw;
-    }
-    made->setName(t.name + "(Clone)");
-    if (parent) made->tf.setParent(parent, false);
-    endBuild();
-    return *made;
+    auto scope = buildScope();
+    GameObject& made = t.build(*this);
+    made.setName(t.name + "(Clone)");
+    if (parent) made.tf.setParent(parent, false);
+    return made;
 }
 
 GameObject* Engine::instantiate(std::string_view templateName, Vec3 position, Quat rotation) {

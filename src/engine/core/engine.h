@@ -47,6 +47,23 @@ public:
     virtual ~Service() = default;
 };
 
+class Engine;
+
+/// One build, open while the guard lives. A builder that throws leaves the engine as it found
+/// it: the objects made inside the failed scope are destroyed instead of woken.
+class [[nodiscard]] BuildScope {
+public:
+    explicit BuildScope(Engine& e);
+    ~BuildScope();
+    BuildScope(const BuildScope&) = delete;
+    BuildScope& operator=(const BuildScope&) = delete;
+
+private:
+    Engine& eng;
+    std::size_t mark;
+    int exceptionsAtStart;
+};
+
 class Engine {
 public:
     explicit Engine(EngineOptions opts = {});
@@ -54,7 +71,11 @@ public:
     Engine(const Engine&) = delete;
     Engine& operator=(const Engine&) = delete;
 
-    Time& time() { return clock; }
+    /// The clocks, read-only: only the frame advances them.
+    const Time& time() const { return clock; }
+    /// The pause switch: 0 stops game time and physics, 1 runs them. The one way to change it, so
+    /// hit-stop, pause panels and dialogs share it. A negative or non-finite scale is refused (false).
+    bool setTimeScale(float scale);
     Input& input() { return in; }
     Log& log() { return logger; }
     Prefs& prefs() { return *preferences; }
@@ -120,9 +141,10 @@ public:
     int sendMessage(std::string_view object, std::string_view method, const std::string& value);
 
     /// Lifecycle calls of objects made inside a build wait until the build ends, so builders
-    /// can set fields first (scene loads and instantiate use this).
-    void beginBuild();
-    void endBuild();
+    /// can set fields first (scene loads and instantiate use this). Builds nest; the outermost
+    /// one's end awakes everything made inside it.
+    [[nodiscard]] BuildScope buildScope() { return BuildScope(*this); }
+    bool building() const { return buildDepth > 0; }
 
     // ---- the frame ----
     /// Runs one frame of `realDt` seconds of real time.
@@ -158,6 +180,10 @@ public:
     Component& attachComponent(GameObject& go, std::unique_ptr<Component> c, const TypeInfo& type, unsigned char steps);
 
 private:
+    friend class BuildScope;
+    void beginBuild();
+    void endBuild();
+    void abandonBuild(std::size_t mark);
     friend class Scenes;
     void activate(GameObject& go);
     void enableComponent(Component& c);

@@ -102,6 +102,9 @@ void Input::beginFrame() {
         (e.down ? down : up)[i] = true;
     }
     keyQueue = std::move(later);
+    // The arrow keys steer wherever their presses come from: a keyboard, automation or a replay.
+    auto axis = [this](Key plus, Key minus) { return (held[idx(plus)] ? 1.0f : 0.0f) - (held[idx(minus)] ? 1.0f : 0.0f); };
+    steer[static_cast<int>(SteerSource::Keyboard)] = {axis(Key::Right, Key::Left), axis(Key::Up, Key::Down)};
 
     std::vector<PointerEvent> pending;
     bool pointerChanged = false;

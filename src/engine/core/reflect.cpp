@@ -1,6 +1,10 @@
 #include "reflect.h"
 
+#include <cxxabi.h>
+
+#include <cstdlib>
 #include <map>
+#include <stdexcept>
 
 #include "engine.h"
 
@@ -13,7 +17,20 @@ std::map<std::string, const TypeInfo*, std::less<>>& registry() {
 }
 }  // namespace
 
-void TypeInfo::add(const TypeInfo* t) { registry()[t->name] = t; }
+void TypeInfo::add(const TypeInfo* t) {
+    auto [it, added] = registry().emplace(t->name, t);
+    if (!added && it->second != t)
+        throw std::logic_error("component type name \"" + t->name + "\" registered twice: by " + it->second->cppName + " and by " +
+                               t->cppName);
+}
+
+std::string cppTypeName(const std::type_info& t) {
+    int status = 0;
+    char* d = abi::__cxa_demangle(t.name(), nullptr, nullptr, &status);
+    std::string out = status == 0 && d ? d : t.name();
+    std::free(d);
+    return out;
+}
 
 const TypeInfo* TypeInfo::find(std::string_view name) {
     auto& r = registry();
@@ -60,6 +77,12 @@ bool TypeInfo::isA(std::string_view n) const {
     for (const TypeInfo* t = this; t; t = t->base)
         if (t->name == n) return true;
     return false;
+}
+
+const OpInfo& requireOp(const Component& target, std::string_view op, std::string_view what) {
+    if (const OpInfo* o = target.type().op(op)) return *o;
+    throw WiringError(std::string(what) + ": object " + objectPath(&target.gameObject()) + ": component " + target.type().name +
+                      " has no operation \"" + std::string(op) + "\"");
 }
 
 GameObject* resolveObjectPath(Engine& e, std::string_view path) { return e.find(path, true); }

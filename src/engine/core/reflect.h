@@ -5,9 +5,11 @@
 #pragma once
 #include <functional>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <typeinfo>
 #include <vector>
 
 #include "event.h"
@@ -45,6 +47,7 @@ struct TypeInfo {
     std::vector<OpInfo> ops;
     std::vector<MessageInfo> messages;
     std::function<Component&(GameObject&)> create;
+    std::string cppName;  ///< the C++ class, for messages about clashing names
 
     const FieldInfo* field(std::string_view n) const;
     const OpInfo* op(std::string_view n) const;
@@ -59,9 +62,27 @@ struct TypeInfo {
     static const TypeInfo* find(std::string_view name);
     static std::vector<const TypeInfo*> all();
 
-private:
+    /// Registers `t` under its name. Throws std::logic_error when another type already holds the name.
     static void add(const TypeInfo* t);
 };
+
+/// Puts `T` in the registry now, so lookups by name find it before anything creates one.
+template <class T>
+void registerType() {
+    TypeInfo::of<T>();
+}
+
+/// The C++ name of a type, demangled.
+std::string cppTypeName(const std::type_info& t);
+
+/// A binding by name (a listener, a delayed call) to something the target type does not declare.
+/// Thrown where the scene is built, so a misspelt name fails the build instead of a dead button.
+class WiringError : public std::logic_error {
+public:
+    using std::logic_error::logic_error;
+};
+/// Throws WiringError unless `target`'s type declares the operation `op`.
+const OpInfo& requireOp(const Component& target, std::string_view op, std::string_view what);
 
 /// Helpers the field codecs need from the engine.
 GameObject* resolveObjectPath(Engine& e, std::string_view path);
@@ -289,7 +310,8 @@ const TypeInfo& TypeInfo::of() {
     static const TypeInfo* info = [] {
         auto* t = new TypeInfo();  // lives for the process, like the type itself
         t->name = std::string(T::typeName);
-        if constexpr (!std::is_abstract_v<T>)
+        t->cppName = cppTypeName(typeid(T));
+        if constexpr (!std::is_abstract_v<T> && !std::is_same_v<T, Component>)  // the bare base is never made by name
             t->create = [](GameObject& go) -> Component& { return go.addComponent<T>(); };
         TypeBuilder<T> b(*t);
         T::reflect(b);

@@ -69,13 +69,12 @@ void Scenes::loadNow(int buildIndex) {
     eng.unloadSceneObjects();
     current = {buildIndex, it->second.name, false};
     auto build = it->second.build;
-    eng.beginBuild();
     try {
+        auto scope = eng.buildScope();
         if (build) build(eng);
     } catch (const std::exception& e) {
         eng.log().error("scene " + std::to_string(buildIndex) + " (" + current.name + ") failed to build: " + e.what());
     }
-    eng.endBuild();
     current.isLoaded = true;
     SceneInfo info = current;
     sceneLoaded.raise(info);

@@ -118,4 +118,7 @@ private:
     void stepAgent(NavMeshAgent& a, float dt);
 };
 
+/// Registers this folder's component types by name (see registerType).
+void registerNavTypes();
+
 }  // namespace engine

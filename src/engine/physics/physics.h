@@ -339,4 +339,7 @@ private:
     int hookId = 0, unloadHook = 0;
 };
 
+/// Registers this folder's component types by name (see registerType).
+void registerPhysicsTypes();
+
 }  // namespace engine

@@ -21,7 +21,7 @@ const std::array<RagdollPart, 11>& standardRagdoll() {
 
 Ragdoll buildRagdoll(Engine& e, const std::string& name, Vec3 feet) {
     Ragdoll r;
-    e.beginBuild();
+    auto scope = e.buildScope();
     r.root = &e.createObject(name);
     r.root->transform().setPosition(feet);
     for (const auto& p : standardRagdoll()) {
@@ -54,7 +54,6 @@ Ragdoll buildRagdoll(Engine& e, const std::string& name, Vec3 feet) {
         j.twistLimit = p.limits.z;
         r.joints.push_back(&j);
     }
-    e.endBuild();
     return r;
 }
 

@@ -153,11 +153,6 @@ void Platform::resized() {
     if (w > 0 && h > 0) eng.service<Ui>().setScreenSize(w, h);
 }
 
-void Platform::updateKeyboardSteer() {
-    Vec2 s{(arrows[1] ? 1.0f : 0.0f) - (arrows[0] ? 1.0f : 0.0f), (arrows[2] ? 1.0f : 0.0f) - (arrows[3] ? 1.0f : 0.0f)};
-    eng.input().setSteering(SteerSource::Keyboard, s);
-}
-
 void Platform::handle(const void* raw) {
     const SDL_Event& ev = *static_cast<const SDL_Event*>(raw);
     Input& in = eng.input();
@@ -179,8 +174,6 @@ void Platform::handle(const void* raw) {
                     // Keys let go while another window has focus would stay held.
                     for (int k = 1; k < static_cast<int>(Key::Count); ++k)
                         if (in.getKey(static_cast<Key>(k))) in.queueKey(static_cast<Key>(k), false);
-                    std::fill(std::begin(arrows), std::end(arrows), false);
-                    updateKeyboardSteer();
                     break;
                 default: break;
             }
@@ -191,11 +184,6 @@ void Platform::handle(const void* raw) {
             bool down = ev.type == SDL_KEYDOWN;
             Key k = keyFromScancode(ev.key.keysym.scancode);
             in.queueKey(k, down);
-            int a = k == Key::Left ? 0 : k == Key::Right ? 1 : k == Key::Up ? 2 : k == Key::Down ? 3 : -1;
-            if (a >= 0) {
-                arrows[a] = down;
-                updateKeyboardSteer();
-            }
             break;
         }
         case SDL_MOUSEBUTTONDOWN:

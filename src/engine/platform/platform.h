@@ -43,7 +43,6 @@ public:
 private:
     Platform(Engine& e) : eng(e) {}
     void handle(const void* sdlEvent);
-    void updateKeyboardSteer();
     void resized();
 
     Engine& eng;
@@ -52,7 +51,6 @@ private:
     void* pad = nullptr;      // SDL_GameController
     int padId = -1;
     bool closed = false, isMinimized = false, offscreen = false;
-    bool arrows[4] = {};  // left right up down
     std::string ctxName;
 };
 

@@ -277,4 +277,7 @@ private:
     int hook = 0;
 };
 
+/// Registers this folder's component types by name (see registerType).
+void registerRenderTypes();
+
 }  // namespace engine

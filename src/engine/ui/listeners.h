@@ -22,11 +22,20 @@ class ListenerList {
 public:
     using Fn = std::function<void(Args...)>;
 
-    /// Binds `target`'s public operation `op` as the scene does. False (nothing bound) when the type has no such operation.
-    bool addPersistent(Component& target, std::string_view op) {
-        if (!target.type().op(op)) return false;
+    /// Binds `target`'s public operation `op` as the scene does. Throws WiringError, naming the
+    /// object, the component and the name, when the type declares no such operation.
+    void addPersistent(Component& target, std::string_view op) {
+        requireOp(target, op, "listener");
         persistent.push_back({Ref<Component>(target), std::string(op), {}});
-        return true;
+    }
+    /// Binds a declared operation by member pointer, checked by the compiler and by reflection.
+    template <class T>
+    void addPersistent(T& target, void (T::*m)()) {
+        const OpInfo* o = TypeInfo::of<T>().opByKey(detail::MethodKey::of(nullptr, m));
+        if (!o)
+            throw WiringError("listener: object " + objectPath(&target.gameObject()) + ": component " + std::string(T::typeName) +
+                              " does not declare the bound operation");
+        persistent.push_back({Ref<Component>(target), o->name, {}});
     }
     /// Binds a plain callback as part of the scene's wiring.
     void addPersistent(Fn f) { persistent.push_back({{}, {}, std::move(f)}); }

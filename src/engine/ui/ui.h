@@ -410,4 +410,7 @@ private:
 /// with an enabled pointer handler; nullptr when none.
 GameObject* pointerReceiver(GameObject* go);
 
+/// Registers this folder's component types by name (see registerType).
+void registerUiTypes();
+
 }  // namespace engine

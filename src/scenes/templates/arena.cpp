@@ -16,7 +16,7 @@ GameObject& buildArenaPiece(engine::Engine& e, const ArenaPiece& piece) {
     std::string name = "Block";
     for (auto& [kind, n] : names)
         if (piece.kind == kind) name = n;
-    e.beginBuild();
+    auto scope = e.buildScope();
     auto& go = e.createObject(name);
     go.setLayer(T::kArenaLayer);
     if (piece.kind == "wall") go.setTag("forCrashes");
@@ -27,13 +27,12 @@ GameObject& buildArenaPiece(engine::Engine& e, const ArenaPiece& piece) {
     look.color = piece.color;
     // A blob under a long wall reads as a dark pool, not a shadow: only blocks keep theirs.
     look.castShadow = piece.kind == "block";
-    e.endBuild();
     return go;
 }
 
 GameObject& buildZone(engine::Engine& e, const ZoneSpec& zone) {
     const char* name = zone.kind == "fall" ? "FallTrigger" : zone.kind == "finish" ? "WinTrigger" : "TutorTrigger";
-    e.beginBuild();
+    auto scope = e.buildScope();
     auto& go = e.createObject(name);
     go.setLayer(T::kZones);
     go.transform().setPosition(zone.center);
@@ -47,7 +46,6 @@ GameObject& buildZone(engine::Engine& e, const ZoneSpec& zone) {
         look.transparent = true;
         look.castShadow = false;
     }
-    e.endBuild();
     return go;
 }
 
@@ -83,12 +81,11 @@ engine::TemplatePtr damageNumberTemplate() {
 }
 
 GameObject& buildDamageNumManager(engine::Engine& e) {
-    e.beginBuild();
+    auto scope = e.buildScope();
     auto& go = e.createObject("DamageNumManager");
     auto& m = go.addComponent<breakables::DamageNumManager>();
     m.DamagePrefab = damageNumberTemplate();
     m.AniSpeed = 1.0f;
-    e.endBuild();
     return go;
 }
 
@@ -100,7 +97,7 @@ GameObject& buildLight(engine::Engine& e) {
 }
 
 GameObject& buildCamera(engine::Engine& e, GameObject& target) {
-    e.beginBuild();
+    auto scope = e.buildScope();
     auto& go = e.createObject("Main Camera");
     go.setTag("MainCamera");
     go.addComponent<engine::Camera>();
@@ -114,7 +111,6 @@ GameObject& buildCamera(engine::Engine& e, GameObject& target) {
     };
     go.transform().setPosition(target.transform().position() + follow.offset);
     go.transform().lookAt(target.transform().position());
-    e.endBuild();
     return go;
 }
 

@@ -24,7 +24,7 @@ Body buildBody(engine::Engine& e, GameObject& root, Vec3 feet, float yaw, int la
     Body b;
     b.root = &root;
     const Quat turn = Quat::euler(0, yaw, 0);
-    e.beginBuild();
+    auto scope = e.buildScope();
     for (int i = 0; i < T::kPartCount; ++i) {
         const T::Part& p = T::kBody[static_cast<std::size_t>(i)];
         auto& go = e.createObject(p.name, &root);
@@ -65,7 +65,6 @@ Body buildBody(engine::Engine& e, GameObject& root, Vec3 feet, float yaw, int la
         j.swing2Limit = p.limits.x;
         j.twistLimit = p.limits.z;
     }
-    e.endBuild();
     return b;
 }
 

@@ -108,7 +108,7 @@ engine::TemplatePtr crashedGlassTemplate() {
 
 GameObject& buildPane(engine::Engine& e, const PaneSpec& spec, engine::TemplatePtr crashed, engine::TemplatePtr holder) {
     const bool quarter = spec.kind == "glass90";
-    e.beginBuild();
+    auto scope = e.buildScope();
     auto& pane = e.createObject(quarter ? "Glass90" : "Glass");
     pane.setLayer(T::kPanes);
     pane.transform().setPositionAndRotation(spec.position, engine::Quat::euler(0, quarter ? 90.0f : 0.0f, 0));
@@ -127,13 +127,12 @@ GameObject& buildPane(engine::Engine& e, const PaneSpec& spec, engine::TemplateP
     auto& solid = e.createObject("Solid", &pane);
     solid.setLayer(T::kArenaLayer);
     solid.addComponent<engine::BoxCollider>();
-    e.endBuild();
     return pane;
 }
 
 GameObject& buildProp(engine::Engine& e, const PropSpec& spec, const PropLinks& links) {
     const bool breaks = spec.kind == "breakable";
-    e.beginBuild();
+    auto scope = e.buildScope();
     std::string name = spec.kind == "barrel" ? "Barrel" : breaks ? "Vase" : "Crate";
     auto& go = e.createObject(name);
     go.setLayer(T::kProps);
@@ -168,7 +167,6 @@ GameObject& buildProp(engine::Engine& e, const PropSpec& spec, const PropLinks& 
         box.setSize(spec.size * 1.15f);
         box.setTrigger(true);
     }
-    e.endBuild();
     return go;
 }
 

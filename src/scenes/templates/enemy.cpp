@@ -46,7 +46,7 @@ void heldModel(engine::Engine& e, GameObject& grabbed, engine::Color color) {
 Enemy buildEnemy(engine::Engine& e, const EnemySpec& spec, int index, const EnemyLinks& links) {
     Enemy n;
     const engine::Color color{0.85f, 0.3f, 0.25f, 1};
-    e.beginBuild();
+    auto scope = e.buildScope();
     n.root = &e.createObject("Enemy" + std::to_string(index));
 
     n.guide = &e.createObject("FixCoords", n.root);
@@ -164,7 +164,6 @@ Enemy buildEnemy(engine::Engine& e, const EnemySpec& spec, int index, const Enem
     fall.Hp = spec.hp;
     fall.fist1 = n.rightFist;
     fall.fist2 = n.leftFist;
-    e.endBuild();
     return n;
 }
 

@@ -36,7 +36,7 @@ engine::CapsuleCollider& bodyCapsule(GameObject& go) {
 
 Fighter buildFighter(engine::Engine& e, Vec3 feet, float yaw, engine::TemplatePtr hitEffect) {
     Fighter f;
-    e.beginBuild();
+    auto scope = e.buildScope();
     f.root = &e.createObject("Fighter");
 
     // The guide walks; the body hangs from it.
@@ -139,7 +139,6 @@ Fighter buildFighter(engine::Engine& e, Vec3 feet, float yaw, engine::TemplatePt
     fall.rightHand = &rightHand;
     fall.playerControl = f.root;
     fall.hitEffect = std::move(hitEffect);
-    e.endBuild();
     return f;
 }
 

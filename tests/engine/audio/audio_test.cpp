@@ -2,6 +2,7 @@
 // the audio pause, and the synthesised clips.
 #include "engine/audio/audio.h"
 
+#include <optional>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -53,15 +54,15 @@ TEST_P(StateMachine, FollowsPlayPauseResumeStop) {
     clip->name = "tone";
     clip->sampleRate = 100;
     clip->samples.assign(200, 0.5f);  // two seconds
-    f.e.beginBuild();
+    std::optional<engine::BuildScope> build(std::in_place, f.e);
     auto& go = f.spawn("Speaker");
     auto& src = go.addComponent<AudioSource>();
     src.clip = clip;
     src.loop = c.loop;
     src.playOnAwake = false;
     src.ignoreListenerPause = c.ignorePause;
-    f.e.endBuild();
-    f.e.time().timeScale = 0;  // the game's pause does not hold sound
+    build.reset();
+    f.e.setTimeScale(0);  // the game's pause does not hold sound
     Audio& audio = f.e.service<Audio>();
     for (std::size_t i = 0; i < c.steps.size(); ++i) {
         const Step& s = c.steps[i];
@@ -106,13 +107,13 @@ TEST(AudioSourceDevice, CallsFollowTheStateMachine) {
     std::vector<std::string> calls;
     Audio& audio = f.e.service<Audio>();
     audio.setBackend(std::make_unique<RecordingBackend>(calls));
-    f.e.beginBuild();
+    std::optional<engine::BuildScope> build2(std::in_place, f.e);
     auto& go = f.spawn("Music");
     auto& src = go.addComponent<AudioSource>();
     src.clip = audio.clip("music");
     src.loop = true;
     src.setVolume(0.6f);
-    f.e.endBuild();  // plays on awake
+    build2.reset();  // plays on awake
     src.setVolume(1.5f);  // clamped
     src.pause();
     src.unPause();
@@ -179,11 +180,11 @@ TEST(AudioDevice, FallsBackToTheDummyDriver) {
     Audio& audio = f.e.service<Audio>();
     ASSERT_TRUE(audio.openDevice());
     EXPECT_FALSE(audio.driver().empty());
-    f.e.beginBuild();
+    std::optional<engine::BuildScope> build3(std::in_place, f.e);
     auto& go = f.spawn("Shot");
     auto& src = go.addComponent<AudioSource>();
     src.clip = audio.clip("punch");
-    f.e.endBuild();
+    build3.reset();
     EXPECT_TRUE(src.isPlaying());
     f.e.advance(0.5, 0.05);
     EXPECT_FALSE(src.isPlaying());

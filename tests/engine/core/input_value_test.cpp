@@ -56,6 +56,24 @@ TEST(Input, TouchesBeginForOneFrameAndSteeringTakesTheStrongestSource) {
     EXPECT_EQ(in.steering(SteerSource::Bot), (Vec2{1, -1}));
 }
 
+TEST(Input, ArrowKeysSteerWhereverTheirPressesComeFrom) {
+    Input in;
+    struct Case { std::vector<Key> held; Vec2 axis; };
+    for (auto c : std::vector<Case>{{{Key::Up}, {0, 1}},
+                                    {{Key::Down}, {0, -1}},
+                                    {{Key::Left, Key::Up}, {-1, 1}},
+                                    {{Key::Left, Key::Right}, {0, 0}},
+                                    {{}, {0, 0}}}) {
+        in.reset();
+        for (Key k : c.held) in.queueKey(k, true);
+        in.beginFrame();
+        EXPECT_EQ(in.steering(SteerSource::Keyboard), c.axis) << c.held.size() << " keys";
+    }
+    in.queueKey(Key::Up, false);
+    in.beginFrame();
+    EXPECT_EQ(in.steering(SteerSource::Keyboard), (Vec2{0, 0})) << "letting go stops";
+}
+
 TEST(Input, KeyNames) {
     struct Case { const char* name; Key key; };
     for (auto c : std::vector<Case>{{"F", Key::F}, {"space", Key::Space}, {"Left", Key::Left}, {"1", Key::Digit1},

@@ -1,3 +1,4 @@
+#include <optional>
 #include <gtest/gtest.h>
 
 #include "support/scene_fixture.h"
@@ -108,11 +109,11 @@ TEST_F(LifecycleTest, DeactivatingParentDisablesSubtreeAndReactivationEnablesWit
 }
 
 TEST_F(LifecycleTest, BuildDefersAwakeUntilFieldsAreSet) {
-    e.beginBuild();
+    std::optional<engine::BuildScope> build(std::in_place, e);
     auto& r = spawn("R").addComponent<Reader>();
     r.hp = 42;
     EXPECT_EQ(r.seenInAwake, -1);
-    e.endBuild();
+    build.reset();
     EXPECT_EQ(r.seenInAwake, 42);
 }
 

@@ -149,3 +149,36 @@ TEST(Events, SubscribeUnsubscribeAndDroppedWithTheirComponent) {
 }
 
 }  // namespace
+
+namespace {
+
+// Two unrelated classes that claim one name, as a copied component whose name was not changed.
+struct TwinA : Component {
+    static constexpr std::string_view typeName = "Twin";
+    static void reflect(TypeBuilder<TwinA>&) {}
+};
+struct TwinB : Component {
+    static constexpr std::string_view typeName = "Twin";
+    static void reflect(TypeBuilder<TwinB>&) {}
+};
+
+TEST(Registry, RegisteredTypesAreFoundByNameAndAClashingNameIsAnErrorNamingBoth) {
+    registerType<Holder>();
+    registerType<Holder>();  // a second call of the same list changes nothing
+    ASSERT_NE(TypeInfo::find("Holder"), nullptr);
+    EXPECT_NE(TypeInfo::find("Holder")->field("PlayerDamage"), nullptr);
+
+    registerType<TwinA>();
+    try {
+        registerType<TwinB>();
+        ADD_FAILURE() << "a clashing name must not register";
+    } catch (const std::logic_error& err) {
+        std::string what = err.what();
+        EXPECT_NE(what.find("\"Twin\""), std::string::npos) << what;
+        EXPECT_NE(what.find("TwinA"), std::string::npos) << what;
+        EXPECT_NE(what.find("TwinB"), std::string::npos) << what;
+    }
+    EXPECT_EQ(TypeInfo::find("Twin")->cppName.find("TwinB"), std::string::npos) << "the first holder keeps the name";
+}
+
+}  // namespace

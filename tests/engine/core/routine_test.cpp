@@ -1,3 +1,4 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "support/scene_fixture.h"
@@ -68,10 +69,10 @@ TEST_F(RoutineTest, ScaledWaitsStandStillAtTimeScaleZeroAndRealWaitsRun) {
     auto& w = waiter();
     w.startRoutine(w.scaled(0.5f));
     w.startRoutine(w.real(0.5f));
-    e.time().timeScale = 0;
+    e.setTimeScale(0);
     step(50);  // one real second
     EXPECT_EQ(w.log, (std::vector<std::string>{"real@25"}));
-    e.time().timeScale = 1;
+    e.setTimeScale(1);
     step(25);
     EXPECT_EQ(w.log, (std::vector<std::string>{"real@25", "scaled@75"}));
 }
@@ -142,10 +143,10 @@ TEST_F(RoutineTest, DelayedNamedCallsRunInGameTimeAndStopWithTheObject) {
     EXPECT_TRUE(w.isInvoking("Ring"));
     step(5);
     EXPECT_EQ(w.rings, 1);
-    e.time().timeScale = 0;
+    e.setTimeScale(0);
     step(20);
     EXPECT_EQ(w.rings, 1) << "paused game time holds delayed calls";
-    e.time().timeScale = 1;
+    e.setTimeScale(1);
     step(5);
     EXPECT_EQ(w.rings, 2);
 
@@ -156,9 +157,13 @@ TEST_F(RoutineTest, DelayedNamedCallsRunInGameTimeAndStopWithTheObject) {
     w.gameObject().setActive(true);
     step(3);
     EXPECT_EQ(w.rings, 5);
-    MemoryLogSink logs(e.log());
-    w.invoke("NoSuchOp", 0);
-    EXPECT_EQ(logs.count("NoSuchOp"), 1);
+    try {
+        w.invoke("NoSuchOp", 0);
+        ADD_FAILURE() << "a delayed call to an undeclared operation must not be accepted";
+    } catch (const WiringError& err) {
+        EXPECT_THAT(err.what(), testing::HasSubstr("NoSuchOp"));
+        EXPECT_THAT(err.what(), testing::HasSubstr(std::string(w.type().name)));
+    }
 }
 
 TEST_F(RoutineTest, FrameDeltaIsCappedAndFixedStepsFollowGameTime) {
@@ -166,11 +171,11 @@ TEST_F(RoutineTest, FrameDeltaIsCappedAndFixedStepsFollowGameTime) {
     step(1, 5.0);  // a 5 s hitch
     EXPECT_FLOAT_EQ(c.lastDelta, 1.0f / 3.0f);
     EXPECT_EQ(c.fixed, 16);
-    e.time().timeScale = 0.5f;
+    e.setTimeScale(0.5f);
     c.fixed = 0;
     step(10, 0.04);
     EXPECT_EQ(c.fixed, 10);
-    e.time().timeScale = 0;
+    e.setTimeScale(0);
     step(10);
     EXPECT_EQ(c.fixed, 10);
     EXPECT_FLOAT_EQ(c.lastDelta, 0.0f);

@@ -94,3 +94,46 @@ TEST_F(SceneTest, UnknownBuildIndexIsLoggedAndIgnored) {
 }
 
 }  // namespace
+
+namespace {
+
+// A nested template build that throws halfway, as a builder with a bad reference would.
+void failingBuilder(Engine& eng) {
+    eng.createObject("Floor");
+    auto inner = eng.buildScope();
+    eng.createObject("HalfBuilt");
+    throw std::runtime_error("no template Enemy");
+}
+
+}  // namespace
+
+TEST_F(SceneTest, ThrowingBuilderFailsItsLoadWithOneLineAndLeavesTheNextLoadWorking) {
+    e.scenes().add(3, "Broken", failingBuilder);
+    MemoryLogSink logs(e.log());
+    e.scenes().loadNow(3);
+    ASSERT_EQ(logs.lines().size(), 1u);
+    EXPECT_NE(logs.lines()[0].find("scene 3 (Broken) failed to build: no template Enemy"), std::string::npos) << logs.lines()[0];
+    EXPECT_EQ(e.find("HalfBuilt", true), nullptr) << "a failed build leaves nothing half made";
+    EXPECT_FALSE(e.building());
+
+    // The next scene's components wake as usual.
+    e.scenes().add(4, "Next", [this](Engine& eng) {
+        auto& p = eng.createObject("P").addComponent<testing_support::Probe>();
+        p.journal = &journal;
+    });
+    e.scenes().loadNow(4);
+    EXPECT_EQ(journal.of("p:awake").size(), 1u);
+    step();
+    EXPECT_EQ(journal.of("p:start").size(), 1u);
+}
+
+TEST_F(SceneTest, MisspeltDelayedCallFailsTheSceneBuildNamingObjectComponentAndName) {
+    e.scenes().add(3, "Wired", [](Engine& eng) {
+        eng.createObject("Canvas").addComponent<testing_support::Probe>().invoke("Hti", 1.0f);
+    });
+    MemoryLogSink logs(e.log());
+    e.scenes().loadNow(3);
+    ASSERT_EQ(logs.lines().size(), 1u);
+    for (const char* part : {"scene 3 (Wired) failed to build", "Canvas", "Probe", "\"Hti\""})
+        EXPECT_NE(logs.lines()[0].find(part), std::string::npos) << part << " in " << logs.lines()[0];
+}

@@ -1,5 +1,6 @@
 // A physics scene in a test: bodies, static blocks and trigger volumes in a line each.
 #pragma once
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -39,22 +40,22 @@ struct PhysicsScene {
     /// A box with a rigid body (mass > 0) or a static one (mass 0).
     engine::GameObject& box(const std::string& name, engine::Vec3 at, engine::Vec3 size, float mass, bool trigger = false) {
         auto& go = object(name, at);
-        e.beginBuild();
+        std::optional<engine::BuildScope> build(std::in_place, e);
         auto& c = go.addComponent<engine::BoxCollider>();
         c.setSize(size);
         c.setTrigger(trigger);
         if (mass > 0) go.addComponent<engine::Rigidbody>().setMass(mass);
-        e.endBuild();
+        build.reset();
         return go;
     }
     engine::GameObject& sphere(const std::string& name, engine::Vec3 at, float radius, float mass, bool trigger = false) {
         auto& go = object(name, at);
-        e.beginBuild();
+        std::optional<engine::BuildScope> build2(std::in_place, e);
         auto& c = go.addComponent<engine::SphereCollider>();
         c.setRadius(radius);
         c.setTrigger(trigger);
         if (mass > 0) go.addComponent<engine::Rigidbody>().setMass(mass);
-        e.endBuild();
+        build2.reset();
         return go;
     }
     TriggerLog& log(engine::GameObject& go, const std::string& label) {

@@ -62,10 +62,10 @@ TEST_P(ForceTest, AccumulatesUntilTheNextStepThenClears) {
     rb.setUseGravity(false);
     steps();
     for (auto f : c.forces) rb.addForce(f);
-    e.time().timeScale = 0;
+    e.setTimeScale(0);
     for (int i = 0; i < c.pausedFrames; ++i) e.frame(0.02);
     expectVec(rb.velocity(), {}, 1e-6f);
-    e.time().timeScale = 1;
+    e.setTimeScale(1);
     steps();
     expectVec(rb.velocity(), c.dv, 1e-5f);
     steps();

@@ -286,14 +286,29 @@ TEST(UiLayout, DrawListFollowsCanvasOrderThenHierarchy) {
 
 // ---- controls ----
 
+TEST(UiButton, MisspeltListenerNameFailsTheSceneBuildWithTheName) {
+    UiFixture f;
+    f.e.scenes().add(1, "Menu", [](Engine& eng) {
+        auto& canvas = eng.createObject("Canvas");
+        auto& probe = canvas.addComponent<testing_support::Probe>();
+        eng.createObject("StartButton", &canvas).addComponent<Button>().onClick.addPersistent(probe, "cliclStrat");
+    });
+    MemoryLogSink logs(f.e.log());
+    f.e.scenes().loadNow(1);
+    ASSERT_EQ(logs.lines().size(), 1u);
+    for (const char* part : {"scene 1 (Menu) failed to build", "Canvas", "Probe", "\"cliclStrat\""})
+        EXPECT_NE(logs.lines()[0].find(part), std::string::npos) << part << " in " << logs.lines()[0];
+    EXPECT_EQ(f.e.find("Canvas/StartButton", true), nullptr);
+}
+
 TEST(UiButton, SceneBoundListenersSurviveRemoveAll) {
     UiFixture f;
     auto& cv = f.canvas("C", 0).gameObject();
     auto& b = f.button("B", cv, {}, {100, 100});
     auto& probe = f.probe("Target", "t");
     std::vector<std::string> order;
-    EXPECT_TRUE(b.onClick.addPersistent(probe, "Hit"));
-    EXPECT_FALSE(b.onClick.addPersistent(probe, "NoSuchOperation"));
+    b.onClick.addPersistent(probe, &testing_support::Probe::Hit);
+    EXPECT_THROW(b.onClick.addPersistent(probe, "NoSuchOperation"), WiringError);
     b.onClick.addPersistent([&] { order.push_back("scene"); });
     b.onClick.addListener([&] { order.push_back("code1"); });
     b.onClick.addListener([&] { order.push_back("code2"); });

@@ -1,0 +1,15 @@
+// The component types of this folder, registered by name at start-up.
+#include "enemies/enemies.h"
+
+namespace enemies {
+
+void registerTypes() {
+    engine::registerType<EnemyController>();
+    engine::registerType<EnemyGrab>();
+    engine::registerType<EnemyFall>();
+    engine::registerType<Pathfinder1>();
+    engine::registerType<PathFinder>();
+    engine::registerType<PickedItem>();
+}
+
+}  // namespace enemies

@@ -1,0 +1,11 @@
+// The component types of this folder, registered by name at start-up.
+#include "component.h"
+#include "engine/core/reflect.h"
+
+namespace engine {
+
+void registerCoreTypes() {
+    registerType<Component>();
+}
+
+}  // namespace engine

@@ -1,0 +1,14 @@
+// The component types of this folder, registered by name at start-up.
+#include "fighter/fighter.h"
+
+namespace fighter {
+
+void registerTypes() {
+    engine::registerType<Jump>();
+    engine::registerType<ForcePlayer>();
+    engine::registerType<PlayerController>();
+    engine::registerType<PlayerFall>();
+    engine::registerType<PlayerFixCoords>();
+}
+
+}  // namespace fighter

@@ -1,0 +1,10 @@
+// The component types of this folder, registered by name at start-up.
+#include "match/match.h"
+
+namespace match {
+
+void registerTypes() {
+    engine::registerType<Menu>();
+}
+
+}  // namespace match

@@ -1,0 +1,32 @@
+// The one start-up list of every component type: the engine's folders, the game's folders and
+// the scenes' own helpers. Automation, level files and addComponent by name see all of them
+// from the first frame of any scene.
+#include "ads/ads.h"
+#include "breakables/breakables.h"
+#include "enemies/enemies.h"
+#include "engine/types.h"
+#include "fighter/fighter.h"
+#include "match/match.h"
+#include "scenes/hit_feedback.h"
+#include "scenes/scenes.h"
+#include "scenes/templates/body.h"
+#include "uikit/uikit.h"
+
+namespace scenes {
+
+void registerTypes() {
+    engine::registerEngineTypes();
+    ads::registerTypes();
+    uikit::registerTypes();
+    match::registerTypes();
+    fighter::registerTypes();
+    enemies::registerTypes();
+    breakables::registerTypes();
+    engine::registerType<HitFeedback>();
+    engine::registerType<PosePin>();
+    engine::registerType<EnemyGait>();
+    engine::registerType<HeldCarrier>();
+    registerStartupTypes();
+}
+
+}  // namespace scenes

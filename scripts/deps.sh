@@ -18,6 +18,7 @@ packages=(
   libfreetype-dev libfontconfig-dev fonts-noto-cjk libstb-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth
+  openjdk-17-jdk-headless
 )
 if [ $arm64 -eq 1 ]; then
   # SDL2_mixer's fluidsynth needs a JACK; both architectures must have the same one.

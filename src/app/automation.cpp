@@ -1,5 +1,6 @@
 #include "automation.h"
 
+#include <algorithm>
 #include <cmath>
 #include <istream>
 #include <stdexcept>
@@ -43,6 +44,17 @@ long long needInt(const Value& req, const char* key) {
     double d = needNumber(req, key);
     if (d != std::floor(d) || std::abs(d) > 9e15) throw Refused(std::string("argument '") + key + "' must be an integer");
     return static_cast<long long>(d);
+}
+
+// The most frames one step or advance runs.
+constexpr long long kMaxFrames = 1000000;
+
+// Quotes a name from a request in an error: a reply must not echo megabytes back.
+std::string clip(const std::string& s, std::size_t kMax = 80) {
+    if (s.size() <= kMax) return s;
+    std::size_t n = kMax;
+    while (n > 0 && (static_cast<unsigned char>(s[n]) & 0xC0) == 0x80) --n;
+    return s.substr(0, n) + "...";
 }
 
 double optDt(const Value& req) {
@@ -143,6 +155,8 @@ void AutomationServer::handle(const std::string& line) {
         std::string msg = e.what();
         for (auto& ch : msg)
             if (ch == '\n' || ch == '\r') ch = ' ';
+        // Whatever a message quotes, a reply stays a line of reasonable size.
+        msg = clip(msg, 400);
         reply.set("error", msg);
     }
     emit(reply);
@@ -176,13 +190,13 @@ Value AutomationServer::dispatch(const std::string& cmd, const Value& req) {
     auto object = [&](const char* key) -> engine::GameObject& {
         std::string name = needString(req, key);
         engine::GameObject* go = eng.find(name, true);
-        if (!go) throw Refused("no object named '" + name + "'");
+        if (!go) throw Refused("no object named '" + clip(name) + "'");
         return *go;
     };
     auto componentOf = [&](engine::GameObject& go) -> engine::Component& {
         std::string type = needString(req, "component");
         engine::Component* c = go.getComponent(type);
-        if (!c) throw Refused("object '" + go.name() + "' has no component " + type);
+        if (!c) throw Refused("object '" + clip(go.name()) + "' has no component " + clip(type));
         return *c;
     };
     // A field lookup that works for class-wide fields without an object.
@@ -191,14 +205,14 @@ Value AutomationServer::dispatch(const std::string& cmd, const Value& req) {
         if (req.find("object")) {
             comp = &componentOf(object("object"));
             const engine::FieldInfo* f = comp->type().field(fieldName);
-            if (!f) throw Refused(std::string(comp->className()) + " has no field '" + fieldName + "'");
+            if (!f) throw Refused(std::string(comp->className()) + " has no field '" + clip(fieldName) + "'");
             return *f;
         }
         std::string type = needString(req, "component");
         const engine::TypeInfo* t = engine::TypeInfo::find(type);
-        if (!t) throw Refused("no component type " + type);
+        if (!t) throw Refused("no component type " + clip(type));
         const engine::FieldInfo* f = t->field(fieldName);
-        if (!f) throw Refused(type + " has no field '" + fieldName + "'");
+        if (!f) throw Refused(type + " has no field '" + clip(fieldName) + "'");
         if (!f->isStatic) throw Refused(type + "." + fieldName + " belongs to an object: give 'object'");
         comp = nullptr;
         return *f;
@@ -211,7 +225,7 @@ Value AutomationServer::dispatch(const std::string& cmd, const Value& req) {
     }
     if (cmd == "step") {
         long long frames = needInt(req, "frames");
-        if (frames < 1 || frames > 1000000) throw Refused("argument 'frames' must be between 1 and 1000000");
+        if (frames < 1 || frames > kMaxFrames) throw Refused("argument 'frames' must be between 1 and " + std::to_string(kMaxFrames));
         runFrames(frames, optDt(req));
         return stepResult();
     }
@@ -219,8 +233,11 @@ Value AutomationServer::dispatch(const std::string& cmd, const Value& req) {
         double seconds = needNumber(req, "seconds");
         if (seconds <= 0 || seconds > 36000) throw Refused("argument 'seconds' must be above 0 and at most 36000");
         double dt = optDt(req);
-        long long frames = static_cast<long long>(std::ceil(seconds / dt - 1e-9));
-        runFrames(frames, dt);
+        // Counted as a double first: a tiny dt would make a count no integer holds.
+        double frames = std::ceil(seconds / dt - 1e-9);
+        if (!(frames <= kMaxFrames))
+            throw Refused("'seconds' / 'dt' is more than " + std::to_string(kMaxFrames) + " frames; use a larger dt");
+        runFrames(static_cast<long long>(std::max(frames, 1.0)), dt);
         return stepResult();
     }
     if (cmd == "scene") {
@@ -267,7 +284,7 @@ Value AutomationServer::dispatch(const std::string& cmd, const Value& req) {
         const engine::FieldInfo& f = fieldOf(comp);
         const Value& v = need(req, "value", "the new value");
         std::string err = f.set(comp, v, eng);
-        if (!err.empty()) throw Refused("cannot set " + f.name + ": " + err);
+        if (!err.empty()) throw Refused("cannot set " + f.name + ": " + clip(err, 200));
         return out;
     }
     if (cmd == "call") {
@@ -275,15 +292,22 @@ Value AutomationServer::dispatch(const std::string& cmd, const Value& req) {
         engine::Component& c = componentOf(go);
         std::string method = needString(req, "method");
         const engine::OpInfo* op = c.type().op(method);
-        if (!op) throw Refused(std::string(c.className()) + " has no public operation '" + method + "'");
+        if (!op) throw Refused(std::string(c.className()) + " has no public operation '" + clip(method) + "'");
         auto call = op->call;
-        eng.safeCall(c, "call", [&] { call(c); });
+        // A failed operation is the reply's failure, not a log line beside an ok.
+        try {
+            call(c);
+        } catch (const std::exception& e) {
+            throw Refused(std::string(c.className()) + "." + method + " failed: " + e.what());
+        } catch (...) {
+            throw Refused(std::string(c.className()) + "." + method + " failed");
+        }
         return out;
     }
     if (cmd == "key") {
         std::string name = needString(req, "key");
         auto key = engine::keyFromName(name);
-        if (!key) throw Refused("unknown key '" + name + "'");
+        if (!key) throw Refused("unknown key '" + clip(name) + "'");
         std::string action = req.find("action") ? needString(req, "action") : "press";
         if (action == "press") eng.input().queueKeyPress(*key);
         else if (action == "down") eng.input().queueKey(*key, true);
@@ -293,6 +317,8 @@ Value AutomationServer::dispatch(const std::string& cmd, const Value& req) {
     }
     if (cmd == "touch") {
         double x = needNumber(req, "x"), y = needNumber(req, "y");
+        // Off the screen is a touch that hits nothing; only numbers a float cannot carry are refused.
+        if (std::abs(x) > 1e6 || std::abs(y) > 1e6) throw Refused("arguments 'x' and 'y' must be within ±1000000 pixels");
         eng.input().queueTouch({static_cast<float>(x), static_cast<float>(y)});
         return out;
     }
@@ -316,15 +342,17 @@ Value AutomationServer::dispatch(const std::string& cmd, const Value& req) {
         if (const Value* answer = req.find("answer")) {
             if (!answer->isObject()) throw Refused("argument 'answer' must be an object {method: value}");
             for (auto& [k, v] : answer->asObject())
-                if (!v.isString()) throw Refused("answer for " + k + " must be a string");
+                if (!v.isString()) throw Refused("answer for " + clip(k) + " must be a string");
             for (auto& [k, v] : answer->asObject()) script->setAnswer(k, v.asString());
         }
         return out;
     }
     if (cmd == "prefs") {
-        Value values = Value::Object{};
-        for (auto& [k, v] : eng.prefs().values()) values.set(k, v);
-        out.set("values", std::move(values));
+        // Keys of the store are unique already: appended, not looked up one by one.
+        Value::Object values;
+        values.reserve(eng.prefs().values().size());
+        for (auto& [k, v] : eng.prefs().values()) values.emplace_back(k, Value(v));
+        out.set("values", Value(std::move(values)));
         return out;
     }
     if (cmd == "prefs_set") {
@@ -372,7 +400,7 @@ Value AutomationServer::dispatch(const std::string& cmd, const Value& req) {
         bot->setEnabled(on.asBool());
         return out;
     }
-    throw Refused("unknown command '" + cmd + "'");
+    throw Refused("unknown command '" + clip(cmd) + "'");
 }
 
 }  // namespace app

@@ -5,6 +5,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/automation.h"
@@ -14,6 +15,9 @@
 #include "engine/audio/audio.h"
 #include "engine/core/engine.h"
 #include "engine/host/pipe_transport.h"
+#ifdef RAGBRAWL_HAVE_JVM
+#include "engine/host/jvm_transport.h"
+#endif
 #include "engine/host/sim_transport.h"
 #include "engine/platform/platform.h"
 #include "scenes/scenes.h"
@@ -24,9 +28,13 @@
 
 namespace {
 
+// Lines from the pipe host's reader thread, waiting for the next frame; a host that floods
+// junk while no frame runs gets a bounded number kept and the rest counted.
 struct PendingLines {
+    static constexpr std::size_t kMax = 100;
     std::mutex mutex;
     std::vector<std::string> items;
+    std::size_t dropped = 0;
 };
 
 std::filesystem::path resourceDir() {
@@ -50,8 +58,9 @@ int main(int argc, char** argv) {
     }
     // A window needs a display; without one the game runs headless, as on a build machine.
     // The automation server always runs headless.
+    bool noDisplay = false;
     if (!opts.headless && (opts.automation || !engine::displayAvailable())) {
-        if (!opts.automation) std::fprintf(stderr, "ragbrawl: no display; running headless\n");
+        noDisplay = !opts.automation;
         opts.headless = true;
     }
 
@@ -69,9 +78,10 @@ int main(int argc, char** argv) {
     eo.dataDir = !opts.dataDir.empty() ? opts.dataDir : opts.bot ? std::filesystem::path{} : app::defaultDataDir();
     eo.resourceDir = resourceDir();
     if (opts.seed) eo.seed = *opts.seed;
-    engine::Engine eng(eo);
     // The demo's report is the point: only warnings and errors of the game's log show with it.
-    eng.log().addSink(engine::Log::stderrSink(opts.bot ? engine::LogLevel::Warning : engine::LogLevel::Info));
+    eo.logToStderr = true;
+    eo.stderrLevel = opts.bot ? engine::LogLevel::Warning : engine::LogLevel::Info;
+    engine::Engine eng(eo);
 
     std::string host = opts.host.empty() ? (opts.automation ? "script" : "sim") : opts.host;
     std::string err;
@@ -80,6 +90,15 @@ int main(int argc, char** argv) {
     if (host == "sim") {
         engine::SimHostConfig cfg;
         cfg.video = opts.simVideo;
+        cfg.showEveryAd = opts.simAdsAll;
+        // The service pages are settings of the game, beside its other resources.
+        if (const engine::Value* services = eng.resources().list("services")) {
+            for (auto [key, dst] : {std::pair{"moreGamesUrl", &cfg.moreGameUrl}, std::pair{"policyUrl", &cfg.policyUrl}})
+                if (const engine::Value* v = services->find(key)) {
+                    if (v->isString()) *dst = v->asString();
+                    else eng.log().error(std::string("services.json: \"") + key + "\" must be a string; using " + *dst);
+                }
+        }
         const char* display = std::getenv("DISPLAY");
         cfg.canOpenBrowser = !opts.headless && display && *display;
         engine::SimHostHooks hooks;
@@ -100,16 +119,45 @@ int main(int argc, char** argv) {
         auto lines = std::make_shared<PendingLines>();
         transport = engine::makePipeTransport(eng.host(), opts.hostCommand, &err, [lines](std::string line) {
             std::lock_guard lock(lines->mutex);
-            lines->items.push_back(std::move(line));
+            if (lines->items.size() < PendingLines::kMax) lines->items.push_back(std::move(line));
+            else ++lines->dropped;
         });
         eng.addHook(engine::Phase::FrameStart, [&eng, lines] {
             std::vector<std::string> take;
+            std::size_t dropped = 0;
             {
                 std::lock_guard lock(lines->mutex);
                 take.swap(lines->items);
+                dropped = std::exchange(lines->dropped, 0);
             }
             for (auto& l : take) eng.log().warning(l);
+            if (dropped > 0) eng.log().warning("host pipe: " + std::to_string(dropped) + " more host lines skipped");
         });
+#ifdef RAGBRAWL_HAVE_JVM
+    } else if (host == "jvm") {
+        // The activity in a real JVM, reached over JNI as on a phone.
+        engine::JvmHostSettings settings;
+        const char* videos[] = {"video=watch", "video=skip", "video=fail"};
+        settings.activitySettings = {videos[static_cast<int>(opts.simVideo)]};
+        engine::JvmHostHooks hooks;
+        hooks.log = [&eng](const std::string& line) {
+            if (line.rfind("jvm: ", 0) == 0) eng.log().warning(line);
+            else eng.log().info(line);
+        };
+        hooks.quit = [&eng] { eng.requestQuit(); };
+        hooks.clearData = [&eng] {
+            eng.prefs().deleteAll();
+            eng.prefs().save();
+        };
+        auto t = engine::makeJvmTransport(eng.host(), settings, hooks, &err);
+        if (t) {
+            engine::JvmTransport* jvm = t.get();
+            transport = std::move(t);
+            // As the sim's: the activity's clock runs on real time, and what it asked of the
+            // game in between (log, quit, clearing) runs here, on the main thread.
+            eng.addHook(engine::Phase::FrameStart, [&eng, jvm] { jvm->tick(eng.time().unscaledDeltaTime); });
+        }
+#endif
     } else {
         transport = engine::makeTransport(host, &err);
     }
@@ -125,6 +173,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "ragbrawl: option --scene: no scene with build index %d\n", opts.scene);
         return 2;
     }
+
+    // Said once the options are known to be good: a bad one stays a one-line error.
+    if (noDisplay) std::fprintf(stderr, "ragbrawl: no display; running headless\n");
 
     // The stand-in host shows its cards and videos over the game.
     if (sim) app::SimHostOverlay::create(eng, *sim);
@@ -151,9 +202,10 @@ int main(int argc, char** argv) {
     std::unique_ptr<app::Bot> bot;
     if (opts.bot) {
         bot = std::make_unique<app::Bot>(eng);
+        if (sim) bot->cardsShown = [sim] { return sim->cardsShown(); };
         bot->onLevelEnd = [](const app::Bot::LevelResult& r) {
-            std::printf("level %d: %s in %.1f s, %d knock-outs, %d host calls\n", r.level, r.won ? "won" : "lost", r.seconds,
-                        r.knockOuts, r.hostCalls);
+            std::printf("level %d: %s in %.1f s, %d knock-outs, %d host calls, %d cards shown\n", r.level, r.won ? "won" : "lost",
+                        r.seconds, r.knockOuts, r.hostCalls, r.cardsShown);
             std::fflush(stdout);
         };
         bot->setEnabled(true);

@@ -6,6 +6,16 @@
 namespace app {
 
 namespace {
+// An option's value as an error line quotes it: one line, and short.
+std::string shown(const std::string& v) {
+    std::string out;
+    for (unsigned char c : v) {
+        if (out.size() >= 80) return out + "...";
+        out += c < 0x20 || c == 0x7F ? '?' : static_cast<char>(c);
+    }
+    return out;
+}
+
 template <class T>
 bool parseInt(const std::string& s, T& out) {
     auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
@@ -25,12 +35,13 @@ std::string usage() {
            "  --automation         JSON-lines automation protocol on stdin/stdout (implies --headless)\n"
            "  --bot                the autopilot plays (the demo)\n"
            "  --scene N            start at build index N (0 start-up, 1 menu, 2-7 levels 1-6)\n"
-           "  --host KIND          host activity transport: sim, none, script or pipe\n"
+           "  --host KIND          host activity transport: sim, none, script, pipe or jvm\n"
            "  --data-dir DIR       where preferences are kept (default $XDG_DATA_HOME/ragbrawl)\n"
            "  --seed N             seed of the random source\n"
            "  --frames N           stop after N frames\n"
            "  --screenshot FILE    render one frame to a PNG file and exit\n"
-           "  --sim-video MODE     how the sim host's rewarded videos end: watch, skip or fail\n"
+           "  --sim-video MODE     how the sim (or jvm) host's rewarded videos end: watch, skip or fail\n"
+           "  --sim-ads MODE       sim host ad cards: paced (at most one per 45 s) or all\n"
            "  --help               this text\n";
 }
 
@@ -77,12 +88,15 @@ ParsedOptions parseOptions(const std::vector<std::string>& args) {
         } else if (a == "--scene") {
             std::string v;
             if (!take(v)) return fail("option --scene needs a build index");
-            if (!parseInt(v, o.scene) || o.scene < 0) return fail("option --scene: '" + v + "' is not a build index");
+            if (!parseInt(v, o.scene) || o.scene < 0) return fail("option --scene: '" + shown(v) + "' is not a build index");
         } else if (a == "--host") {
             std::string v;
-            if (!take(v)) return fail("option --host needs one of sim, none, script, pipe");
-            if (v != "sim" && v != "none" && v != "script" && v != "pipe")
-                return fail("option --host: '" + v + "' is not one of sim, none, script, pipe");
+            if (!take(v)) return fail("option --host needs one of sim, none, script, pipe, jvm");
+            if (v != "sim" && v != "none" && v != "script" && v != "pipe" && v != "jvm")
+                return fail("option --host: '" + shown(v) + "' is not one of sim, none, script, pipe, jvm");
+#ifndef RAGBRAWL_HAVE_JVM
+            if (v == "jvm") return fail("option --host: jvm is not in this build (no JDK was found when it was configured)");
+#endif
             o.host = v;
         } else if (a == "--data-dir") {
             std::string v;
@@ -92,13 +106,13 @@ ParsedOptions parseOptions(const std::vector<std::string>& args) {
             std::string v;
             std::uint64_t s = 0;
             if (!take(v)) return fail("option --seed needs a number");
-            if (!parseInt(v, s)) return fail("option --seed: '" + v + "' is not a non-negative integer");
+            if (!parseInt(v, s)) return fail("option --seed: '" + shown(v) + "' is not a non-negative integer");
             o.seed = s;
         } else if (a == "--frames") {
             std::string v;
             long long n = 0;
             if (!take(v)) return fail("option --frames needs a number");
-            if (!parseInt(v, n) || n < 0) return fail("option --frames: '" + v + "' is not a frame count");
+            if (!parseInt(v, n) || n < 0) return fail("option --frames: '" + shown(v) + "' is not a frame count");
             o.frames = n;
         } else if (a == "--sim-video") {
             std::string v;
@@ -106,13 +120,19 @@ ParsedOptions parseOptions(const std::vector<std::string>& args) {
             if (v == "watch") o.simVideo = engine::SimHostConfig::Video::Watch;
             else if (v == "skip") o.simVideo = engine::SimHostConfig::Video::Skip;
             else if (v == "fail") o.simVideo = engine::SimHostConfig::Video::Fail;
-            else return fail("option --sim-video: '" + v + "' is not one of watch, skip, fail");
+            else return fail("option --sim-video: '" + shown(v) + "' is not one of watch, skip, fail");
+        } else if (a == "--sim-ads") {
+            std::string v;
+            if (!take(v)) return fail("option --sim-ads needs one of paced, all");
+            if (v == "paced") o.simAdsAll = false;
+            else if (v == "all") o.simAdsAll = true;
+            else return fail("option --sim-ads: '" + shown(v) + "' is not one of paced, all");
         } else if (a == "--screenshot") {
             std::string v;
             if (!take(v) || v.empty()) return fail("option --screenshot needs a file name");
             o.screenshot = v;
         } else {
-            return fail("unknown option '" + args[i] + "' (see --help)");
+            return fail("unknown option '" + shown(args[i]) + "' (see --help)");
         }
     }
     if (o.automation) o.headless = true;

@@ -23,6 +23,7 @@ struct Options {
     std::optional<long long> frames;
     std::filesystem::path screenshot;
     engine::SimHostConfig::Video simVideo = engine::SimHostConfig::Video::Watch;  ///< how sim videos end
+    bool simAdsAll = false;  ///< the sim host shows a card for every placement instead of pacing them
 };
 
 struct ParsedOptions {

@@ -59,8 +59,10 @@ public:
         const Value* x = get(k);
         if (!x) return fallback;
         if (!x->isVec3()) bad(*x, sub(k), "expected [x, y, z]");
+        // Checked as written, before the narrowing to float.
+        for (auto& c : x->asArray())
+            if (!(std::abs(c.asNumber()) <= 10000)) bad(*x, sub(k), "is out of the arena's range");
         engine::Vec3 r = x->asVec3();
-        if (std::abs(r.x) > 10000 || std::abs(r.y) > 10000 || std::abs(r.z) > 10000) bad(*x, sub(k), "is out of the arena's range");
         if (positive && (r.x <= 0 || r.y <= 0 || r.z <= 0)) bad(*x, sub(k), "sizes must be above 0");
         return r;
     }
@@ -171,7 +173,8 @@ LevelData read(const Value& root) {
     bool finish = false;
     for (auto& z : L.zones) finish |= z.kind == "finish";
     if (!finish && static_cast<int>(L.enemies.size()) * 2 < L.targetScore)
-        bad(*top.get("targetScore"), "targetScore", "cannot be reached by the level's enemies and has no finish zone");
+        bad(top.get("targetScore") ? *top.get("targetScore") : root, "targetScore",
+            "cannot be reached by the level's enemies and has no finish zone");
     return L;
 }
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "automation_client.h"
 
 using e2e::AutomationClient;
@@ -54,6 +56,10 @@ TEST(Automation, BadRequestsGetOneLineErrorsAndTheGameKeepsRunning) {
         {R"({"cmd":"host","fail":"ShowVideo","id":7})", "fail"},
         {R"({"cmd":"prefs_set","key":"levelmanager","value":1.5,"id":7})", "integer"},
         {R"({"cmd":"time_scale","value":-1,"id":7})", "value"},
+        {R"({"cmd":"advance","seconds":36000,"dt":1e-6,"id":7})", "frames"},
+        {R"({"cmd":"advance","seconds":1,"dt":1e-300,"id":7})", "frames"},
+        {R"({"cmd":"touch","x":1e300,"y":0,"id":7})", "'x'"},
+        {R"({"cmd":"prefs_set","key":"Music","value":1e300,"id":7})", "integer"},
     };
     AutomationClient c;
     for (auto& k : cases) {
@@ -72,6 +78,35 @@ TEST(Automation, BadRequestsGetOneLineErrorsAndTheGameKeepsRunning) {
     Value ok = c.request(R"({"cmd":"step","frames":1,"id":"after"})");
     EXPECT_TRUE(ok.find("ok")->asBool());
     EXPECT_EQ(ok.find("id")->asString(), "after");
+    EXPECT_EQ(c.closeAndWait(), 0);
+}
+
+TEST(Automation, RepliesSayWhatFailedWithoutEchoingTheRequest) {
+    AutomationClient c({"--scene", "1"});
+    // An operation that throws (an unguarded host call the host fails) is a failed call.
+    EXPECT_TRUE(c.request(R"({"cmd":"host","fail":["MoreGame"]})").find("ok")->asBool());
+    Value r = c.request(R"({"cmd":"call","object":"Canvas","component":"Menu","method":"MoreGames"})");
+    EXPECT_FALSE(r.find("ok")->asBool());
+    EXPECT_NE(r.find("error")->asString().find("Menu.MoreGames failed"), std::string::npos) << r.dump();
+    EXPECT_TRUE(c.request(R"({"cmd":"host","fail":[]})").find("ok")->asBool());
+    EXPECT_TRUE(c.request(R"({"cmd":"call","object":"Canvas","component":"Menu","method":"MoreGames"})").find("ok")->asBool());
+
+    // An int field takes no number it cannot hold, and keeps its value.
+    for (const char* v : {"2147483648", "-2147483649", "1e999", "1e300"}) {
+        Value set = c.request(std::string(R"({"cmd":"set","object":"Canvas","component":"Menu","field":"Score","value":)") + v + "}");
+        EXPECT_FALSE(set.find("ok")->asBool()) << v;
+        EXPECT_NE(set.find("error")->asString().find("range"), std::string::npos) << set.dump();
+    }
+    EXPECT_EQ(c.request(R"({"cmd":"get","object":"Canvas","component":"Menu","field":"Score"})").find("value")->asInt(), 0);
+
+    const std::string huge(1 << 20, 'x');
+    for (std::string line : {R"({"cmd":")" + huge + R"("})", R"({"cmd":"find","name":5,")" + huge + R"(":1})",
+                             R"({"cmd":"get","object":")" + huge + R"(","component":"Menu","field":"Score"})",
+                             R"({"cmd":"key","key":")" + huge + R"("})"}) {
+        Value bad = c.request(line);
+        EXPECT_FALSE(bad.find("ok")->asBool());
+        EXPECT_LT(bad.dump().size(), 600u);
+    }
     EXPECT_EQ(c.closeAndWait(), 0);
 }
 
@@ -142,6 +177,9 @@ TEST(Options, BadOptionsPrintOneLineAndExitTwo) {
         {{"--seed", "-3"}, 2, "--seed"},
         {{"--frames", "many"}, 2, "--frames"},
         {{"--host", "pipe"}, 2, "pipe"},
+        {{"--host", "sim\nnone"}, 2, "sim?none"},
+        {{"--scene\n", "1"}, 2, "--scene?"},
+        {{"--scene", "8"}, 2, "8"},  // without --headless: the no-display notice must not come first
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.args[0]);
@@ -154,6 +192,18 @@ TEST(Options, BadOptionsPrintOneLineAndExitTwo) {
     auto help = e2e::run({"--help"});
     EXPECT_EQ(help.status, 0);
     EXPECT_NE(help.out.find("--automation"), std::string::npos);
+}
+
+TEST(Options, ABrokenPreferencesFileIsSetAsideAndSaidOnStderr) {
+    auto dir = std::filesystem::temp_directory_path() / ("ragbrawl-badprefs-" + std::to_string(getpid()));
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    { std::ofstream(dir / "prefs.json") << R"({"Music":1e999})"; }
+    auto r = e2e::run({"--headless", "--frames", "2", "--data-dir", dir.string()});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("prefs.json does not parse"), std::string::npos) << r.err;
+    EXPECT_TRUE(std::filesystem::exists(dir / "prefs.json.bad"));
+    std::filesystem::remove_all(dir);
 }
 
 TEST(Options, HeadlessRunStopsAfterItsFrames) {

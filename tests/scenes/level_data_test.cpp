@@ -57,6 +57,18 @@ TEST(LevelData, BadFilesSayFilePositionAndProblem) {
         EXPECT_NE(r.error.find(c.error), std::string::npos) << r.error;
         EXPECT_EQ(r.error.find('\n'), std::string::npos);
     }
+    // Whole files: what the reader is left with when a field it checks against is absent.
+    struct Whole { const char* text; const char* error; };
+    for (auto& w : std::vector<Whole>{
+             {R"({"arena":[{"kind":"floor"}],"zones":[{"kind":"fall"}]})", "level1.json:1:1: targetScore: cannot be reached"},
+             {R"({"arena":[{"kind":"floor","center":[1e39,0,0]}]})", "level1.json:1:36: arena[0].center: is out of the arena's range"},
+             {R"({"arena":[{"kind":"floor","size":[1,1e999,1]}]})", "level1.json:1:34: arena[0].size: is out of the arena's range"},
+         }) {
+        SCOPED_TRACE(w.text);
+        auto r = parseLevel(w.text, "level1.json");
+        EXPECT_FALSE(r.level);
+        EXPECT_NE(r.error.find(w.error), std::string::npos) << r.error;
+    }
     auto missing = scenes::loadLevel("/nonexistent/level9.json");
     EXPECT_FALSE(missing.level);
     EXPECT_NE(missing.error.find("level9.json"), std::string::npos);

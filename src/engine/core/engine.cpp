@@ -9,7 +9,8 @@ namespace engine {
 
 Engine::Engine(EngineOptions o)
     : opts(std::move(o)), res(opts.resourceDir, &logger), rng(opts.seed) {
-    if (opts.logToStderr) logger.addSink(Log::stderrSink());
+    // Before anything can log: loading the preferences may already have something to say.
+    if (opts.logToStderr) logger.addSink(Log::stderrSink(opts.stderrLevel));
     preferences = std::make_unique<Prefs>(opts.dataDir.empty() ? std::filesystem::path{} : opts.dataDir / "prefs.json", &logger);
 }
 
@@ -447,10 +448,45 @@ void Engine::runStarts() {
     }
 }
 
+namespace {
+// A host's names in a log line: one line, and short.
+std::string shortName(const std::string& s) {
+    std::string out;
+    for (unsigned char c : s) {
+        if (out.size() >= 60 && (c & 0xC0) != 0x80) return out + "...";
+        out += c < 0x20 || c == 0x7F ? '?' : static_cast<char>(c);
+    }
+    return out;
+}
+}  // namespace
+
 void Engine::deliverHostMessages() {
+    // A flooding host is worth a few lines, not one per message or per frame: a few lines per
+    // second of real time, then lines that count the rest when the second is up.
+    auto droppedLine = [&](std::size_t n) {
+        logger.warning("host: " + std::to_string(n) + " host messages dropped: more than " +
+                       std::to_string(HostBridge::kMaxQueued) + " came between two frames");
+    };
+    if (clock.realtimeSinceStartup - unheard.since >= 1.0) {
+        if (unheard.hidden > 0)
+            logger.warning("host: " + std::to_string(unheard.hidden) + " more host messages reached no receiver");
+        if (unheard.dropped > 0) droppedLine(unheard.dropped);
+        unheard = {clock.realtimeSinceStartup};
+    }
+    if (std::size_t n = bridge.takeDropped()) {
+        if (!unheard.droppedSaid) droppedLine(n);
+        else unheard.dropped += n;
+        unheard.droppedSaid = true;
+    }
     for (auto& m : bridge.takeMessages()) {
         int n = sendMessage(m.object, m.method, m.value);
-        if (n == 0) logger.warning("host message " + m.method + " to " + m.object + " reached no receiver");
+        if (n != 0) continue;
+        if (unheard.logged < kUnheardLinesPerSecond) {
+            ++unheard.logged;
+            logger.warning("host message " + shortName(m.method) + " to " + shortName(m.object) + " reached no receiver");
+        } else {
+            ++unheard.hidden;
+        }
     }
 }
 

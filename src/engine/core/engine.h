@@ -36,6 +36,7 @@ struct EngineOptions {
     std::filesystem::path resourceDir;  ///< texts and lists
     std::uint64_t seed = 0x9E3779B97F4A7C15ull;
     bool logToStderr = false;
+    LogLevel stderrLevel = LogLevel::Info;  ///< least level the stderr sink shows
 };
 
 /// Where a system hooks into the frame.
@@ -210,6 +211,15 @@ private:
     Resources res;
     Random rng;
     HostBridge bridge;
+    // Host messages that reached no receiver, logged at most a few a second.
+    static constexpr int kUnheardLinesPerSecond = 10;
+    struct Unheard {
+        double since = -1e9;
+        int logged = 0;
+        long long hidden = 0;
+        bool droppedSaid = false;
+        std::size_t dropped = 0;
+    } unheard;
     Scenes sceneManager{*this};
     detail::Scheduler sched{clock, logger};
 

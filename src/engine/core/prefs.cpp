@@ -33,7 +33,7 @@ std::string shortKey(const std::string& key) {
 }
 
 // nlohmann's messages start with "[json.exception.parse_error.101] "; the rest is what matters.
-std::string parseMessage(const json::parse_error& e) {
+std::string parseMessage(const json::exception& e) {
     std::string what = e.what();
     if (auto p = what.find("] "); !what.empty() && what[0] == '[' && p != std::string::npos) what.erase(0, p + 2);
     // The message quotes raw bytes of the file, which need not be UTF-8; log lines must be.
@@ -47,7 +47,8 @@ std::optional<std::string> parseStore(const std::string& text, std::map<std::str
     json doc;
     try {
         doc = json::parse(text);
-    } catch (const json::parse_error& e) {
+    } catch (const json::exception& e) {
+        // parse_error for broken text, out_of_range for numbers like 1e999.
         return "does not parse (" + parseMessage(e) + ")";
     }
     if (!doc.is_object()) return std::string("is not a JSON object");
@@ -97,6 +98,11 @@ void Prefs::warn(const std::string& line) const {
 void Prefs::load() {
     if (file.empty()) return;
     std::error_code ec;
+    // A temp file is only ever left by a save that died before its rename: the real file (or
+    // none) is what was last saved. unlink drops a link itself, never what it points at.
+    fs::path tmp = file;
+    tmp += ".tmp";
+    ::unlink(tmp.c_str());
     auto status = fs::status(file, ec);
     if (ec || status.type() == fs::file_type::not_found) {
         // A data dir that is not there yet (or is a file) means no file: save() reports that one.

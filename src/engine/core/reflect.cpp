@@ -89,10 +89,11 @@ GameObject* resolveObjectPath(Engine& e, std::string_view path) { return e.find(
 std::string objectPath(const GameObject* go) { return go ? go->path() : std::string(); }
 TemplatePtr findTemplate(Engine& e, std::string_view name) { return e.resources().getTemplate(name); }
 
+// n numbers, each within float range (the codecs narrow them).
 static bool numbers(const Value& x, std::size_t n) {
     if (!x.isArray() || x.asArray().size() != n) return false;
     for (auto& e : x.asArray())
-        if (!e.isNumber()) return false;
+        if (!detail::fitsFloat(e)) return false;
     return true;
 }
 

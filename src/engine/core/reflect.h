@@ -3,13 +3,17 @@
 // `static constexpr std::string_view typeName`. Level data, automation, host messages and
 // button bindings all go through it.
 #pragma once
+#include <cmath>
+#include <cstdint>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <type_traits>
 #include <typeinfo>
+#include <utility>
 #include <vector>
 
 #include "event.h"
@@ -97,9 +101,21 @@ using TemplatePtr = std::shared_ptr<const Template>;
 /// A registered template by name (from the engine's resources), or nullptr.
 TemplatePtr findTemplate(Engine& e, std::string_view name);
 
-/// Converts a field's C++ type to and from a Value.
+/// Converts a field's C++ type to and from a Value. Every number is range-checked before it
+/// is narrowed: a cast out of range is undefined, and a wrapped value is a lie.
 template <class F, class = void>
 struct FieldCodec;
+
+namespace detail {
+/// A number a float holds (finite, within ±FLT_MAX).
+inline bool fitsFloat(const Value& x) {
+    return x.isNumber() && std::abs(x.asNumber()) <= static_cast<double>(std::numeric_limits<float>::max());
+}
+/// Three numbers that fit floats.
+inline bool floatVec3(const Value& x) {
+    return x.isVec3() && fitsFloat(x.asArray()[0]) && fitsFloat(x.asArray()[1]) && fitsFloat(x.asArray()[2]);
+}
+}  // namespace detail
 
 template <>
 struct FieldCodec<bool> {
@@ -115,12 +131,26 @@ template <class I>
 struct FieldCodec<I, std::enable_if_t<(std::is_integral_v<I> && !std::is_same_v<I, bool>) || std::is_enum_v<I>>> {
     static constexpr const char* kind = "int";
     static Value to(const I& v) { return static_cast<std::int64_t>(v); }
+    using Stored = typename std::conditional_t<std::is_enum_v<I>, std::underlying_type<I>, std::type_identity<I>>::type;
     static std::string from(I& v, const Value& x, Engine&) {
         if (!x.isNumber()) return "expected an integer";
-        double d = x.asNumber();
-        if (d != static_cast<double>(static_cast<std::int64_t>(d))) return "expected an integer";
-        v = static_cast<I>(x.asInt());
+        std::int64_t i = 0;
+        if (x.isInt()) {
+            i = x.asInt();
+        } else {
+            double d = x.asNumber();
+            if (d != std::floor(d)) return "expected an integer";
+            // 2^63 as a double: anything below it (and at least -2^63) converts exactly.
+            if (!(d >= -9223372036854775808.0 && d < 9223372036854775808.0)) return outOfRange();
+            i = static_cast<std::int64_t>(d);
+        }
+        if (!std::in_range<Stored>(i)) return outOfRange();
+        v = static_cast<I>(static_cast<Stored>(i));
         return {};
+    }
+    static std::string outOfRange() {
+        return "out of range (" + std::to_string(std::numeric_limits<Stored>::min()) + " to " +
+               std::to_string(std::numeric_limits<Stored>::max()) + ")";
     }
 };
 template <class D>
@@ -129,6 +159,7 @@ struct FieldCodec<D, std::enable_if_t<std::is_floating_point_v<D>>> {
     static Value to(const D& v) { return static_cast<double>(v); }
     static std::string from(D& v, const Value& x, Engine&) {
         if (!x.isNumber()) return "expected a number";
+        if (!(std::abs(x.asNumber()) <= static_cast<double>(std::numeric_limits<D>::max()))) return "out of range";
         v = static_cast<D>(x.asNumber());
         return {};
     }
@@ -149,6 +180,7 @@ struct FieldCodec<Vec3> {
     static Value to(const Vec3& v) { return v; }
     static std::string from(Vec3& v, const Value& x, Engine&) {
         if (!x.isVec3()) return "expected [x,y,z]";
+        if (!detail::floatVec3(x)) return "out of range";
         v = x.asVec3();
         return {};
     }
@@ -158,8 +190,8 @@ struct FieldCodec<Vec2> {
     static constexpr const char* kind = "vec2";
     static Value to(const Vec2& v) { return Value::Array{v.x, v.y}; }
     static std::string from(Vec2& v, const Value& x, Engine&) {
-        if (!x.isArray() || x.asArray().size() != 2 || !x.asArray()[0].isNumber() || !x.asArray()[1].isNumber())
-            return "expected [x,y]";
+        if (!x.isArray() || x.asArray().size() != 2 || !detail::fitsFloat(x.asArray()[0]) || !detail::fitsFloat(x.asArray()[1]))
+            return "expected [x,y] of numbers within float range";
         v = {static_cast<float>(x.asArray()[0].asNumber()), static_cast<float>(x.asArray()[1].asNumber())};
         return {};
     }
@@ -308,15 +340,15 @@ private:
 template <class T>
 const TypeInfo& TypeInfo::of() {
     static const TypeInfo* info = [] {
-        auto* t = new TypeInfo();  // lives for the process, like the type itself
+        auto t = std::make_unique<TypeInfo>();
         t->name = std::string(T::typeName);
         t->cppName = cppTypeName(typeid(T));
         if constexpr (!std::is_abstract_v<T> && !std::is_same_v<T, Component>)  // the bare base is never made by name
             t->create = [](GameObject& go) -> Component& { return go.addComponent<T>(); };
         TypeBuilder<T> b(*t);
         T::reflect(b);
-        add(t);
-        return t;
+        add(t.get());  // throws on a clashing name, and the info goes with it
+        return t.release();  // lives for the process, like the type itself
     }();
     return *info;
 }

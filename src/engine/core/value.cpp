@@ -42,29 +42,46 @@ const char* Value::typeName() const {
 
 namespace {
 
-nlohmann::ordered_json toJson(const Value& v) {
-    if (v.isNull()) return nullptr;
-    if (v.isBool()) return v.asBool();
-    if (v.isInt()) return v.asInt();
-    if (v.isNumber()) {
+// Containers are written here, scalars by nlohmann: its ordered objects look every key up,
+// which makes a large object quadratic.
+void write(std::string& out, const Value& v) {
+    constexpr auto replace = nlohmann::json::error_handler_t::replace;
+    if (v.isNull()) out += "null";
+    else if (v.isBool()) out += v.asBool() ? "true" : "false";
+    else if (v.isInt()) out += std::to_string(v.asInt());
+    else if (v.isNumber()) {
         double d = v.asNumber();
-        return std::isfinite(d) ? nlohmann::ordered_json(d) : nlohmann::ordered_json(nullptr);
+        out += std::isfinite(d) ? nlohmann::json(d).dump() : "null";
+    } else if (v.isString()) out += nlohmann::json(v.asString()).dump(-1, ' ', false, replace);
+    else if (v.isArray()) {
+        out += '[';
+        bool first = true;
+        for (auto& e : v.asArray()) {
+            if (!first) out += ',';
+            first = false;
+            write(out, e);
+        }
+        out += ']';
+    } else {
+        out += '{';
+        bool first = true;
+        for (auto& [k, e] : v.asObject()) {
+            if (!first) out += ',';
+            first = false;
+            out += nlohmann::json(k).dump(-1, ' ', false, replace);
+            out += ':';
+            write(out, e);
+        }
+        out += '}';
     }
-    if (v.isString()) return v.asString();
-    if (v.isArray()) {
-        auto j = nlohmann::ordered_json::array();
-        for (auto& e : v.asArray()) j.push_back(toJson(e));
-        return j;
-    }
-    auto j = nlohmann::ordered_json::object();
-    for (auto& [k, e] : v.asObject()) j[k] = toJson(e);
-    return j;
 }
 
 }  // namespace
 
 std::string Value::dump() const {
-    return toJson(*this).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    std::string out;
+    write(out, *this);
+    return out;
 }
 
 namespace {

@@ -1,6 +1,7 @@
 #include "host.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace engine {
 
@@ -89,16 +90,30 @@ void HostBridge::removeCallObserver(int id) {
     std::erase_if(observers, [id](const Observer& o) { return o.id == id; });
 }
 
-void HostBridge::postMessage(HostMessage m) {
+bool HostBridge::postMessage(HostMessage m) {
+    // A host flooding messages while no frame runs must not take the memory with it.
+    const std::size_t bytes = m.object.size() + m.method.size() + m.value.size() + sizeof(HostMessage);
     std::lock_guard lock(queueMutex);
+    if (queue.size() >= kMaxQueued || queuedBytes + bytes > kMaxQueuedBytes) {
+        ++dropped;
+        return false;
+    }
+    queuedBytes += bytes;
     queue.push_back(std::move(m));
+    return true;
 }
 
 std::vector<HostMessage> HostBridge::takeMessages() {
     std::vector<HostMessage> out;
     std::lock_guard lock(queueMutex);
     out.swap(queue);
+    queuedBytes = 0;
     return out;
+}
+
+std::size_t HostBridge::takeDropped() {
+    std::lock_guard lock(queueMutex);
+    return std::exchange(dropped, 0);
 }
 
 std::unique_ptr<HostTransport> makeNoneTransport() { return std::make_unique<NoneTransport>(); }

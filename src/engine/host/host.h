@@ -66,10 +66,15 @@ public:
     int addCallObserver(std::function<void(const HostCallRecord&)> f);
     /// Stops an observer; unknown ids are ignored.
     void removeCallObserver(int id);
-    /// Queue a host message; safe from any thread.
-    void postMessage(HostMessage m);
+    /// Messages (and their bytes) the queue holds between two frames; more are dropped and counted.
+    static constexpr std::size_t kMaxQueued = 1024;
+    static constexpr std::size_t kMaxQueuedBytes = std::size_t{8} << 20;
+    /// Queue a host message; safe from any thread. False (and counted) when the queue is full.
+    bool postMessage(HostMessage m);
     /// Takes the queued messages in arrival order (main thread, at the start of a frame).
     std::vector<HostMessage> takeMessages();
+    /// Messages dropped on a full queue since the last call.
+    std::size_t takeDropped();
     /// Bridge handles currently held: 0 whenever no call is in progress.
     int openHandles() const { return handles; }
 
@@ -89,6 +94,8 @@ private:
     int handles = 0;
     std::mutex queueMutex;
     std::vector<HostMessage> queue;
+    std::size_t queuedBytes = 0;
+    std::size_t dropped = 0;
 };
 
 /// Every call fails, as outside Android ("no host activity" style error text naming the method).

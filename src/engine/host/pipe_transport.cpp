@@ -1,4 +1,5 @@
 #include "pipe_transport.h"
+#include "utf8.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -10,6 +11,7 @@
 
 #include <cerrno>
 #include <condition_variable>
+#include <algorithm>
 #include <cstdint>
 #include <mutex>
 #include <optional>
@@ -28,7 +30,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 
-constexpr std::size_t kMaxLine = std::size_t{1} << 20;     // a longer host line is skipped
 constexpr std::size_t kMaxPending = std::size_t{4} << 20;  // unsent call bytes kept for a slow reader
 constexpr auto kExitGrace = 500ms;                         // the host's time to leave once its stdin closes
 constexpr std::size_t kMaxLogged = 200;
@@ -274,8 +275,11 @@ PipeTransport::Flush PipeTransport::flush(Clock::time_point deadline) {
 }
 
 void PipeTransport::readLoop() {
-    std::string line;
-    bool skipping = false;  // inside a line that was too long
+    detail::HostLineSplitter lines;
+    auto onLine = [this](std::string_view l) { handleLine(l); };
+    auto onTooLong = [this](std::string_view start) {
+        log("host pipe: skipped a host line longer than 1 MiB: " + sanitizeHostText(start));
+    };
     char chunk[4096];
     for (;;) {
         pollfd p[2] = {{fromHost.get(), POLLIN, 0}, {wakeRead.get(), POLLIN, 0}};
@@ -288,78 +292,33 @@ void PipeTransport::readLoop() {
         ssize_t got = ::read(fromHost.get(), chunk, sizeof chunk);
         if (got < 0 && (errno == EINTR || errno == EAGAIN)) continue;
         if (got <= 0) break;
-        std::string_view data(chunk, static_cast<std::size_t>(got));
-        while (!data.empty()) {
-            auto nl = data.find('\n');
-            if (nl == std::string_view::npos) {
-                if (!skipping) {
-                    line.append(data);
-                    if (line.size() > kMaxLine) {
-                        log("host pipe: skipped a host line longer than 1 MiB: " + sanitizeHostText(line));
-                        line.clear();
-                        skipping = true;
-                    }
-                }
-                break;
-            }
-            if (!skipping) {
-                line.append(data.substr(0, nl));
-                handleLine(line);
-            }
-            line.clear();
-            skipping = false;
-            data.remove_prefix(nl + 1);
-        }
+        lines.feed(std::string_view(chunk, static_cast<std::size_t>(got)), onLine, onTooLong);
     }
-    if (!skipping && !line.empty()) handleLine(line);  // a last line without its newline
+    lines.finish(onLine);
     markExited();
 }
 
 void PipeTransport::handleLine(std::string_view raw) {
-    if (!raw.empty() && raw.back() == '\r') raw.remove_suffix(1);
-    if (raw.find_first_not_of(" \t") == std::string_view::npos) return;
+    detail::HostLine l = detail::parseHostLine(raw);
     auto skip = [&](std::string_view why) {
         log("host pipe: skipped a host line (" + std::string(why) + "): " + sanitizeHostText(raw));
     };
-    auto j = nlohmann::json::parse(raw, nullptr, false);
-    if (j.is_discarded()) return skip("not JSON");
-    if (!j.is_object()) return skip("not a JSON object");
-    const bool isReply = j.contains("id"), isSend = j.contains("send");
-    if (isReply == isSend) return skip(isReply ? "both a reply and a message" : "neither a reply nor a message");
-
-    auto text = [&](const char* key) -> const std::string* {
-        auto it = j.find(key);
-        return it != j.end() && it->is_string() ? it->get_ptr<const std::string*>() : nullptr;
-    };
-    if (isSend) {
-        const std::string *object = text("send"), *method = text("method"), *value = text("value");
-        if (!object || !method || !value) return skip("send, method and value must be strings");
-        if (object->empty() || method->empty()) return skip("empty object or method name");
-        bridge.postMessage({*object, *method, *value});
-        return;
+    switch (l.kind) {
+        case detail::HostLine::Kind::Blank: return;
+        case detail::HostLine::Kind::Skip: return skip(l.why);
+        case detail::HostLine::Kind::Send: bridge.postMessage(std::move(l.message)); return;
+        case detail::HostLine::Kind::Reply: break;
     }
-
-    const auto& id = j["id"];
-    if (!id.is_number_integer()) return skip("id must be an integer");
-    auto ok = j.find("ok");
-    if (ok == j.end() || !ok->is_boolean()) return skip("ok must be true or false");
-    Reply r{ok->get<bool>(), {}};
-    if (!r.ok && j.contains("error")) {
-        const std::string* error = text("error");
-        if (!error) return skip("error must be a string");
-        r.error = sanitizeHostText(*error);
-    }
-    const std::uint64_t n = id.is_number_unsigned() ? id.get<std::uint64_t>() : 0;
     bool neverMade;
     {
         std::lock_guard lock(mutex);
-        if (n != 0 && n == waitingId) {
-            if (!reply) reply = std::move(r);
+        if (l.id != 0 && l.id == waitingId) {
+            if (!reply) reply = Reply{l.ok, std::move(l.error)};
             replied.notify_all();
             return;
         }
         // An id already used belongs to a call that timed out: its answer is late, not wrong.
-        neverMade = n == 0 || n > lastId;
+        neverMade = l.id == 0 || l.id > lastId;
     }
     if (neverMade) skip("reply to a call that was never made");
 }
@@ -382,6 +341,82 @@ void PipeTransport::markExited() {
 
 }  // namespace
 
+namespace detail {
+
+void HostLineSplitter::feed(std::string_view data, const std::function<void(std::string_view)>& line,
+                            const std::function<void(std::string_view)>& tooLong) {
+    while (!data.empty()) {
+        auto nl = data.find('\n');
+        std::string_view piece = nl == std::string_view::npos ? data : data.substr(0, nl);
+        if (!skipping) {
+            if (partial.size() + piece.size() > kMaxHostLine) {
+                partial.append(piece.substr(0, std::min<std::size_t>(piece.size(), 256)));
+                tooLong(partial);
+                partial.clear();
+                skipping = true;
+            } else {
+                partial.append(piece);
+            }
+        }
+        if (nl == std::string_view::npos) return;
+        if (!skipping) line(partial);
+        partial.clear();
+        skipping = false;
+        data.remove_prefix(nl + 1);
+    }
+}
+
+void HostLineSplitter::finish(const std::function<void(std::string_view)>& line) {
+    if (!skipping && !partial.empty()) line(partial);
+    partial.clear();
+    skipping = false;
+}
+
+HostLine parseHostLine(std::string_view raw) {
+    HostLine out;
+    if (!raw.empty() && raw.back() == '\r') raw.remove_suffix(1);
+    if (raw.find_first_not_of(" \t") == std::string_view::npos) return out;
+    auto skip = [&](std::string why) {
+        out.kind = HostLine::Kind::Skip;
+        out.why = std::move(why);
+        return out;
+    };
+    auto j = nlohmann::json::parse(raw, nullptr, false);
+    if (j.is_discarded()) return skip("not JSON");
+    if (!j.is_object()) return skip("not a JSON object");
+    const bool isReply = j.contains("id"), isSend = j.contains("send");
+    if (isReply == isSend) return skip(isReply ? "both a reply and a message" : "neither a reply nor a message");
+
+    auto text = [&](const char* key) -> const std::string* {
+        auto it = j.find(key);
+        return it != j.end() && it->is_string() ? it->get_ptr<const std::string*>() : nullptr;
+    };
+    if (isSend) {
+        const std::string *object = text("send"), *method = text("method"), *value = text("value");
+        if (!object || !method || !value) return skip("send, method and value must be strings");
+        if (object->empty() || method->empty()) return skip("empty object or method name");
+        out.kind = HostLine::Kind::Send;
+        out.message = {*object, *method, *value};
+        return out;
+    }
+
+    const auto& id = j["id"];
+    if (!id.is_number_integer()) return skip("id must be an integer");
+    auto ok = j.find("ok");
+    if (ok == j.end() || !ok->is_boolean()) return skip("ok must be true or false");
+    out.ok = ok->get<bool>();
+    if (!out.ok && j.contains("error")) {
+        const std::string* error = text("error");
+        if (!error) return skip("error must be a string");
+        out.error = sanitizeHostText(*error);
+    }
+    out.kind = HostLine::Kind::Reply;
+    out.id = id.is_number_unsigned() ? id.get<std::uint64_t>() : 0;
+    return out;
+}
+
+}  // namespace detail
+
 std::unique_ptr<HostTransport> makePipeTransport(HostBridge& bridge, std::vector<std::string> argv, std::string* error,
                                                  std::function<void(std::string)> logLine) {
     auto t = std::make_unique<PipeTransport>(bridge, std::move(logLine));
@@ -397,15 +432,8 @@ std::string sanitizeHostText(std::string_view s) {
     std::size_t i = 0;
     while (i < s.size()) {
         const auto c = static_cast<unsigned char>(s[i]);
-        std::size_t len = c < 0x80 ? 1 : c >= 0xC2 && c <= 0xDF ? 2 : c >= 0xE0 && c <= 0xEF ? 3 : c >= 0xF0 && c <= 0xF4 ? 4 : 0;
-        bool valid = len != 0 && i + len <= s.size();
-        for (std::size_t k = 1; valid && k < len; ++k) valid = (static_cast<unsigned char>(s[i + k]) & 0xC0) == 0x80;
-        if (valid && len > 1) {
-            const auto c1 = static_cast<unsigned char>(s[i + 1]);
-            // overlong forms, UTF-16 surrogates and code points past U+10FFFF
-            if ((c == 0xE0 && c1 < 0xA0) || (c == 0xED && c1 > 0x9F) || (c == 0xF0 && c1 < 0x90) || (c == 0xF4 && c1 > 0x8F))
-                valid = false;
-        }
+        std::size_t len = utf8SequenceAt(s, i);
+        const bool valid = len != 0;
         if (!valid) len = 1;  // a broken sequence: each of its bytes becomes '?'
         const bool control = valid && ((len == 1 && (c < 0x20 || c == 0x7F)) ||
                                         (len == 2 && c == 0xC2 && static_cast<unsigned char>(s[i + 1]) < 0xA0));

@@ -6,6 +6,7 @@
 #include <DetourNavMeshQuery.h>
 #include <Recast.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <string>
@@ -23,6 +24,7 @@ struct NavState {
     dtCrowd* crowd = nullptr;
     dtQueryFilter filter;
     int generation = 0;
+    int polygons = 0;
     static constexpr int maxAgents = 128;
     NavState() {
         filter.setIncludeFlags(0xffff);
@@ -36,6 +38,7 @@ struct NavState {
         crowd = nullptr;
         query = nullptr;
         mesh = nullptr;
+        polygons = 0;
     }
 };
 
@@ -113,6 +116,8 @@ Navigation::~Navigation() {
 
 bool Navigation::ready() const { return s->mesh && s->crowd; }
 
+int Navigation::polygonCount() const { return ready() ? s->polygons : 0; }
+
 void Navigation::addAgent(NavMeshAgent& a) {
     agents.push_back(&a);
     a.slot = -1;
@@ -172,7 +177,9 @@ bool Navigation::build() {
     cfg.walkableHeight = static_cast<int>(std::ceil(st.agentHeight / cfg.ch));
     cfg.walkableClimb = static_cast<int>(std::floor(st.maxClimb / cfg.ch));
     cfg.walkableRadius = static_cast<int>(std::ceil(st.agentRadius / cfg.cs));
-    cfg.maxEdgeLen = static_cast<int>(12.0f / cfg.cs);
+    // Edges of 12 m, but never more than ~16 pieces along a side: a huge level's borders would
+    // otherwise be cut into more polygons than a crowd corridor holds.
+    cfg.maxEdgeLen = std::max(static_cast<int>(12.0f / cfg.cs), std::max(cfg.width, cfg.height) / 16);
     cfg.maxSimplificationError = 1.3f;
     cfg.minRegionArea = 8 * 8;
     cfg.mergeRegionArea = 20 * 20;
@@ -207,6 +214,8 @@ bool Navigation::build() {
     if (!b.dmesh || !rcBuildPolyMeshDetail(&ctx, *b.pmesh, *b.chf, cfg.detailSampleDist, cfg.detailSampleMaxError, *b.dmesh))
         return fail("detail mesh failed");
     if (b.pmesh->npolys == 0) return fail("no walkable floor");
+    if (b.pmesh->npolys > kMaxPolygons)
+        return fail(std::to_string(b.pmesh->npolys) + " polygons, at most " + std::to_string(kMaxPolygons));
     for (int i = 0; i < b.pmesh->npolys; ++i) b.pmesh->flags[i] = b.pmesh->areas[i] == RC_WALKABLE_AREA ? 1 : 0;
 
     dtNavMeshCreateParams p{};
@@ -247,6 +256,7 @@ bool Navigation::build() {
         return fail("query init failed");
     }
     s->crowd->getEditableFilter(0)->setIncludeFlags(0xffff);
+    s->polygons = b.pmesh->npolys;
     failed = false;
     buildMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
     return true;
@@ -363,6 +373,8 @@ void Navigation::stepAgent(NavMeshAgent& a, float dt) {
         a.hasRequest = false;
         a.seatFailedLogged = false;
     }
+    // A long-lived corridor grows as the target wanders; a fresh request starts it short again.
+    if (a.hasRequest && s->crowd->getAgent(a.slot)->corridor.getPathCount() > kMaxCorridor) a.hasRequest = false;
     dtCrowdAgentParams ap = s->crowd->getAgent(a.slot)->params;
     if (ap.maxSpeed != a.speed || ap.maxAcceleration != a.acceleration) {
         ap.maxSpeed = a.speed;

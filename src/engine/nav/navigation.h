@@ -90,11 +90,19 @@ public:
     explicit Navigation(Engine& e);
     ~Navigation() override;
 
+    /// The crowd keeps at most 256 polygons per agent corridor (and asserts on reaching it):
+    /// a mesh of at most this many polygons, with corridors cut back below kMaxCorridor, never
+    /// gets there.
+    static constexpr int kMaxPolygons = 120;
+    static constexpr int kMaxCorridor = 96;
+
     NavSettings settings;
     /// Builds the mesh now from the static colliders; false (with one log line) when it cannot.
     bool build();
     /// A mesh is built and usable.
     bool ready() const;
+    /// Polygons of the built mesh (0 when none).
+    int polygonCount() const;
     /// Milliseconds the last build took.
     double lastBuildMilliseconds() const { return buildMs; }
     /// Nearest point on the mesh within `reach` metres, if any.

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "support/scene_fixture.h"
 
 using namespace engine;
@@ -69,6 +71,23 @@ TEST_F(MessagingTest, HostMessagesAreDeliveredAtTheStartOfTheNextFrame) {
     EXPECT_LT(pos(pings[0]), pos(updates[0]));
 }
 
+TEST_F(MessagingTest, AFloodingHostGetsAFewCountedLinesNotOneEach) {
+    MemoryLogSink log(e.log());
+    // Far more than the queue holds while no frame runs: the rest is dropped and counted.
+    for (std::size_t i = 0; i < HostBridge::kMaxQueued + 500; ++i) e.host().postMessage({"Nobody", "Ping", "x"});
+    step();
+    EXPECT_EQ(log.count("host: 500 host messages dropped"), 1) << log.lines().size();
+    EXPECT_EQ(log.count("reached no receiver"), 10);
+    // Two seconds of frames, each with a hundred unheard messages: a few lines a second.
+    log.clear();
+    for (int f = 0; f < 120; ++f) {
+        for (int i = 0; i < 100; ++i) e.host().postMessage({"Nobody", "Ping", "x"});
+        step();
+    }
+    EXPECT_LE(log.lines().size(), 3u * 11u);
+    EXPECT_GE(log.count("more host messages reached no receiver"), 2);
+}
+
 TEST_F(MessagingTest, ReflectedFieldsReadAndWriteThroughValues) {
     auto& h = spawn("Canvas").addComponent<Holder>();
     auto& enemy = spawn("Enemies");
@@ -112,6 +131,23 @@ TEST_F(MessagingTest, ReflectedFieldsReadAndWriteThroughValues) {
     EXPECT_EQ(dmg->set(nullptr, 2, e), "");
     EXPECT_EQ(Holder::PlayerDamage, 2);
     EXPECT_NE(dmg->set(nullptr, 2.5, e), "");
+    // Numbers past what the field holds are refused before any narrowing, and the field keeps its value.
+    struct Far { const char* field; Value in; };
+    const Far far[] = {
+        {"PlayerDamage", std::int64_t{2147483648}}, {"PlayerDamage", std::int64_t{-2147483649}},
+        {"PlayerDamage", 2147483648.0},            {"PlayerDamage", 1e300},
+        {"PlayerDamage", HUGE_VAL},                {"PlayerDamage", 9.3e18},
+        {"speed", 1e39},                           {"speed", -HUGE_VAL},
+        {"spawn", Value::Array{1e39, 0, 0}},
+    };
+    for (auto& f : far) {
+        SCOPED_TRACE(std::string(f.field) + " " + f.in.dump());
+        const FieldInfo* fi = TypeInfo::find("Holder")->field(f.field);
+        EXPECT_NE(fi->set(fi->isStatic ? nullptr : &h, f.in, e).find("range"), std::string::npos);
+    }
+    EXPECT_EQ(Holder::PlayerDamage, 2);
+    EXPECT_EQ(dmg->set(nullptr, 2147483647.0, e), "");
+    EXPECT_EQ(Holder::PlayerDamage, 2147483647);
     Holder::PlayerDamage = 1;
 
     const FieldInfo* en = t.field("enabled");

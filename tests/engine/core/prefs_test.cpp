@@ -170,6 +170,8 @@ TEST_F(PrefsTest, BrokenFileIsSetAsideWithOneLogLine) {
         {"too big", R"({"ok": 1, "a": 2147483648})", "out of int range"},
         {"too small", R"({"a": -2147483649})", "out of int range"},
         {"huge", R"({"a": 18446744073709551615})", "out of int range"},
+        {"past double", R"({"Music": 1e999})", "does not parse"},
+        {"past double, negative", R"({"Music": -1e400})", "does not parse"},
     };
     for (const auto& c : cases) {
         writeText(file, c.text);
@@ -213,12 +215,22 @@ TEST_F(PrefsTest, CrashedEarlierWriteLeavesTheOldValues) {
 
     Prefs p(file, &log);
     EXPECT_EQ(p.get("levelmanager"), 2);
+    EXPECT_FALSE(fs::exists(dir / "prefs.json.tmp")) << "left-overs are cleaned at start";
     p.set("Music", 0);
     ASSERT_TRUE(p.save());
     EXPECT_FALSE(fs::exists(dir / "prefs.json.tmp"));
 
     Prefs again(file, &log);
     EXPECT_EQ(again.values(), (std::map<std::string, int>{{"levelmanager", 2}, {"Music", 0}}));
+    EXPECT_TRUE(lines.lines().empty());
+}
+
+TEST_F(PrefsTest, LeftOverTempLinkIsDroppedNotFollowed) {
+    writeText(dir / "victim", "keep");
+    fs::create_symlink(dir / "victim", dir / "prefs.json.tmp");
+    Prefs p(file, &log);
+    EXPECT_FALSE(fs::is_symlink(dir / "prefs.json.tmp"));
+    EXPECT_EQ(readText(dir / "victim"), "keep");
     EXPECT_TRUE(lines.lines().empty());
 }
 

@@ -229,11 +229,32 @@ TEST(HostMessages, QueueKeepsArrivalOrderAndEmptiesOnTake) {
     EXPECT_TRUE(bridge.takeMessages().empty());
 }
 
+TEST(HostMessages, QueueIsBoundedByCountAndBytesAndCountsWhatItDrops) {
+    struct Case { std::size_t posts, valueBytes, kept; };
+    const Case cases[] = {
+        {HostBridge::kMaxQueued, 1, HostBridge::kMaxQueued},
+        {HostBridge::kMaxQueued + 7, 1, HostBridge::kMaxQueued},
+        {10, std::size_t{1} << 20, 7},  // 8 MiB of bytes, each message a little over 1 MiB
+    };
+    for (auto& c : cases) {
+        HostBridge b;
+        std::size_t accepted = 0;
+        for (std::size_t i = 0; i < c.posts; ++i) accepted += b.postMessage({"O", "M", std::string(c.valueBytes, 'v')});
+        EXPECT_EQ(accepted, c.kept);
+        EXPECT_EQ(b.takeMessages().size(), c.kept);
+        EXPECT_EQ(b.takeDropped(), c.posts - c.kept);
+        EXPECT_EQ(b.takeDropped(), 0u);
+        EXPECT_TRUE(b.postMessage({"O", "M", "after a take there is room again"}));
+    }
+}
+
 TEST(HostMessages, PostsFromOtherThreadsAllArriveInOrderPerThread) {
     HostBridge bridge;
     constexpr int kPerThread = 1000;
     auto poster = [&](std::string who) {
-        for (int i = 0; i < kPerThread; ++i) bridge.postMessage({who, "ShowTip", std::to_string(i)});
+        // The queue is bounded: a poster that finds it full waits for the taker.
+        for (int i = 0; i < kPerThread; ++i)
+            while (!bridge.postMessage({who, "ShowTip", std::to_string(i)})) std::this_thread::yield();
     };
     std::thread a(poster, "a"), b(poster, "b");
 

@@ -280,6 +280,51 @@ TEST_F(PipeFixture, ProgramThatCannotStartGivesOneLineError) {
     }
 }
 
+TEST(HostLines, TheLineLimitIsExactWhateverTheChunks) {
+    using engine::detail::kMaxHostLine;
+    struct Case { std::size_t length; bool taken; };
+    const Case cases[] = {{kMaxHostLine - 1, true}, {kMaxHostLine, true}, {kMaxHostLine + 1, false}, {kMaxHostLine + 4000, false}};
+    for (std::size_t chunk : {std::size_t{4096}, std::size_t{4093}, kMaxHostLine + 10}) {
+        for (auto& c : cases) {
+            SCOPED_TRACE(std::to_string(c.length) + " in chunks of " + std::to_string(chunk));
+            std::string stream = std::string(c.length, 'x') + "\n{\"send\":\"O\",\"method\":\"M\",\"value\":\"\"}\n";
+            engine::detail::HostLineSplitter split;
+            std::vector<std::size_t> lines;
+            int tooLong = 0;
+            for (std::size_t at = 0; at < stream.size(); at += chunk)
+                split.feed(std::string_view(stream).substr(at, chunk), [&](std::string_view l) { lines.push_back(l.size()); },
+                           [&](std::string_view) { ++tooLong; });
+            split.finish([&](std::string_view l) { lines.push_back(l.size()); });
+            EXPECT_EQ(tooLong, c.taken ? 0 : 1);
+            ASSERT_EQ(lines.size(), c.taken ? 2u : 1u) << "the next line is read either way";
+            if (c.taken) {
+                EXPECT_EQ(lines[0], c.length);
+            }
+        }
+    }
+}
+
+TEST(HostLines, EachLineIsAReplyAMessageOrSkippedWithAReason) {
+    using Kind = engine::detail::HostLine::Kind;
+    struct Case { const char* line; Kind kind; const char* why; };
+    const Case cases[] = {
+        {"  \r", Kind::Blank, ""},
+        {R"({"id":3,"ok":true})", Kind::Reply, ""},
+        {R"({"send":"O","method":"M","value":"v"})", Kind::Send, ""},
+        {"{\"id\":1e999,\"ok\":true}", Kind::Skip, "not JSON"},
+        {R"({"id":1.5,"ok":true})", Kind::Skip, "id must be an integer"},
+        {R"({"id":1,"send":"O"})", Kind::Skip, "both"},
+        {R"([1])", Kind::Skip, "not a JSON object"},
+        {R"({"send":"","method":"M","value":""})", Kind::Skip, "empty"},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        auto l = engine::detail::parseHostLine(c.line);
+        EXPECT_EQ(l.kind, c.kind);
+        EXPECT_NE(l.why.find(c.why), std::string::npos) << l.why;
+    }
+}
+
 TEST(SanitizeHostText, KeepsTextAndReplacesWhatALogLineCannotCarry) {
     struct Case {
         std::string in, out;

@@ -213,3 +213,36 @@ TEST_F(NavTest, PathQueriesGoAroundObstacles) {
 }
 
 }  // namespace
+
+namespace {
+
+// A level far larger than the mesh's cell budget: its coarse cells must still give paths the
+// crowd's corridors can hold (Detour asserts on a full corridor).
+TEST_F(NavTest, HugeLevelsKeepPathsWithinTheCrowdsCorridors) {
+    block("Floor", {0, -0.25f, 0}, {14, 0.5f, 14});
+    block("Plane", {0, 1, 7.25f}, {5000, 0.5f, 5000});
+    auto& wp = waypoint({0, 1.25f, -4});
+    auto& near = enemy({-2, 1.25f, 3}, &wp);
+    auto& far = enemy({2400, 1.25f, 2400}, &wp);
+    seconds(20);
+    ASSERT_TRUE(e.service<Navigation>().ready());
+    EXPECT_LE(e.service<Navigation>().polygonCount(), Navigation::kMaxPolygons);
+    EXPECT_LT(flatDistance(near.transform().position(), wp.transform().position()), 1.0f);
+    EXPECT_TRUE(far.transform().position().isFinite());
+}
+
+// A mesh of more polygons than a corridor can be trusted with is refused in one line.
+TEST_F(NavTest, MeshOfTooManyPolygonsIsRefusedInOneLine) {
+    MemoryLogSink log(e.log());
+    block("Floor", {0, -0.5f, 0}, {60, 1, 60});
+    for (int i = 0; i < 14; ++i)
+        for (int j = 0; j < 14; ++j) block("Pillar", {-26 + i * 4.0f, 1, -26 + j * 4.0f}, {1, 2, 1});
+    auto& wp = waypoint({20, 0, 20});
+    auto& a = enemy({-28, 0, -28}, &wp);
+    seconds(2);
+    EXPECT_FALSE(e.service<Navigation>().ready());
+    EXPECT_EQ(log.count("polygons, at most"), 1);
+    EXPECT_LT(flatDistance(a.transform().position(), {-28, 0, -28}), 0.01f);
+}
+
+}  // namespace

@@ -163,6 +163,8 @@ TEST(Play, TheBotDemoWinsTheArenaAndReportsIt) {
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.out.find("level 1: won in "), std::string::npos) << r.out;
     EXPECT_NE(r.out.find(" knock-outs, "), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find(" host calls, "), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find(" cards shown\n"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("summary: 1/6 won in "), std::string::npos) << r.out;
 }
 

@@ -10,6 +10,7 @@ packages=(
   libfreetype-dev libfontconfig-dev fonts-noto-cjk libstb-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth
+  openjdk-17-jdk-headless
 )
 # `deps.sh fuzz`: also clang and its libFuzzer runtime, for `make fuzz` only.
 if [ "${1:-}" = fuzz ]; then

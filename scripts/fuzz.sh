@@ -5,7 +5,7 @@ set -uo pipefail
 cd "$(dirname "$0")/.."
 seconds=${FUZZ_SECONDS:-60}
 total_crashes=0
-for t in automation host_lines level prefs; do
+for t in automation host_lines level prefs button_list word_file; do
   bin=build/fuzz/tests/fuzz/fuzz_$t
   work=build/fuzz/corpus/$t
   crashes=build/fuzz/crashes/$t

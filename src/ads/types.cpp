@@ -6,6 +6,19 @@ namespace ads {
 void registerTypes() {
     engine::registerType<VornADManager>();
     engine::registerType<VornRewardManager>();
+    engine::registerType<ShowADManager>();
+    engine::registerType<TouchDetection>();
+    engine::registerType<ShowADOnAnyWhere>();
+    engine::registerType<ShowADOnPlay>();
+    engine::registerType<ShowADOnFinish>();
+    engine::registerType<ClickAD>();
+    engine::registerType<OV_ClickAD>();
+    engine::registerType<CleanPackageData>();
+    engine::registerType<ShowLoadingImage>();
+    engine::registerType<EmailManager>();
+    engine::registerType<MoreGameManager>();
+    engine::registerType<PolicyManager>();
+    engine::registerType<PlayVideoIcon>();
 }
 
 }  // namespace ads

@@ -1,5 +1,6 @@
 #include "ads/vorn_ad_manager.h"
 
+#include "ads/show_ad_manager.h"
 #include "ads/vorn_reward_manager.h"
 
 namespace ads {
@@ -14,7 +15,11 @@ void VornADManager::awake() {
     _instance = this;
 }
 
-void VornADManager::setUp() { log().info("广告管理器已就绪"); }
+void VornADManager::setUp() {
+    log().info("广告管理器已就绪");
+    // The binder travels with the manager, whichever of the two is added first.
+    if (!gameObject().getComponent<ShowADManager>()) gameObject().addComponent<ShowADManager>();
+}
 
 std::string VornADManager::failureNote(const std::string& ADName, int argumentCount) {
     static const char* const names[] = {"ObjectName", "Method", "CallbackValue"};

@@ -49,7 +49,7 @@ public:
     /// The note a failed guarded call leaves: "接口：" + name + parameter list + "没有实现".
     static std::string failureNote(const std::string& ADName, int argumentCount);
 
-    /// Editor set-up: logs "广告管理器已就绪".
+    /// Editor set-up: logs "广告管理器已就绪" and adds the button binder if the object has none.
     void setUp();
     void awake() override;
 

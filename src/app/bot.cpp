@@ -71,6 +71,7 @@ void Bot::onScene(int index) {
     levelIndex = index >= 2 && index <= 7 ? index - 2 : -1;
     levelStart = eng.time().time;
     hostCallsAtStart = hostCalls;
+    cardsAtStart = cardsShown ? cardsShown() : 0;
     levelOver = false;
     nextPunch = nextGrab = nextTap = nextPath = 0;
     path.clear();
@@ -95,6 +96,7 @@ void Bot::finishLevel(bool won) {
     if (GameObject* canvas = eng.find(paths::kCanvas))
         if (auto* m = canvas->getComponent<match::Menu>()) r.knockOuts = m->Score;
     r.hostCalls = hostCalls - hostCallsAtStart;
+    r.cardsShown = (cardsShown ? cardsShown() : 0) - cardsAtStart;
     done.push_back(r);
     if (onLevelEnd) onLevelEnd(r);
     eng.input().setSteering(SteerSource::Bot, {});
@@ -109,8 +111,26 @@ bool Bot::tapIfShown(const char* panelPath, const char* buttonPath) {
     return true;
 }
 
+bool Bot::frameworkScreens() {
+    // The consent screen: tick the box, then play.
+    if (GameObject* box = eng.find(paths::kConsentToggle)) {
+        auto* t = box->getComponent<Toggle>();
+        if (t && !t->isOn()) tapIfShown(paths::kConsentCard, paths::kConsentToggle);
+        else tapIfShown(paths::kConsentCard, paths::kConsentPlayButton);
+        return true;
+    }
+    if (tapIfShown(paths::kHomePanel, paths::kHomeStartButton)) return true;
+    if (eng.find(paths::kHomeLoadingPanel)) return true;
+    // Pause panels keep their continue button locked for two seconds; the taps retry until it takes.
+    if (tapIfShown(paths::kHomePausePanel, paths::kHomeContinueButton)) return true;
+    if (tapIfShown(paths::kReminderPanel, paths::kReminderOkButton)) return true;
+    if (tapIfShown(paths::kPromoPausePanel, paths::kPromoContinueButton)) return true;
+    return tapIfShown(paths::kCountdownTipPanel, paths::kCountdownConfirmButton);
+}
+
 void Bot::think() {
     int scene = eng.scenes().active().buildIndex;
+    if (frameworkScreens()) return;
     // Dialogs first: the revive offer and the power-up notices are confirmed.
     if (tapIfShown(paths::kTipPanel, paths::kTipConfirmButton)) return;
     if (scene == 1) {
@@ -228,7 +248,7 @@ void Bot::fight() {
     }
     current = chosen;
     if (!found) {
-        if (GameObject* finish = eng.find("WinTrigger")) {
+        if (GameObject* finish = eng.find(paths::kWinTrigger)) {
             target = finish->transform().position();
             best = distance({target.x, 0, target.z}, {me.x, 0, me.z});
             found = true;

@@ -16,6 +16,7 @@ public:
         double seconds = 0;    ///< game time spent in the level
         int knockOuts = 0;
         int hostCalls = 0;
+        int cardsShown = 0;    ///< ad cards the host put up during the level
     };
 
     explicit Bot(engine::Engine& e);
@@ -34,12 +35,16 @@ public:
     bool finishedAllLevels() const;
     /// Called by the lines the bot prints as levels end.
     std::function<void(const LevelResult&)> onLevelEnd;
+    /// Ad cards the host has shown so far (none when unset).
+    std::function<int()> cardsShown;
 
 private:
     void think();
     void onScene(int index);
     void fight();
     bool tapIfShown(const char* panelPath, const char* buttonPath);
+    /// Consent, home canvas, loading and the pause panels and tips over any scene.
+    bool frameworkScreens();
     bool takeOffers();
     void finishLevel(bool won);
 
@@ -48,7 +53,7 @@ private:
     int hook = 0, sceneSub = 0, hostSub = 0;
     int levelIndex = -1;       // 0…5 while in a level scene
     double levelStart = 0;
-    int hostCallsAtStart = 0, hostCalls = 0;
+    int hostCallsAtStart = 0, hostCalls = 0, cardsAtStart = 0;
     bool levelOver = false;
     double nextPunch = 0, nextGrab = 0, releaseAt = -1, nextTap = 0;
     // Getting unstuck: when the score stands still for a while the current target is skipped

@@ -16,6 +16,9 @@
 #include "engine/audio/audio.h"
 #include "engine/core/engine.h"
 #include "engine/host/pipe_transport.h"
+#ifdef RAGBRAWL_HAVE_JVM
+#include "engine/host/jvm_transport.h"
+#endif
 #include "engine/host/sim_transport.h"
 #include "engine/platform/platform.h"
 #include "scenes/scenes.h"
@@ -108,6 +111,15 @@ int main(int argc, char** argv) {
     if (host == "sim") {
         engine::SimHostConfig cfg;
         cfg.video = opts.simVideo;
+        cfg.showEveryAd = opts.simAdsAll;
+        // The service pages are settings of the game, beside its other resources.
+        if (const engine::Value* services = eng.resources().list("services")) {
+            for (auto [key, dst] : {std::pair{"moreGamesUrl", &cfg.moreGameUrl}, std::pair{"policyUrl", &cfg.policyUrl}})
+                if (const engine::Value* v = services->find(key)) {
+                    if (v->isString()) *dst = v->asString();
+                    else eng.log().error(std::string("services.json: \"") + key + "\" must be a string; using " + *dst);
+                }
+        }
         const char* display = std::getenv("DISPLAY");
         cfg.canOpenBrowser = !opts.headless && display && *display;
         engine::SimHostHooks hooks;
@@ -145,6 +157,31 @@ int main(int argc, char** argv) {
             for (auto& l : take) eng.log().warning(l);
             if (dropped > 0) eng.log().warning("host pipe: " + std::to_string(dropped) + " more host lines skipped");
         });
+#ifdef RAGBRAWL_HAVE_JVM
+    } else if (host == "jvm") {
+        // The activity in a real JVM, reached over JNI as on a phone.
+        engine::JvmHostSettings settings;
+        const char* videos[] = {"video=watch", "video=skip", "video=fail"};
+        settings.activitySettings = {videos[static_cast<int>(opts.simVideo)]};
+        engine::JvmHostHooks hooks;
+        hooks.log = [&eng](const std::string& line) {
+            if (line.rfind("jvm: ", 0) == 0) eng.log().warning(line);
+            else eng.log().info(line);
+        };
+        hooks.quit = [&eng] { eng.requestQuit(); };
+        hooks.clearData = [&eng] {
+            eng.prefs().deleteAll();
+            eng.prefs().save();
+        };
+        auto t = engine::makeJvmTransport(eng.host(), settings, hooks, &err);
+        if (t) {
+            engine::JvmTransport* jvm = t.get();
+            transport = std::move(t);
+            // As the sim's: the activity's clock runs on real time, and what it asked of the
+            // game in between (log, quit, clearing) runs here, on the main thread.
+            eng.addHook(engine::Phase::FrameStart, [&eng, jvm] { jvm->tick(eng.time().unscaledDeltaTime); });
+        }
+#endif
     } else {
         transport = engine::makeTransport(host, &err);
     }
@@ -218,9 +255,10 @@ int main(int argc, char** argv) {
     std::unique_ptr<app::Bot> bot;
     if (opts.bot) {
         bot = std::make_unique<app::Bot>(eng);
+        if (sim) bot->cardsShown = [sim] { return sim->cardsShown(); };
         bot->onLevelEnd = [](const app::Bot::LevelResult& r) {
-            std::printf("level %d: %s in %.1f s, %d knock-outs, %d host calls\n", r.level, r.won ? "won" : "lost", r.seconds,
-                        r.knockOuts, r.hostCalls);
+            std::printf("level %d: %s in %.1f s, %d knock-outs, %d host calls, %d cards shown\n", r.level, r.won ? "won" : "lost",
+                        r.seconds, r.knockOuts, r.hostCalls, r.cardsShown);
             std::fflush(stdout);
         };
         bot->setEnabled(true);

@@ -35,12 +35,13 @@ std::string usage() {
            "  --automation         JSON-lines automation protocol on stdin/stdout (implies --headless)\n"
            "  --bot                the autopilot plays (the demo)\n"
            "  --scene N            start at build index N (0 start-up, 1 menu, 2-7 levels 1-6)\n"
-           "  --host KIND          host activity transport: sim, none, script or pipe\n"
+           "  --host KIND          host activity transport: sim, none, script, pipe or jvm\n"
            "  --data-dir DIR       where preferences are kept (default $XDG_DATA_HOME/ragbrawl)\n"
            "  --seed N             seed of the random source\n"
            "  --frames N           stop after N frames\n"
            "  --screenshot FILE    render one frame to a PNG file and exit\n"
-           "  --sim-video MODE     how the sim host's rewarded videos end: watch, skip or fail\n"
+           "  --sim-video MODE     how the sim (or jvm) host's rewarded videos end: watch, skip or fail\n"
+           "  --sim-ads MODE       sim host ad cards: paced (at most one per 45 s) or all\n"
            "  --record FILE        write a replay of this run (the bug-report format)\n"
            "  --replay FILE        play a recorded run again and compare its state hash\n"
            "  --help               this text\n";
@@ -92,9 +93,12 @@ ParsedOptions parseOptions(const std::vector<std::string>& args) {
             if (!parseInt(v, o.scene) || o.scene < 0) return fail("option --scene: '" + shown(v) + "' is not a build index");
         } else if (a == "--host") {
             std::string v;
-            if (!take(v)) return fail("option --host needs one of sim, none, script, pipe");
-            if (v != "sim" && v != "none" && v != "script" && v != "pipe")
-                return fail("option --host: '" + shown(v) + "' is not one of sim, none, script, pipe");
+            if (!take(v)) return fail("option --host needs one of sim, none, script, pipe, jvm");
+            if (v != "sim" && v != "none" && v != "script" && v != "pipe" && v != "jvm")
+                return fail("option --host: '" + shown(v) + "' is not one of sim, none, script, pipe, jvm");
+#ifndef RAGBRAWL_HAVE_JVM
+            if (v == "jvm") return fail("option --host: jvm is not in this build (no JDK was found when it was configured)");
+#endif
             o.host = v;
         } else if (a == "--data-dir") {
             std::string v;
@@ -123,6 +127,12 @@ ParsedOptions parseOptions(const std::vector<std::string>& args) {
             std::string v;
             if (!take(v) || v.empty()) return fail("option " + a + " needs a file name");
             (a == "--record" ? o.record : o.replay) = v;
+        } else if (a == "--sim-ads") {
+            std::string v;
+            if (!take(v)) return fail("option --sim-ads needs one of paced, all");
+            if (v == "paced") o.simAdsAll = false;
+            else if (v == "all") o.simAdsAll = true;
+            else return fail("option --sim-ads: '" + shown(v) + "' is not one of paced, all");
         } else if (a == "--screenshot") {
             std::string v;
             if (!take(v) || v.empty()) return fail("option --screenshot needs a file name");

@@ -1,4 +1,5 @@
 #include "breakables/crashed_glass.h"
+#include "breakables/names.h"
 
 #include "engine/core/random.h"
 #include "engine/physics/physics.h"
@@ -8,21 +9,21 @@ namespace breakables {
 void CrashedGlass::reflect(engine::TypeBuilder<CrashedGlass>& t) { t.field("fixSize", &CrashedGlass::fixSize); }
 
 void CrashedGlass::start() {
-    if (auto* holder = engine().find("FixSize(Clone)")) transform().setParent(&holder->transform(), true);
+    if (auto* holder = engine().find(names::kGlassHolder)) transform().setParent(&holder->transform(), true);
     startRoutine(fixDelay());
     engine().destroy(gameObject(), random().range(6.0f, 8.2f));
 }
 
 engine::Routine CrashedGlass::fixDelay() {
     co_await engine::waitSeconds(8.0f);
-    if (auto* holder = engine().find("FixSize(Clone)")) engine().destroy(*holder);
-    if (auto* glass = engine().find("crashed glass(Clone)")) engine().destroy(*glass);
+    if (auto* holder = engine().find(names::kGlassHolder)) engine().destroy(*holder);
+    if (auto* glass = engine().find(names::kCrashedGlass)) engine().destroy(*glass);
 }
 
 void Debris::reflect(engine::TypeBuilder<Debris>&) {}
 
 void Debris::start() {
-    if (auto* player = engine().find("ColPlayer"))
+    if (auto* player = engine().find(names::kPlayerCollider))
         gameObject().requireComponent<engine::Rigidbody>().addForce(player->transform().forward() * 10.0f,
                                                                     engine::ForceMode::Impulse);
     engine().destroy(gameObject(), random().range(4.0f, 6.0f));

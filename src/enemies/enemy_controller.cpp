@@ -14,7 +14,10 @@ void EnemyController::reflect(engine::TypeBuilder<EnemyController>& t) {
     t.op("Stride", &EnemyController::Stride);
 }
 
-void EnemyController::update() { Head->transform().setRotation(FixCoords->transform().rotation()); }
+void EnemyController::update() {
+    if (!Head || !FixCoords) return;  // the body or its guide left the arena
+    Head->transform().setRotation(FixCoords->transform().rotation());
+}
 
 void EnemyController::kick(engine::Ref<engine::GameObject>& leg, float direction) {
     leg->requireComponent<engine::Rigidbody>().addForce(transform().forward() * (8.0f * direction), engine::ForceMode::Impulse);
@@ -44,6 +47,7 @@ void EnemyController::Stride() {
 void EnemyGrab::reflect(engine::TypeBuilder<EnemyGrab>& t) { t.field("Player", &EnemyGrab::Player); }
 
 void EnemyGrab::update() {
+    if (!Player) return;  // the fighter fell out of the arena with this enemy in hand
     transform().setPosition(Player->transform().position());
     transform().setRotation(Player->transform().rotation());
 }

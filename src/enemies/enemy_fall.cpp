@@ -81,6 +81,8 @@ void EnemyFall::Fall() {
         fist1->setActive(false);
         fist2->setActive(false);
         MenuSc->requireComponent<match::Menu>().Score += 1;
+        // This body has had its point: dropping out of the arena later adds none.
+        hips->requireComponent<fighter::PlayerFixCoords>().a = 0;
     }
 }
 

@@ -33,14 +33,14 @@ void Pathfinder1::reflect(engine::TypeBuilder<Pathfinder1>& t) {
 }
 
 void Pathfinder1::onTriggerStay(engine::Collider& other) {
-    if (!isPlayer(other)) return;
+    if (!isPlayer(other) || !Waypoint || !Waypoints) return;
     Waypoint->transform().setParent(&Waypoints->transform(), true);
     startRoutine(WaypointDelay());
     Hit();
 }
 
 void Pathfinder1::onTriggerExit(engine::Collider& other) {
-    if (!isPlayer(other)) return;
+    if (!isPlayer(other) || !Waypoint || !Player) return;
     follow(Waypoint, Player);
 }
 
@@ -58,7 +58,7 @@ void Pathfinder1::Hit() {
 
 engine::Routine Pathfinder1::WaypointDelay() {
     co_await engine::waitSeconds(0.001f);
-    Waypoint->transform().setPosition(transform().position());
+    if (Waypoint) Waypoint->transform().setPosition(transform().position());
 }
 
 engine::Routine Pathfinder1::rightHitboxDelay() {

@@ -16,7 +16,7 @@ void Jump::update() {
 
 void Jump::jump() {
     log().info("玩家跳跃");
-    if (!jumpInd) return;
+    if (!jumpInd || !PlayerFix) return;
     PlayerFix->requireComponent<engine::Rigidbody>().addForce(engine::Vec3{0, 90, 0} * 0.07f, engine::ForceMode::Impulse);
 }
 

@@ -67,6 +67,8 @@ std::array<PlayerController::Slot, 6> PlayerController::slots() const {
 void PlayerController::start() { animatorPlayer = fixCoords->getComponent<engine::Animator>(); }
 
 void PlayerController::update() {
+    // Once the fighter fell out of the arena its guide is gone: nothing left to drive.
+    if (!animatorPlayer || !fixCoords) return;
     engine().service<engine::Physics>().ignoreLayerCollision(9, 10, true);
     if (animatorPlayer->getFloat("Forward") > 0.1f) {
         if (walkCounter <= 0) {
@@ -86,6 +88,7 @@ void PlayerController::update() {
 }
 
 void PlayerController::legKick(engine::Ref<engine::GameObject>& leg, float direction) {
+    if (!fixCoords) return;  // a stride under way when the fighter fell out
     leg->requireComponent<Rigidbody>().addForce(fixCoords->transform().forward() * (8.0f * direction), ForceMode::Impulse);
 }
 
@@ -95,6 +98,7 @@ void PlayerController::setHitbox(engine::Ref<engine::GameObject>& box, bool on) 
 
 void PlayerController::Hit() {
     log().info("攻击");
+    if (!fixCoords) return;  // fell out: the aim rode on the guide
     HandSwitch += 1;
     if (HandSwitch > 1) HandSwitch = 0;
     if (HandSwitch == 0) {
@@ -111,6 +115,7 @@ void PlayerController::Hit() {
 
 void PlayerController::Pick() {
     log().info("拾取");
+    if (!fixCoords) return;
     engine::Vec3 push = Player->transform().forward() * forcePower;
     if (pickIndex == 1) {
         pickIndex = 0;

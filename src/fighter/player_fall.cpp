@@ -69,7 +69,8 @@ void PlayerFall::release() {
     hips->requireComponent<PlayerFixCoords>().setEnabled(false);
     setLimbForces(false);
     Col->requireComponent<engine::CapsuleCollider>().setEnabled(false);
-    Player->requireComponent<engine::Animator>().setEnabled(false);
+    // The animated body rides on the guide, which is gone once the fighter fell out.
+    if (Player) Player->requireComponent<engine::Animator>().setEnabled(false);
     gameObject().requireComponent<engine::CapsuleCollider>().setEnabled(false);
     Head->requireComponent<Rigidbody>().setConstraints(engine::FreezeNone);
     hips->requireComponent<Rigidbody>().setConstraints(engine::FreezeNone);
@@ -87,7 +88,9 @@ void PlayerFall::onTriggerEnter(engine::Collider& other) {
             engine().destroy(fx, 2.0f);
         }
     }
-    if (o.name() == "FallTrigger") {
+    if (o.name() == "FallTrigger" && !fellOut) {
+        // The hips and this volume both reach the zone; the fall-out runs once.
+        fellOut = true;
         log().info("掉落死亡");
         ads::VornADManager::ShowADOnFinish(engine());
         Hp = 0;
@@ -142,6 +145,8 @@ void PlayerFall::Fall() {
 
 engine::Routine PlayerFall::RaiseDelay() {
     co_await engine::waitSeconds(2.0f);
+    // A fighter that fell out of the arena meanwhile has no guide to stand up on.
+    if (!fixCoords) co_return;
     fixCoords->transform().setPosition(hips->transform().position());
     fixCoords->setActive(true);
     setLimbForces(true);
@@ -151,11 +156,13 @@ engine::Routine PlayerFall::RaiseDelay() {
     Head->requireComponent<Rigidbody>().setConstraints(engine::FreezeRotation);
     hips->requireComponent<Rigidbody>().setConstraints(engine::FreezePosition);
     co_await engine::waitSeconds(0.2f);
+    if (!fixCoords) co_return;
     hips->requireComponent<PlayerFixCoords>().setEnabled(true);
 }
 
 engine::Routine PlayerFall::RaiseDelay1() {
     co_await engine::waitSeconds(0.5f);
+    if (!Player) co_return;
     Player->requireComponent<engine::Animator>().setEnabled(true);
 }
 

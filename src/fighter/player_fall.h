@@ -42,6 +42,7 @@ private:
     void release();
     void setLimbForces(bool on);
     engine::Ref<engine::GameObject> hiteffect;
+    bool fellOut = false;  // the fall-out ran (hips and hit volume both reach the zone)
 };
 
 }  // namespace fighter

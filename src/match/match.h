@@ -1,6 +1,7 @@
-// Match flow: the level controller and its score counters.
+// Match flow: the level controller, its score counters and the first-run consent screen.
 #pragma once
 
+#include "match/first.h"
 #include "match/menu.h"
 
 namespace match {

@@ -5,6 +5,7 @@
 #include "ads/vorn_ad_manager.h"
 #include "engine/audio/audio.h"
 #include "fighter/player_fall.h"
+#include "uikit/vorn_bgm_manager.h"
 #include "uikit/vorn_tipe_manager.h"
 
 namespace match {
@@ -60,10 +61,30 @@ void Menu::start() {
         }
     }
     if (prefs().has("Music")) Music = prefs().get("Music");
+    // One music choice: the background music's switch and this one always agree.
+    using uikit::Vorn_BgmManager;
+    if (Vorn_BgmManager::instance) {
+        int bgm = prefs().get(Vorn_BgmManager::BGM_TYPE, 1) == 1 ? 1 : 0;
+        if ((Music != 0 ? 1 : 0) != bgm) followMusic(bgm);
+    }
+    Vorn_BgmManager::BGM_ON.subscribe(this, &Menu::musicOn);
+    Vorn_BgmManager::BGM_OFF.subscribe(this, &Menu::musicOff);
     if (Controls) Controls->setActive(false);
     if (Camera) Camera->setActive(false);
     if (Player) Player->setActive(false);
     startRoutine(startFixDelay());
+}
+
+void Menu::onDestroy() {
+    uikit::Vorn_BgmManager::BGM_ON.unsubscribe(this, &Menu::musicOn);
+    uikit::Vorn_BgmManager::BGM_OFF.unsubscribe(this, &Menu::musicOff);
+}
+
+void Menu::followMusic(int on) {
+    if (Music == on) return;
+    Music = on;
+    prefs().set("Music", Music);
+    prefs().save();
 }
 
 void Menu::update() {
@@ -208,6 +229,10 @@ void Menu::MusicOnOff() {
     Music = Music == 1 ? 0 : 1;
     prefs().set("Music", Music);
     prefs().save();
+    if (uikit::Vorn_BgmManager::instance) {
+        if (Music == 1) uikit::Vorn_BgmManager::BGM_ON.raise();
+        else uikit::Vorn_BgmManager::BGM_OFF.raise();
+    }
 }
 
 void Menu::MoreGames() { hostCall("ShowAD", "MoreGame"); }

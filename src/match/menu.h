@@ -58,6 +58,7 @@ public:
 
     void start() override;
     void update() override;
+    void onDestroy() override;
 
     bool iswin = false;
 
@@ -69,6 +70,10 @@ private:
     void hostCall(const std::string& banner, const std::string& method);
     /// Scene changes offered while paused still happen, and the new scene runs.
     void changeScene(int buildIndex);
+    /// The background music's switch moved (settings panel or this controller): the switch follows.
+    void musicOn() { followMusic(1); }
+    void musicOff() { followMusic(0); }
+    void followMusic(int on);
 };
 
 }  // namespace match

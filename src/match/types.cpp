@@ -5,6 +5,7 @@ namespace match {
 
 void registerTypes() {
     engine::registerType<Menu>();
+    engine::registerType<First>();
 }
 
 }  // namespace match

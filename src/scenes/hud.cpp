@@ -3,6 +3,8 @@
 #include "breakables/power_up_button.h"
 #include "engine/audio/audio.h"
 #include "match/menu.h"
+#include "scenes/framework_ui.h"
+#include "scenes/service_entries.h"
 #include "scenes/ui_builder.h"
 
 namespace scenes {
@@ -14,8 +16,9 @@ namespace c = ui::colors;
 GameObject& musicSource(Engine& e) {
     auto& go = e.createObject("MusicSource");
     auto& src = go.addComponent<AudioSource>();
-    static const AudioClipPtr music = synth::music();  // made once: it takes a moment
-    src.clip = music;
+    // The arena's ambience: the one music track is the background music manager's.
+    static const AudioClipPtr ambience = synth::ambience();  // made once: it takes a moment
+    src.clip = ambience;
     src.loop = true;
     src.setVolume(0.5f);
     return go;
@@ -46,7 +49,8 @@ Menu& buildTitleUi(Engine& e) {
     auto& canvas = ui::root(e, "Canvas", 0);
     auto& m = canvas.addComponent<Menu>();
     m.targetScore = Menu::kUnreachableTarget;
-    auto& bg = ui::panel(e, canvas, "Background", {0.12f, 0.14f, 0.2f, 1}, true);
+    // A veil, not a wall: the live arena shows through behind the title.
+    auto& bg = ui::panel(e, canvas, "Background", {0.08f, 0.1f, 0.16f, 0.35f}, true);
     bg.requireComponent<Image>().raycastTarget = false;
     auto& title = ui::labelChild(e, canvas, "Title", "RAGBRAWL", 96, {0.5f, 1}, {0, -90}, {900, 130});
     title.fontStyle = FontStyle::Bold;
@@ -61,6 +65,11 @@ Menu& buildTitleUi(Engine& e) {
     auto& exit = ui::button(e, canvas, "ExitButton", "退出", {0.5f, 0.5f}, {0, -260}, {360, 80}, c::danger);
     bind(exit, m, &Menu::Exit);
     m.MusicOffImg = musicSwitch(e, canvas, m, {1, 1}, {-30, -30});
+    auto& setting = ui::button(e, canvas, "SettingButton", "设置", {1, 1}, {-150, -30}, {110, 70}, c::buttonAlt);
+    auto& side = ui::sidePanel(e, canvas);
+    ui::serviceEntries(e, side);
+    ui::settingsPanel(e, canvas, setting);
+    ui::countdownTip(e, canvas);
     auto& loading = ui::panel(e, canvas, "Loading", c::panel, false);
     ui::labelChild(e, loading, "LoadingText", "加载中…", 48, {0.5f, 0.5f}, {0, 0}, {600, 80});
     m.Loading = &loading;
@@ -151,6 +160,8 @@ LevelHud buildLevelHud(Engine& e, int targetScore, const std::string& tip) {
     bind(ui::button(e, pausePanel, "RestartButton", "重新开始", {0.5f, 0}, {-165, 60}, {300, 70}, c::buttonAlt), m, &Menu::Restart);
     bind(ui::button(e, pausePanel, "MenuButton", "主菜单", {0.5f, 0}, {165, 60}, {300, 70}, c::buttonAlt), m, &Menu::ToMenu);
     h.pausePan = &pausePanel.transform().parent()->gameObject();
+    auto& setting = ui::button(e, pausePanel, "SettingButton", "设置", {1, 1}, {-20, -20}, {110, 60}, c::buttonAlt);
+    ui::settingsPanel(e, *h.pausePan, setting);
     auto& tutor = ui::box(e, canvas, "Tutor", {0.5f, 0.5f}, {0, 120}, {720, 200});
     tutor.addComponent<Image>().color = c::panel;
     auto& tipText = ui::labelChild(e, tutor, "TipText", tip, 28, {0.5f, 1}, {0, -20}, {660, 110});

@@ -3,6 +3,7 @@
 #include "breakables/breakables.h"
 #include "engine/physics/mover.h"
 #include "engine/physics/physics.h"
+#include "engine/render/render.h"
 #include "engine/ui/ui.h"
 #include "match/menu.h"
 #include "scenes/templates/arena.h"
@@ -11,6 +12,7 @@
 namespace scenes {
 
 using engine::GameObject;
+using engine::Vec3;
 
 namespace {
 
@@ -99,6 +101,23 @@ LevelWorld buildLevelWorld(engine::Engine& e, const LevelData& level, const Leve
     for (const auto& prop : level.props) w.props.push_back(&buildProp(e, prop, propLinks));
 
     w.camera = &buildCamera(e, f.hips());
+    auto& follow = *w.camera->getComponent<engine::FollowCamera>();
+    follow.keepInSight = {&f.head(), &f.hips()};
+    std::vector<engine::Ref<enemies::EnemyFall>> foes(w.enemies.begin(), w.enemies.end());
+    follow.threatProbe = [foes](Vec3 from) -> std::optional<Vec3> {
+        std::optional<Vec3> best;
+        float bestSq = 1e9f;
+        for (auto& ref : foes) {
+            enemies::EnemyFall* foe = ref.get();
+            if (!foe || foe->Hp <= 0) continue;
+            GameObject* hips = foe->hips.get();
+            if (!hips || !hips->activeInHierarchy()) continue;
+            Vec3 at = hips->transform().position();
+            float dsq = (at - from).lengthSq();
+            if (dsq < bestSq) bestSq = dsq, best = at;
+        }
+        return best;
+    };
     f.guide->getComponent<engine::CharacterMover>()->reference = w.camera;
     return w;
 }

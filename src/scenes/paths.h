@@ -32,9 +32,44 @@ inline constexpr const char* kPauseResumeButton = "Canvas/PausePanel/Card/Resume
 inline constexpr const char* kTutor = "Canvas/Tutor";
 inline constexpr const char* kTutorOkButton = "Canvas/Tutor/OkButton";
 
+// The finish zone of a level won by reaching it.
+inline constexpr const char* kWinTrigger = "WinTrigger";
+
 // The persistent confirm dialog.
 inline constexpr const char* kTipPanel = "Vorn_TipeManager/TipPanel";
 inline constexpr const char* kTipConfirmButton = "Vorn_TipeManager/TipPanel/Card/ConfirmButton";
 inline constexpr const char* kTipCancelButton = "Vorn_TipeManager/TipPanel/Card/CancelButton";
+
+// Start-up scene: the first-run consent screen over the home canvas.
+inline constexpr const char* kConsentCard = "First/Background/Card";
+inline constexpr const char* kConsentToggle = "First/Background/Card/Toggle";
+inline constexpr const char* kConsentPlayButton = "First/Background/Card/PlayBtn";
+inline constexpr const char* kConsentPrivacyButton = "First/Background/Card/PrivacyBtn";
+inline constexpr const char* kHomePanel = "Vorn_Canvas/HomePanel";
+inline constexpr const char* kHomeStartButton = "Vorn_Canvas/HomePanel/StartButton";
+inline constexpr const char* kHomeLoadingPanel = "Vorn_Canvas/LoadingPanel";
+inline constexpr const char* kHomeLoadingSlider = "Vorn_Canvas/LoadingPanel/LoadingSlider";
+inline constexpr const char* kHomePausePanel = "Vorn_Canvas/Vorn_PausePanel";
+inline constexpr const char* kHomePauseInfoText = "Vorn_Canvas/Vorn_PausePanel/Card/InfoText";
+inline constexpr const char* kHomeContinueButton = "Vorn_Canvas/Vorn_PausePanel/Card/ContinueButton";
+
+// The pause panel manager over every scene: tips and the promotional pause panel.
+inline constexpr const char* kReminderPanel = "Vorn_PausePanelManager/TipPanel";
+inline constexpr const char* kReminderText = "Vorn_PausePanelManager/TipPanel/Text";
+inline constexpr const char* kReminderOkButton = "Vorn_PausePanelManager/TipPanel/Button";
+inline constexpr const char* kPromoPausePanel = "Vorn_PausePanelManager/Vorn_PausePanel";
+inline constexpr const char* kPromoContinueButton = "Vorn_PausePanelManager/Vorn_PausePanel/Button";
+
+// Title additions: settings, the side panel for the service entries, the countdown tip.
+inline constexpr const char* kTitleSettingButton = "Canvas/SettingButton";
+inline constexpr const char* kTitleSettingPanel = "Canvas/SettingPanel";
+inline constexpr const char* kSidePanel = "Canvas/PopOutPanel";
+inline constexpr const char* kSidePanelButton = "Canvas/PopOutPanel/PopOutButton";
+inline constexpr const char* kSidePanelContent = "Canvas/PopOutPanel/Content";
+inline constexpr const char* kCountdownTipPanel = "Canvas/TipTimer/TipPanel";
+inline constexpr const char* kCountdownConfirmButton = "Canvas/TipTimer/TipPanel/Card/ConfirmButton";
+// The level's pause panel opens the same settings.
+inline constexpr const char* kPauseSettingButton = "Canvas/PausePanel/Card/SettingButton";
+inline constexpr const char* kPauseSettingPanel = "Canvas/PausePanel/SettingPanel";
 
 }  // namespace scenes::paths

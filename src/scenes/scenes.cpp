@@ -6,55 +6,49 @@
 #include "engine/core/engine.h"
 #include "engine/render/render.h"
 #include "scenes/hud.h"
+#include "scenes/framework_ui.h"
 #include "scenes/level.h"
+#include "scenes/templates/arena.h"
+#include "scenes/title_scene.h"
 #include "scenes/ui_builder.h"
+#include "uikit/uikit.h"
 
 namespace scenes {
 
 using namespace engine;
 
-/// Start-up: hands over to the title scene at once.
-class BootLoader : public Component {
-public:
-    static constexpr std::string_view typeName = "BootLoader";
-    static void reflect(TypeBuilder<BootLoader>&) {}
-    void start() override { scenes().load(kMenu); }
-};
-
-void registerStartupTypes() { registerType<BootLoader>(); }
-
-namespace {
-
-void cameraAndLight(Engine& e) {
-    auto& cam = e.createObject("Main Camera");
-    cam.setTag("MainCamera");
-    cam.transform().setPosition({0, 6, -9});
-    cam.transform().lookAt({0, 1, 0});
-    cam.addComponent<Camera>();
-    auto& sun = e.createObject("Directional Light");
-    sun.transform().setEulerAngles({50, -30, 0});
-    sun.addComponent<Light>();
-}
-
-}  // namespace
+void registerStartupTypes() { registerType<PanelSwitch>(); }
 
 void addPersistentManagers(Engine& e) {
+    // The ad manager's set-up brings the button binder along.
     auto& ad = e.createObject("Vorn_ADManager");
-    ad.addComponent<ads::VornADManager>();
+    ad.addComponent<ads::VornADManager>().setUp();
+    ad.requireComponent<ads::ShowADManager>().setUp();
     e.dontDestroyOnLoad(ad);
+    e.createObject("TouchDetection").addComponent<ads::TouchDetection>();
     ui::confirmDialog(e);
+    // Built only while missing: the scene a run starts in carries them, later scenes keep them.
+    if (!uikit::Vorn_PausePanelManager::instance) ui::pausePanelManager(e);
+    if (!uikit::Vorn_BgmManager::instance) ui::bgmManager(e);
 }
 
 void registerAll(Engine& e, std::filesystem::path levelsDir) {
     registerTypes();
     if (levelsDir.empty()) levelsDir = e.resources().directory().parent_path() / "levels";
+    ui::registerTestCanvas(e);
+    // Start-up: the home canvas (start, loading bar, "进入游戏") under the first-run consent screen.
     e.scenes().add(kStartup, "Start", [](Engine& eng) {
         addPersistentManagers(eng);
-        eng.createObject("Boot").addComponent<BootLoader>();
+        buildDamageNumManager(eng);
+        auto& cam = eng.createObject("Main Camera");
+        cam.setTag("MainCamera");
+        cam.addComponent<Camera>();
+        ui::homeCanvas(eng);
+        ui::consentScreen(eng);
     });
     e.scenes().add(kMenu, "Menu", [](Engine& eng) {
         addPersistentManagers(eng);
-        cameraAndLight(eng);
+        buildTitleArena(eng);
         buildTitleUi(eng);
     });
     for (int i = 0; i < kLevelCount; ++i) {

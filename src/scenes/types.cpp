@@ -10,6 +10,7 @@
 #include "scenes/hit_feedback.h"
 #include "scenes/scenes.h"
 #include "scenes/templates/body.h"
+#include "scenes/title_scene.h"
 #include "uikit/uikit.h"
 
 namespace scenes {
@@ -26,6 +27,9 @@ void registerTypes() {
     engine::registerType<PosePin>();
     engine::registerType<EnemyGait>();
     engine::registerType<HeldCarrier>();
+    engine::registerType<FallRelay>();
+    engine::registerType<FallOutRest>();
+    engine::registerType<TitleShow>();
     registerStartupTypes();
 }
 

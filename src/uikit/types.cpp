@@ -5,6 +5,15 @@ namespace uikit {
 
 void registerTypes() {
     engine::registerType<VornTipeManager>();
+    engine::registerType<Vorn_PausePanelManager>();
+    engine::registerType<Vorn_PausePanelController>();
+    engine::registerType<Vorn_BgmManager>();
+    engine::registerType<Vorn_MusicSetting>();
+    engine::registerType<Vorn_CanvasController>();
+    engine::registerType<PopOutController>();
+    engine::registerType<NativeTestManager>();
+    engine::registerType<TipTimer>();
+    engine::registerType<BadWordTest>();
 }
 
 }  // namespace uikit

@@ -1,6 +1,17 @@
-// The publisher's UI kit: confirm dialog and the panels around it.
+// The publisher's UI kit: confirm dialog, pause panel and timed tips, background music and
+// volume, home canvas with first-scene loading, pop-out panels and the countdown tip.
 #pragma once
 
+#include "uikit/bad_word_test.h"
+#include "uikit/native_test_manager.h"
+#include "uikit/pop_out_controller.h"
+#include "uikit/pop_out_panel.h"
+#include "uikit/tip_timer.h"
+#include "uikit/vorn_bgm_manager.h"
+#include "uikit/vorn_canvas_controller.h"
+#include "uikit/vorn_music_setting.h"
+#include "uikit/vorn_pause_panel_controller.h"
+#include "uikit/vorn_pause_panel_manager.h"
 #include "uikit/vorn_tipe_manager.h"
 
 namespace uikit {

@@ -3,6 +3,7 @@
 
 #include "automation_client.h"
 #include "scenes/paths.h"
+#include "startup_steps.h"
 
 using e2e::AutomationClient;
 using engine::Value;
@@ -26,7 +27,7 @@ bool hostCalled(AutomationClient& c, const std::string& method) {
 
 TEST(Play, AFreshInstallPlaysLevelOneFromTheTitle) {
     AutomationClient c;
-    c.request(R"({"cmd":"step","frames":3})");
+    e2e::passStartUp(c);
     EXPECT_EQ(sceneIndex(c), 1) << "the start-up scene hands over to the title";
     Value tap = c.request(R"({"cmd":"tap","object":"StartButton"})");
     ASSERT_TRUE(tap.find("ok")->asBool()) << tap.dump();

@@ -222,6 +222,179 @@ TEST_F(ArenaTest, EnemyJabFellsTheFighterWhoStandsUpOnTheFloorTwoSecondsLater) {
     EXPECT_TRUE(upright(w.fighter.body));
 }
 
+// ---- bodies that never lock ----
+
+/// Lets an enemy go limp as a knockdown does, without the knock.
+void goLimp(scenes::Enemy& n) {
+    n.hips().getComponent<fighter::PlayerFixCoords>()->setEnabled(false);
+    n.head().getComponent<engine::ConstantForce>()->setEnabled(false);
+    n.controller->setEnabled(false);
+    n.head().getComponent<engine::Rigidbody>()->setConstraints(engine::FreezeNone);
+    n.hips().getComponent<engine::Rigidbody>()->setConstraints(engine::FreezeNone);
+}
+
+TEST_F(ArenaTest, TwoPartsOfOneBodyOverlappingAtTwentyMetresPerSecondSeparateWithinASecond) {
+    struct Case {
+        int a, b;
+        float height;  // above the floor: falling fast, as after a ledge
+    };
+    for (Case c : {Case{T::kForearmR, T::kThighL, 0}, Case{T::kForearmL, T::kShinR, 0}, Case{T::kThighR, T::kForearmR, 12},
+                   Case{T::kUpperArmL, T::kThighL, 25}}) {
+        engine::Engine e;
+        Problems problems(e);
+        auto L = flatLevel();
+        L.enemies.push_back(calmEnemy({0, 0, 3}));
+        LevelWorld w = scenes::buildLevelWorld(e, L, {});
+        auto& n = w.enemyRigs[0];
+        run(e, 0.2);
+        goLimp(n);
+        n.freeForm->transform().translate({0, c.height, 0});
+        e.frame(kDt);
+        auto& ra = *n.body.part(c.a).getComponent<engine::Rigidbody>();
+        auto& rb = *n.body.part(c.b).getComponent<engine::Rigidbody>();
+        Vec3 at = pos(n.body.part(c.b));
+        n.body.part(c.a).transform().setPosition(at + Vec3{0.02f, 0, 0});
+        ra.setVelocity({-20, -5, 0});
+        rb.setVelocity({20, -5, 0});
+        run(e, 1.0);
+        float reach = T::kBody[static_cast<std::size_t>(c.a)].size.x + T::kBody[static_cast<std::size_t>(c.b)].size.x;
+        EXPECT_GT(distance(pos(n.body.part(c.a)), pos(n.body.part(c.b))), reach - 0.02f)
+            << T::kBody[static_cast<std::size_t>(c.a)].name << " and " << T::kBody[static_cast<std::size_t>(c.b)].name;
+        for (auto* body : n.body.bodies) EXPECT_LT(body->velocity().length(), 25.0f) << "nothing is being driven on";
+    }
+}
+
+// ---- the jump ----
+
+TEST_F(ArenaTest, AJumpOnTheGroundLiftsTheHipsAndTheFighterLandsAndWalksOn) {
+    engine::Engine e;
+    Problems problems(e);
+    auto L = flatLevel();
+    LevelWorld w = scenes::buildLevelWorld(e, L, {});
+    run(e, 0.5);
+    const float standY = pos(w.fighter.hips()).y;
+    ASSERT_TRUE(w.fighter.jump->jumpInd) << "the sensor feels the floor";
+    w.fighter.jump->jump();
+    float peak = standY;
+    bool leftGround = false;
+    for (int i = 0; i < 75; ++i) {
+        e.frame(kDt);
+        peak = std::max(peak, pos(w.fighter.hips()).y);
+        leftGround = leftGround || !w.fighter.jump->jumpInd;
+    }
+    EXPECT_GE(peak - standY, 0.4f) << "the hips go up with the guide";
+    EXPECT_TRUE(leftGround);
+    EXPECT_NEAR(pos(w.fighter.hips()).y, standY, 0.05f) << "landed";
+    EXPECT_TRUE(upright(w.fighter.body));
+    EXPECT_TRUE(w.fighter.jump->jumpInd);
+    // In the air a jump only logs.
+    w.fighter.jump->jump();
+    e.frame(kDt);
+    w.fighter.jump->jumpInd = false;
+    w.fighter.jump->jump();
+    run(e, 0.3);
+    Vec3 from = pos(*w.guide);
+    e.input().setSteering(engine::SteerSource::Automation, {0, 1});
+    run(e, 1.0);
+    EXPECT_GT(pos(*w.guide).z - from.z, 2.0f) << "walks on after landing";
+    EXPECT_TRUE(upright(w.fighter.body));
+}
+
+// ---- falls out of the arena ----
+
+struct FallOutWatch {
+    float lowest = 1e9f, fastestDown = 0;
+};
+
+/// Runs `frames` frames of 1/60 s and notes how the hips went.
+FallOutWatch watchHips(engine::Engine& e, const scenes::Fighter& f, int frames) {
+    FallOutWatch out;
+    for (int i = 0; i < frames; ++i) {
+        e.frame(1.0 / 60);
+        out.lowest = std::min(out.lowest, pos(f.hips()).y);
+        if (auto* rb = f.hips().getComponent<engine::Rigidbody>(); rb && rb->enabled())
+            out.fastestDown = std::max(out.fastestDown, -rb->velocity().y);
+    }
+    return out;
+}
+
+TEST_F(ArenaTest, AFighterWhoWalksIntoTheFallZoneDropsLimpAndLosesWithNoErrorAfterwards) {
+    engine::Engine e;
+    Problems problems(e);
+    engine::MemoryLogSink logs(e.log());
+    auto L = flatLevel();
+    L.fighterSpawn = {0, 0, 10};
+    L.enemies.push_back(calmEnemy({-3, 0, -3}));
+    LevelWorld w = scenes::buildLevelWorld(e, L, {});
+    run(e, 0.5);
+    w.controller->Pick();  // holding nothing: the grab simply closes again
+    e.input().setSteering(engine::SteerSource::Automation, {0, 1});
+    int frames = 0;
+    while (logs.count("掉落死亡") == 0 && frames < 400) e.frame(1.0 / 60), ++frames;
+    ASSERT_EQ(logs.count("掉落死亡"), 1) << "walked off the edge and into the zone";
+    auto seen = watchHips(e, w.fighter, 300);
+    EXPECT_EQ(w.fall->Hp, 0);
+    EXPECT_TRUE(w.ui.losePan->activeSelf());
+    EXPECT_FALSE(w.ui.controls->activeSelf());
+    EXPECT_LT(seen.lowest, -6.0f);
+    EXPECT_GT(seen.fastestDown, 5.0f) << "it dropped, it did not hang at the zone";
+    EXPECT_LT(pos(w.fighter.hips()).y, -6.0f);
+    EXPECT_EQ(logs.count("掉落死亡"), 1) << "the fall death runs once";
+    EXPECT_FALSE(w.fighter.hips().getComponent<engine::Rigidbody>()->enabled()) << "far below, at rest";
+    w.controller->Hit();  // keys and buttons after the loss do nothing harmful
+    w.fighter.jump->jump();
+    run(e, 1.0);
+}
+
+TEST_F(ArenaTest, AFighterKnockedOverTheEdgeRunsTheWholeFallDeath) {
+    engine::Engine e;
+    Problems problems(e);
+    engine::MemoryLogSink logs(e.log());
+    auto L = flatLevel();
+    L.fighterSpawn = {0, 0, -11.2f};
+    auto jabber = calmEnemy({0, 0, -10.35f});
+    jabber.hitCounter = 0.3f;
+    jabber.hitIndex = 30;
+    L.enemies.push_back(jabber);
+    LevelWorld w = scenes::buildLevelWorld(e, L, {});
+    int frames = 0;
+    while (logs.count("掉落死亡") == 0 && frames < 400) e.frame(1.0 / 60), ++frames;
+    ASSERT_EQ(logs.count("玩家被敌人攻击"), 1);
+    ASSERT_EQ(logs.count("掉落死亡"), 1) << "limp, with its hit volume off, it still meets the zone";
+    watchHips(e, w.fighter, 300);
+    EXPECT_EQ(w.fall->Hp, 0);
+    EXPECT_TRUE(w.ui.losePan->activeSelf());
+    EXPECT_FALSE(w.ui.controls->activeSelf());
+    EXPECT_LT(pos(w.fighter.hips()).y, -6.0f) << "the pending stand-up found no guide and stayed quiet";
+}
+
+TEST_F(ArenaTest, AnEnemyOutByHitPointsThatFallsOffAddsNoSecondPoint) {
+    struct Case {
+        int hp;
+        int score;
+    };
+    for (Case c : {Case{1, 1}, Case{3, 1}}) {  // out by the punch, or only knocked down then falling
+        engine::Engine e;
+        Problems problems(e);
+        auto L = flatLevel();
+        L.arena[0] = {"floor", {0, -0.25f, -10}, {24, 0.5f, 24}};  // the edge 2 m ahead
+        L.enemies.push_back(calmEnemy({0, 0, 1.6f}, 180, c.hp));
+        LevelWorld w = scenes::buildLevelWorld(e, L, {});
+        auto& n = w.enemyRigs[0];
+        auto* menu = w.canvas->getComponent<match::Menu>();
+        run(e, 0.2);
+        n.agent->setEnabled(false);
+        n.hips().transform().setPosition(pos(n.hips()) + Vec3{0, 0, 0.6f});
+        run(e, 0.1);
+        n.fall->onTriggerEnter(*w.fighter.rightFist->getComponent<engine::BoxCollider>());
+        // Carry the limp body over the edge.
+        n.hips().getComponent<engine::Rigidbody>()->setVelocity({0, 2, 4});
+        run(e, 3.0);
+        EXPECT_LT(pos(n.hips()).y, -8.0f) << "hp " << c.hp;
+        EXPECT_EQ(menu->Score, c.score) << "hp " << c.hp << ": one point per body";
+    }
+}
+
 // ---- grab and throw ----
 
 TEST_F(ArenaTest, ThrownEnemyFliesAnArcOfThreeMetresAndBowlsOverAnother) {
@@ -291,7 +464,7 @@ TEST_F(ArenaTest, EnemyCarriedAcrossTheArenaIsThrownWholeTheWayTheFighterFaces) 
     Vec3 to = pos(held.hips());
     EXPECT_GT(to.x - from.x, 3.0f) << "thrown along +X, where the fighter walked and faces";
     EXPECT_LT(std::abs(to.z - from.z), 1.0f);
-    EXPECT_LT(worst, 0.2f) << "the body flies in one piece, stretched at the launch at most";
+    EXPECT_LT(worst, 0.25f) << "the body flies in one piece, stretched at the launch and the landing at most";
 }
 
 // ---- glass ----

@@ -31,7 +31,6 @@ protected:
         e->log().addSink([this](engine::LogLevel level, std::string_view line) {
             if (level == engine::LogLevel::Error) errors.emplace_back(line);
         });
-        std::vector<std::string> calls;
         testing_support::useScriptHost(*e, calls);
         scenes::registerAll(*e);
     }
@@ -42,6 +41,7 @@ protected:
     }
     bool has(const char* path) { return e->find(path, true) != nullptr; }
 
+    std::vector<std::string> calls;  // the host observer writes here for the engine's whole life
     std::unique_ptr<engine::Engine> e;
     std::vector<std::string> errors;
 };
@@ -57,7 +57,16 @@ TEST_F(ShippedScenes, EveryBuildIndexBuildsAndRunsWithoutAnErrorLine) {
 }
 
 TEST_F(ShippedScenes, PathsThatCodeLooksUpExistWhereTheBuildersPutThem) {
+    load(scenes::kStartup, 2);
+    for (const char* p : {paths::kConsentCard, paths::kConsentToggle, paths::kConsentPlayButton, paths::kConsentPrivacyButton,
+                          paths::kHomePanel, paths::kHomeStartButton, paths::kHomeLoadingPanel, paths::kHomeLoadingSlider,
+                          paths::kHomePausePanel, paths::kHomePauseInfoText, paths::kHomeContinueButton, paths::kReminderPanel,
+                          paths::kReminderText, paths::kReminderOkButton, paths::kPromoPausePanel, paths::kPromoContinueButton})
+        EXPECT_TRUE(has(p)) << p << " in the start-up scene";
     load(scenes::kMenu, 2);
+    for (const char* p : {paths::kTitleSettingButton, paths::kTitleSettingPanel, paths::kSidePanel, paths::kSidePanelButton,
+                          paths::kSidePanelContent, paths::kCountdownTipPanel, paths::kCountdownConfirmButton})
+        EXPECT_TRUE(has(p)) << p << " in the title scene";
     for (const char* p : {paths::kCanvas, paths::kStartButton, paths::kMoreGameButton, paths::kExitButton, paths::kLoading, paths::kTipPanel,
                           paths::kTipConfirmButton, paths::kTipCancelButton})
         EXPECT_TRUE(has(p)) << p << " in the title scene";
@@ -65,7 +74,8 @@ TEST_F(ShippedScenes, PathsThatCodeLooksUpExistWhereTheBuildersPutThem) {
     for (const char* p : {paths::kControls, paths::kPunchButton, paths::kGrabButton, paths::kJumpButton, paths::kPauseButton,
                           paths::kHelpButton, paths::kPowerUpButton, paths::kMusicButton, paths::kWinPanel, paths::kWinNextButton,
                           paths::kLosePanel, paths::kLoseRestartButton, paths::kLoseLevel1Button, paths::kPausePanel,
-                          paths::kPauseResumeButton, paths::kTutor, paths::kTutorOkButton, paths::kTipConfirmButton})
+                          paths::kPauseResumeButton, paths::kTutor, paths::kTutorOkButton, paths::kTipConfirmButton,
+                          paths::kPauseSettingButton, paths::kPauseSettingPanel})
         EXPECT_TRUE(has(p)) << p << " in level 1";
 }
 

@@ -10,7 +10,7 @@
 #include "breakables/breakables.h"
 #include "enemies/enemies.h"
 #include "engine/core/engine.h"
-#include "uikit/vorn_tipe_manager.h"
+#include "uikit/uikit.h"
 
 namespace testing_support {
 
@@ -19,10 +19,29 @@ inline void resetFrameworkStatics() {
     ads::VornRewardManager::instance.reset();
     ads::VornRewardManager::rewardAction = nullptr;
     ads::VornADManager::_instance.reset();
+    ads::ShowADManager::_instance.reset();
+    ads::ShowADManager::_ADList.reset();
+    ads::TouchDetection::instance.reset();
+    ads::ADTools::_isInited = false;
+    ads::ADTools::pressedBtnName.clear();
+    ads::PlayVideoIcon::ShowPlayerVideoIcon.clear();
+    uikit::BadWordTest::instance.reset();
     breakables::DamageNumManager::instance.reset();
     breakables::SpawnGlass::shattered.clear();
     enemies::EnemyFall::PlayerDamage = 1;
     enemies::EnemyFall::hitByPlayer.clear();
+    uikit::Vorn_PausePanelManager::instance.reset();
+    uikit::Vorn_PausePanelManager::TargetObject.reset();
+    uikit::Vorn_PausePanelManager::preTargetName.clear();
+    uikit::Vorn_PausePanelManager::MethodName.clear();
+    uikit::Vorn_PausePanelManager::CallBackValue.clear();
+    uikit::Vorn_BgmManager::instance.reset();
+    uikit::Vorn_BgmManager::BGM_ON.clear();
+    uikit::Vorn_BgmManager::BGM_OFF.clear();
+    uikit::Vorn_CanvasController::instance.reset();
+    uikit::Vorn_CanvasController::ALL_Vorn_Panel_Close.clear();
+    uikit::Vorn_CanvasController::ShowPausePanel.clear();
+    uikit::NativeTestManager::instance.reset();
 }
 
 /// Installs a script host whose successful calls are appended to `calls`.

@@ -62,6 +62,33 @@ AudioClipPtr music() {
     return make("music", std::move(s));
 }
 
+AudioClipPtr ambience() {
+    // Soft filtered noise that swells like a far crowd, over a low hum; it loops seamlessly
+    // because every swell and the hum fit the length a whole number of times.
+    Noise nz;
+    const float len = 6.0f;
+    std::size_t n = static_cast<std::size_t>(len * kRate);
+    std::vector<float> s(n);
+    float lp = 0, lp2 = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        float t = static_cast<float>(i) / kRate;
+        lp += (nz.next() - lp) * 0.04f;
+        lp2 += (lp - lp2) * 0.04f;
+        float swell = 0.6f + 0.4f * std::sin(2 * kPi * t / len) * std::sin(2 * kPi * 2 * t / len);
+        float hum = std::sin(2 * kPi * 55 * t) * 0.05f + std::sin(2 * kPi * 82.5f * t) * 0.03f;
+        s[i] = lp2 * 6 * swell + hum;
+    }
+    // Fade the seam of the noise over 50 ms.
+    std::size_t fade = kRate / 20;
+    for (std::size_t i = 0; i < fade; ++i) {
+        float k = static_cast<float>(i) / static_cast<float>(fade);
+        s[i] = s[i] * k + s[n - fade + i] * (1 - k);
+    }
+    s.resize(n - fade);
+    auto c = make("ambience", std::move(s));
+    return c;
+}
+
 AudioClipPtr punchThud() {
     Noise nz;
     std::size_t n = kRate * 18 / 100;

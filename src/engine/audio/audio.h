@@ -28,6 +28,7 @@ using AudioClipPtr = std::shared_ptr<const AudioClip>;
 /// The game's sounds, made from code (deterministic: the same samples on every run).
 namespace synth {
 AudioClipPtr music();         ///< a looping background tune, about 8 s
+AudioClipPtr ambience();      ///< a looping arena hum (wind and a distant crowd), about 6 s
 AudioClipPtr punchThud();     ///< a fist landing
 AudioClipPtr knockDown();     ///< a body hitting the floor
 AudioClipPtr glassShatter();  ///< a pane breaking

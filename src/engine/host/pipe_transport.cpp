@@ -1,4 +1,5 @@
 #include "pipe_transport.h"
+#include "utf8.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -431,15 +432,8 @@ std::string sanitizeHostText(std::string_view s) {
     std::size_t i = 0;
     while (i < s.size()) {
         const auto c = static_cast<unsigned char>(s[i]);
-        std::size_t len = c < 0x80 ? 1 : c >= 0xC2 && c <= 0xDF ? 2 : c >= 0xE0 && c <= 0xEF ? 3 : c >= 0xF0 && c <= 0xF4 ? 4 : 0;
-        bool valid = len != 0 && i + len <= s.size();
-        for (std::size_t k = 1; valid && k < len; ++k) valid = (static_cast<unsigned char>(s[i + k]) & 0xC0) == 0x80;
-        if (valid && len > 1) {
-            const auto c1 = static_cast<unsigned char>(s[i + 1]);
-            // overlong forms, UTF-16 surrogates and code points past U+10FFFF
-            if ((c == 0xE0 && c1 < 0xA0) || (c == 0xED && c1 > 0x9F) || (c == 0xF0 && c1 < 0x90) || (c == 0xF4 && c1 > 0x8F))
-                valid = false;
-        }
+        std::size_t len = utf8SequenceAt(s, i);
+        const bool valid = len != 0;
         if (!valid) len = 1;  // a broken sequence: each of its bytes becomes '?'
         const bool control = valid && ((len == 1 && (c < 0x20 || c == 0x7F)) ||
                                         (len == 2 && c == 0xC2 && static_cast<unsigned char>(s[i + 1]) < 0xA0));

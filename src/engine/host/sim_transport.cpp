@@ -41,8 +41,7 @@ void SimTransport::invoke(HostBridge& bridge, const std::string& method, const s
     };
     if (isPlacement(method)) {
         need(0);
-        std::erase_if(shown, [&](const Card& c) { return c.placement == method; });
-        shown.push_back({method, cfg.cardSeconds});
+        placement(method);
         return;
     }
     if (method == "ShowVideo") {
@@ -73,7 +72,23 @@ void SimTransport::invoke(HostBridge& bridge, const std::string& method, const s
     }
 }
 
+void SimTransport::placement(const std::string& method) {
+    if (!cfg.showEveryAd) {
+        bool busy = current.playing || !shown.empty();
+        bool tooSoon = lastCard >= 0 && clock - lastCard < cfg.adInterval;
+        if (busy || tooSoon) {
+            ++pacedCount;
+            return;
+        }
+    }
+    std::erase_if(shown, [&](const Card& c) { return c.placement == method; });
+    shown.push_back({method, cfg.cardSeconds});
+    lastCard = clock;
+    ++cardCount;
+}
+
 void SimTransport::tick(HostBridge& bridge, double realDt) {
+    if (realDt > 0) clock += realDt;
     for (auto& c : shown) c.remaining -= realDt;
     std::erase_if(shown, [](const Card& c) { return c.remaining <= 0; });
     if (!current.playing) return;

@@ -15,6 +15,10 @@ struct SimHostConfig {
     Video video = Video::Watch;          ///< watch: plays to the end; skip: closed early; fail: the call fails
     double videoSeconds = 5.0;           ///< real-time countdown of a rewarded video
     double cardSeconds = 1.5;            ///< how long a placement card stays up
+    /// As an ad network paces interstitials: a card at most once per this many real seconds,
+    /// never over a video or another card; a placement asked meanwhile succeeds without one.
+    double adInterval = 45.0;
+    bool showEveryAd = false;            ///< QA (--sim-ads all): a card for every placement
     std::string emailAnswer = "ragbrawl.support";  ///< mailbox sent to "SetEmail"
     std::string moreGameAnswer = "1";    ///< "-1" would hide the more-games entry
     std::string policyAnswer = "1";
@@ -48,6 +52,9 @@ public:
         HostMessage callback;
     };
     const std::vector<Card>& cards() const { return shown; }
+    /// Cards shown since the start, and placements that succeeded without one.
+    int cardsShown() const { return cardCount; }
+    int placementsPaced() const { return pacedCount; }
     const Video& video() const { return current; }
     SimHostConfig& config() { return cfg; }
     /// Methods this stand-in serves (the rest fail as a missing method does).
@@ -57,8 +64,12 @@ private:
     void openPage(const std::string& url);
     SimHostConfig cfg;
     SimHostHooks hooks;
+    void placement(const std::string& method);
     std::vector<Card> shown;
     Video current;
+    double clock = 0;          // real seconds ticked
+    double lastCard = -1;      // when the last card went up; < 0: none yet
+    int cardCount = 0, pacedCount = 0;
 };
 
 }  // namespace engine

@@ -54,6 +54,7 @@ void CharacterMover::reflect(TypeBuilder<CharacterMover>& t) {
     t.field("slopeLimit", &CharacterMover::slopeLimit);
     t.field("gravityScale", &CharacterMover::gravityScale);
     t.field("reference", &CharacterMover::reference);
+    t.field("jumpBody", &CharacterMover::jumpBody);
 }
 
 void CharacterMover::writeForward(float v) {
@@ -126,6 +127,16 @@ void CharacterMover::fixedUpdate() {
         n = n.normalized();
         if (n.lengthSq() < 0.5f) break;
         move = rest - n * dot(rest, n);
+    }
+
+    // A jump: the jump body's upward speed, taken over once.
+    if (Rigidbody* jb = jumpBody.get(); jb && jb->isActiveAndEnabled()) {
+        Vec3 v = jb->velocity();
+        if (v.isFinite() && v.y > 0.01f) {
+            fall = v.y;
+            grounded = false;
+        }
+        if (v.lengthSq() > 0) jb->setVelocity({});
     }
 
     // Vertical: fall, or stick to the floor.

@@ -5,6 +5,8 @@
 
 namespace engine {
 
+class Rigidbody;
+
 /// Walks its object on the arena's solid colliders, driven by the input steering axis.
 ///
 /// Each physics step it reads `input().steering()` (x right, y forward; relative to
@@ -26,6 +28,9 @@ public:
     float slopeLimit = 45.0f;   ///< steepest walkable floor, degrees
     float gravityScale = 1.0f;
     Ref<GameObject> reference;  ///< optional: steering is relative to its heading (a camera)
+    /// Optional: a light body riding on the mover (no collider, no gravity). Upward speed given
+    /// to it, by an impulse, becomes the mover's own: a jump. The mover keeps it at rest.
+    Ref<Rigidbody> jumpBody;
 
     bool isGrounded() const { return grounded; }
     Vec3 velocity() const { return lastVelocity; }

@@ -101,6 +101,7 @@ void PhysWorld::addBody(Rigidbody& rb) {
     b->ref = &rb;
     b->entry.kind = Entry::BodyKind;
     b->entry.body = b.get();
+    b->uid = nextBodyUid++;
     rb.rec = b.get();
     bodies.push_back(std::move(b));
     structureDirty = orderDirty = true;
@@ -306,7 +307,7 @@ void PhysWorld::assignColliders() {
             c.synced = true;
         }
         c.obj->setCollisionFlags(flags);
-        world.addCollisionObject(c.obj.get());
+        addToWorld(c);
     }
 }
 
@@ -376,7 +377,7 @@ void PhysWorld::rebuildBody(BodyRec& b) {
         b.bt->setLinearVelocity(lin * b.bt->getLinearFactor());
         b.bt->setAngularVelocity(ang * b.bt->getAngularFactor());
     }
-    world.addRigidBody(b.bt.get());
+    addToWorld(b);
     b.synced = true;
     b.syncedPos = rb.transform().position();
     b.syncedRot = rb.transform().rotation();
@@ -466,19 +467,90 @@ void PhysWorld::readdAll() {
     for (auto& b : bodies)
         if (b->bt && b->bt->getBroadphaseHandle()) {
             world.removeRigidBody(b->bt.get());
-            world.addRigidBody(b->bt.get());
+            addToWorld(*b);
         }
     for (auto& c : cols)
         if (c->obj && c->obj->getBroadphaseHandle()) {
             world.removeCollisionObject(c->obj.get());
-            world.addCollisionObject(c->obj.get());
+            addToWorld(*c);
         }
+}
+
+// Bullet's swept-sphere CCD clamps a body's motion at the first hit and keeps its velocity.
+// Between two parts of one ragdoll, pressed together by their joints, that repeats every
+// step, both stuck while gravity and the joints add speed until the cap trips. So a part's
+// sweep skips the other parts of its own ragdoll (they still collide as usual) and sees
+// everything else. Bullet's sweeps alone read these filter bits; our pair filter decides
+// every pair.
+namespace {
+int articulationBit(int articulation) { return articulation ? 1 << (6 + articulation % 25) : 0; }
+}  // namespace
+
+void PhysWorld::setSweepFilter(BodyRec& b) {
+    btBroadphaseProxy* p = b.bt ? b.bt->getBroadphaseHandle() : nullptr;
+    if (!p) return;
+    int bit = articulationBit(b.entry.articulation);
+    if (b.comp->isKinematic()) {
+        p->m_collisionFilterGroup = btBroadphaseProxy::KinematicFilter;
+        p->m_collisionFilterMask = btBroadphaseProxy::AllFilter;
+    } else {
+        p->m_collisionFilterGroup = bit ? bit : btBroadphaseProxy::DefaultFilter;
+        p->m_collisionFilterMask = btBroadphaseProxy::AllFilter & ~bit;
+    }
+}
+
+void PhysWorld::addToWorld(BodyRec& b) {
+    world.addRigidBody(b.bt.get());
+    setSweepFilter(b);
+}
+
+void PhysWorld::addToWorld(ColRec& c) {
+    int group = c.body ? btBroadphaseProxy::KinematicFilter : btBroadphaseProxy::StaticFilter;
+    if (c.comp->isTrigger()) group = btBroadphaseProxy::SensorTrigger;
+    world.addCollisionObject(c.obj.get(), group, btBroadphaseProxy::AllFilter);
+}
+
+// Bodies joined through joints form one articulation (a ragdoll): the bad-state guard puts
+// back all of it at once.
+void PhysWorld::assignArticulations() {
+    std::unordered_map<BodyRec*, BodyRec*> up;
+    auto root = [&](BodyRec* b) {
+        while (true) {
+            auto it = up.find(b);
+            if (it == up.end() || it->second == b) return b;
+            b = it->second;
+        }
+    };
+    for (auto& j : joints) {
+        CharacterJoint& jc = *j->comp;
+        BodyRec* own = nullptr;
+        for (auto* rb : jc.gameObject().getComponents<Rigidbody>())
+            if (rb->rec) { own = rb->rec; break; }
+        Rigidbody* connected = jc.connectedBody.get();
+        BodyRec* other = connected ? connected->rec : nullptr;
+        if (!own || !other || own == other) continue;
+        BodyRec *ra = root(own), *rb = root(other);
+        up.emplace(own, own);
+        up.emplace(other, other);
+        if (ra != rb) {
+            if (rb->uid < ra->uid) std::swap(ra, rb);
+            up[rb] = ra;  // the smaller uid stays the root, so ids stay put while the set does
+        }
+    }
+    for (auto& up2 : bodies) {
+        BodyRec& b = *up2;
+        int id = up.count(&b) ? root(&b)->uid : 0;
+        if (b.entry.articulation == id) continue;
+        b.entry.articulation = id;
+        setSweepFilter(b);
+    }
 }
 
 void PhysWorld::ensureStructure() {
     if (structureDirty) {
         structureDirty = false;
         assignColliders();
+        assignArticulations();
         for (auto& b : bodies)
             if (b->shapeDirty || !b->bt) rebuildBody(*b);
             else if (b->propsDirty) applyBodyProps(*b);
@@ -608,38 +680,71 @@ void PhysWorld::syncAll(float dt) {
     (void)dt;
 }
 
+namespace {
+bool badState(const btRigidBody& bt, float cap) {
+    const btTransform& tf = bt.getWorldTransform();
+    const btMatrix3x3& m = tf.getBasis();
+    const btVector3& lin = bt.getLinearVelocity();
+    return !finite(tf.getOrigin()) || !finite(m[0]) || !finite(m[1]) || !finite(m[2]) || !finite(lin) ||
+           !finite(bt.getAngularVelocity()) || lin.length2() > cap * cap;
+}
+// Steps a body stays quiet after a bad state before a new one is logged again.
+constexpr int kEpisodeSteps = 150;
+}  // namespace
+
+// A body that blew up is put back with everything jointed to it: the whole ragdoll returns to
+// the pose of the last step in which all of it was sound, at rest, so the parts agree with
+// their joints and whatever drove the speed up has nothing left to push with. One line per
+// body and episode; an episode ends after a few seconds without trouble.
 void PhysWorld::checkBadStates() {
     const float cap = phys.maxSpeed;
+    std::vector<int> badGroups;
+    std::vector<BodyRec*> badBodies;
     for (auto& up : bodies) {
         BodyRec& b = *up;
         if (!b.bt || b.comp->isKinematic()) continue;
+        if (b.quietSteps > 0) --b.quietSteps;
+        if (!badState(*b.bt, cap)) continue;
+        badBodies.push_back(&b);
+        if (b.entry.articulation) badGroups.push_back(b.entry.articulation);
+    }
+    auto inBadGroup = [&](const BodyRec& b) {
+        if (!b.entry.articulation) return false;
+        return std::find(badGroups.begin(), badGroups.end(), b.entry.articulation) != badGroups.end();
+    };
+    for (auto& up : bodies) {
+        BodyRec& b = *up;
+        if (!b.bt || b.comp->isKinematic()) continue;
+        bool bad = inBadGroup(b) || std::find(badBodies.begin(), badBodies.end(), &b) != badBodies.end();
         btRigidBody& bt = *b.bt;
-        const btTransform& tf = bt.getWorldTransform();
-        const btVector3& lin = bt.getLinearVelocity();
-        const btVector3& ang = bt.getAngularVelocity();
-        const btMatrix3x3& m = tf.getBasis();
-        bool bad = !finite(tf.getOrigin()) || !finite(m[0]) || !finite(m[1]) || !finite(m[2]) || !finite(lin) ||
-                   !finite(ang) || lin.length2() > cap * cap;
         if (!bad) {
-            b.soundTf = tf;
-            b.soundLin = lin;
-            b.soundAng = ang;
+            b.soundTf = bt.getWorldTransform();
             b.hasSound = true;
             b.resetLastStep = false;
             continue;
         }
         btTransform back = b.hasSound ? b.soundTf : btTransform(toBt(b.syncedRot), toBt(b.syncedPos));
-        bool again = b.resetLastStep || !b.hasSound;
         bt.setWorldTransform(back);
         bt.setInterpolationWorldTransform(back);
-        bt.setLinearVelocity(again ? btVector3(0, 0, 0) : b.soundLin);
-        bt.setAngularVelocity(again ? btVector3(0, 0, 0) : b.soundAng);
+        bt.setLinearVelocity(btVector3(0, 0, 0));
+        bt.setAngularVelocity(btVector3(0, 0, 0));
         bt.clearForces();
         world.updateSingleAabb(&bt);
-        if (!b.resetLastStep)
-            eng.log().warning("physics: body " + b.comp->gameObject().path() +
-                              " went non-finite or past the speed cap; put back to its last sound state");
         b.resetLastStep = true;
+    }
+    for (BodyRec* b : badBodies) {
+        bool quiet = b->quietSteps > 0;
+        if (b->entry.articulation)
+            for (auto& up : bodies)
+                if (up->entry.articulation == b->entry.articulation) {
+                    quiet = quiet || up->quietSteps > 0;
+                }
+        if (!quiet)
+            eng.log().warning("physics: body " + b->comp->gameObject().path() +
+                              " went non-finite or past the speed cap; put back to its last sound state at rest");
+        for (auto& up : bodies)
+            if (up.get() == b || (b->entry.articulation && up->entry.articulation == b->entry.articulation))
+                up->quietSteps = kEpisodeSteps;
     }
 }
 

@@ -19,6 +19,7 @@ struct Entry {
     BodyRec* body = nullptr;  ///< the body it is or moves with
     ColRec* col = nullptr;    ///< the collider (static and trigger objects)
     int layer = 0;
+    int articulation = 0;  ///< bodies joined by joints share one id (0: none)
     bool trigger = false;
     bool dynamic = false;
 };
@@ -67,6 +68,8 @@ struct BodyRec {
     btTransform soundTf = btTransform::getIdentity();
     btVector3 soundLin{0, 0, 0}, soundAng{0, 0, 0};
     bool hasSound = false, resetLastStep = false;
+    int uid = 0;           ///< stable id, the articulation id of the body that owns the smallest
+    int quietSteps = 0;    ///< steps left of a bad-state episode (nothing more is logged in it)
     Entry entry;
 };
 
@@ -117,6 +120,7 @@ struct PhysWorld {
     std::vector<BodyRec*> writeOrder;
     std::unordered_map<std::uint64_t, ColRec*> bySerial;
     std::uint64_t nextSerial = 1;
+    int nextBodyUid = 1;
     bool anyTrigger = false;
 
     using PairKey = std::pair<std::uint64_t, std::uint64_t>;
@@ -148,6 +152,10 @@ struct PhysWorld {
     void refreshJoints();
     void dropPairsOf(std::uint64_t serial);
     void readdAll();
+    void assignArticulations();
+    void addToWorld(BodyRec& b);
+    void addToWorld(ColRec& c);
+    void setSweepFilter(BodyRec& b);
     bool pinnedMove(BodyRec& b, Vec3 p, Quat q, float dt);
     void holdPinned(BodyRec& b);
     void checkBadStates();

@@ -73,40 +73,102 @@ layout(location = 6) in vec4 iM3;
 layout(location = 7) in vec4 iColor;
 layout(location = 8) in float iExtra;
 uniform mat4 uViewProj;
+uniform mat4 uLightViewProj;
 out vec3 vNormal;
 out vec3 vWorld;
 out vec4 vColor;
+out vec3 vLight;
+out vec3 vLocal;
+out vec3 vScale;
+out float vGlass;
 void main() {
     mat4 m = mat4(iM0, iM1, iM2, iM3);
-    vec4 w = m * vec4(aPos + vec3(0.0, aSide * iExtra, 0.0), 1.0);
+    vec4 w = m * vec4(aPos + vec3(0.0, aSide * max(iExtra, 0.0), 0.0), 1.0);
     vWorld = w.xyz;
+    vLocal = aPos;
+    vScale = vec3(length(iM0.xyz), length(iM1.xyz), length(iM2.xyz));
+    vGlass = iExtra < -0.5 ? 1.0 : 0.0;
     vNormal = mat3(m) * aNormal;
     vColor = iColor;
+    vec4 l = uLightViewProj * w;
+    vLight = l.xyz / l.w * 0.5 + 0.5;
     gl_Position = uViewProj * w;
 }
+)";
+
+// Depth only, from the sun: the shadow map.
+const char* const kDepthVs = R"(
+layout(location = 0) in vec3 aPos;
+layout(location = 2) in float aSide;
+layout(location = 3) in vec4 iM0;
+layout(location = 4) in vec4 iM1;
+layout(location = 5) in vec4 iM2;
+layout(location = 6) in vec4 iM3;
+layout(location = 8) in float iExtra;
+uniform mat4 uLightViewProj;
+void main() {
+    mat4 m = mat4(iM0, iM1, iM2, iM3);
+    gl_Position = uLightViewProj * (m * vec4(aPos + vec3(0.0, aSide * max(iExtra, 0.0), 0.0), 1.0));
+}
+)";
+
+const char* const kDepthFs = R"(
+out vec4 fragColor;
+void main() { fragColor = vec4(1.0); }
 )";
 
 const char* const kMeshFs = R"(
 in vec3 vNormal;
 in vec3 vWorld;
 in vec4 vColor;
+in vec3 vLight;
+in vec3 vLocal;
+in vec3 vScale;
+in float vGlass;
 uniform vec3 uLightDir;
 uniform vec3 uLightColor;
 uniform vec3 uCamPos;
 uniform float uAmbient;
 uniform float uUnlit;
+uniform float uShadows;
+uniform highp sampler2DShadow uShadowMap;
 out vec4 fragColor;
+float sunLight(vec3 n, vec3 l) {
+    if (uShadows < 0.5) return 1.0;
+    if (any(lessThan(vLight, vec3(0.0))) || any(greaterThan(vLight, vec3(1.0)))) return 1.0;
+    // Slope-scaled bias and four taps: soft edges without acne.
+    float bias = 0.0008 + 0.002 * (1.0 - max(dot(n, l), 0.0));
+    float t = 1.0 / 2048.0;
+    float s = 0.0;
+    s += texture(uShadowMap, vec3(vLight.xy + vec2(-t, -t), vLight.z - bias));
+    s += texture(uShadowMap, vec3(vLight.xy + vec2(t, -t), vLight.z - bias));
+    s += texture(uShadowMap, vec3(vLight.xy + vec2(-t, t), vLight.z - bias));
+    s += texture(uShadowMap, vec3(vLight.xy + vec2(t, t), vLight.z - bias));
+    return s * 0.25;
+}
 void main() {
     if (uUnlit > 0.5) { fragColor = vColor; return; }
     vec3 n = normalize(vNormal);
     vec3 l = -normalize(uLightDir);
-    float diffuse = max(dot(n, l), 0.0);
+    float diffuse = max(dot(n, l), 0.0) * sunLight(n, l);
     float sky = 0.6 + 0.4 * (0.5 + 0.5 * n.y);
     vec3 v = normalize(uCamPos - vWorld);
     float spec = pow(max(dot(reflect(-l, n), v), 0.0), 24.0) * 0.2;
     float rim = pow(1.0 - max(dot(n, v), 0.0), 3.0) * 0.25;
     vec3 c = vColor.rgb * (uAmbient * sky + (1.0 - uAmbient) * diffuse * uLightColor) + vec3(spec + rim);
     float a = vColor.a < 1.0 ? mix(vColor.a, 1.0, rim) : 1.0;
+    if (vGlass > 0.5) {
+        // Glass: a tinted body, bright rims a few centimetres wide, two streaks of shine and
+        // more reflection at grazing angles.
+        vec3 d = (0.5 - abs(vLocal)) * vScale;
+        float edge = d.x + d.y + d.z - min(d.x, min(d.y, d.z)) - max(d.x, max(d.y, d.z));
+        float rimLine = 1.0 - smoothstep(0.015, 0.04, edge);
+        float t = vLocal.x + vLocal.y + vLocal.z;
+        float shine = (1.0 - smoothstep(0.0, 0.06, abs(t - 0.12))) * 0.55 + (1.0 - smoothstep(0.0, 0.025, abs(t - 0.3))) * 0.4;
+        float fres = pow(1.0 - max(dot(n, v), 0.0), 2.0);
+        c = mix(c, vec3(0.85, 0.95, 1.0), max(rimLine * 0.8, shine));
+        a = clamp(vColor.a + 0.35 * fres + rimLine * 0.6 + shine * 0.5 + spec, 0.0, 0.95);
+    }
     fragColor = vec4(c, a);
 }
 )";
@@ -244,7 +306,23 @@ public:
         mesh = program(header, kMeshVs, kMeshFs, err);
         ui = program(header, kUiVs, kUiFs, err);
         text = program(header, kTextVs, kTextFs, err);
-        if (!mesh || !ui || !text) return false;
+        depth = program(header, kDepthVs, kDepthFs, err);
+        if (!mesh || !ui || !text || !depth) return false;
+
+        glGenTextures(1, &shadowTex);
+        glBindTexture(GL_TEXTURE_2D, shadowTex);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, kShadowSize, kShadowSize, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+        filter(GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+        glGenFramebuffers(1, &shadowFbo);
+        glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTex, 0);
+        GLenum none = GL_NONE;
+        glDrawBuffers(1, &none);
+        glReadBuffer(GL_NONE);
+        shadowsOk = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
 
         glGenBuffers(1, &instanceVbo);
         for (int k = 0; k < 3; ++k) {
@@ -312,6 +390,9 @@ public:
         glDeleteProgram(mesh);
         glDeleteProgram(ui);
         glDeleteProgram(text);
+        glDeleteProgram(depth);
+        glDeleteFramebuffers(1, &shadowFbo);
+        glDeleteTextures(1, &shadowTex);
         if (fbo) {
             glDeleteFramebuffers(1, &fbo);
             glDeleteRenderbuffers(2, rbo);
@@ -319,6 +400,7 @@ public:
     }
 
     int draw(const FramePacket& p) override {
+        target = 0;
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         return render(p);
     }
@@ -343,7 +425,9 @@ public:
         }
         glBindFramebuffer(GL_FRAMEBUFFER, fbo);
         if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) return "cannot make an offscreen image to capture";
+        target = fbo;
         render(p);
+        glBindFramebuffer(GL_FRAMEBUFFER, fbo);
         std::vector<unsigned char> px(static_cast<std::size_t>(p.width) * p.height * 4);
         glPixelStorei(GL_PACK_ALIGNMENT, 1);
         glReadPixels(0, 0, p.width, p.height, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
@@ -522,8 +606,29 @@ private:
         return tex;
     }
 
+    /// The sun's depth pass: every shadow-casting solid batch into the shadow map.
+    void shadowPass(const FramePacket& p) {
+        glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
+        glViewport(0, 0, kShadowSize, kShadowSize);
+        glDepthMask(GL_TRUE);
+        glClearDepthf(1);
+        glClear(GL_DEPTH_BUFFER_BIT);
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LEQUAL);
+        glDisable(GL_BLEND);
+        glUseProgram(depth);
+        glUniformMatrix4fv(glGetUniformLocation(depth, "uLightViewProj"), 1, GL_FALSE, p.lightViewProjection.m.data());
+        for (std::size_t i = 0; i < p.batches.size(); ++i)
+            if (!p.batches[i].transparent && p.batches[i].castShadow)
+                drawInstances(*meshFor(p, p.batches[i].mesh), offsets[i], p.batches[i].instances.size());
+        glBindFramebuffer(GL_FRAMEBUFFER, target);
+    }
+
     int render(const FramePacket& p) {
         calls = 0;
+        bool sun = p.hasCamera && p.sunShadows && shadowsOk;
+        if (p.hasCamera) uploadInstances(p);
+        if (sun) shadowPass(p);
         glViewport(0, 0, p.width, p.height);
         glClearColor(p.clearColor.r, p.clearColor.g, p.clearColor.b, 1);
         glClearDepthf(1);
@@ -540,12 +645,17 @@ private:
             glUniform3f(glGetUniformLocation(mesh, "uLightColor"), p.lightColor.r, p.lightColor.g, p.lightColor.b);
             glUniform3f(glGetUniformLocation(mesh, "uCamPos"), p.cameraPosition.x, p.cameraPosition.y, p.cameraPosition.z);
             glUniform1f(glGetUniformLocation(mesh, "uAmbient"), p.ambient);
+            glUniformMatrix4fv(glGetUniformLocation(mesh, "uLightViewProj"), 1, GL_FALSE, p.lightViewProjection.m.data());
+            glUniform1f(glGetUniformLocation(mesh, "uShadows"), sun ? 1.0f : 0.0f);
+            glActiveTexture(GL_TEXTURE2);
+            glBindTexture(GL_TEXTURE_2D, shadowTex);
+            glUniform1i(glGetUniformLocation(mesh, "uShadowMap"), 2);
+            glActiveTexture(GL_TEXTURE0);
             GLint unlit = glGetUniformLocation(mesh, "uUnlit");
             glUniform1f(unlit, 0);
             glEnable(GL_DEPTH_TEST);
             glDepthFunc(GL_LEQUAL);
             glDisable(GL_BLEND);
-            uploadInstances(p);
             std::size_t i = 0;
             for (; i < p.batches.size() && !p.batches[i].transparent; ++i)
                 drawInstances(*meshFor(p, p.batches[i].mesh), offsets[i], p.batches[i].instances.size());
@@ -602,7 +712,10 @@ private:
         return calls;
     }
 
-    GLuint mesh = 0, ui = 0, text = 0;
+    static constexpr int kShadowSize = 2048;
+    GLuint mesh = 0, ui = 0, text = 0, depth = 0;
+    GLuint shadowTex = 0, shadowFbo = 0, target = 0;
+    bool shadowsOk = false;
     GpuMesh builtin[3];
     GpuMesh disc;
     std::map<const Mesh*, Convex> convex;

@@ -37,6 +37,12 @@ Mat4 Mat4::trs(Vec3 t, Quat q, Vec3 s) {
     return r;
 }
 
+Mat4 Mat4::ortho(float l, float r, float b, float t, float n, float f) {
+    Mat4 o;
+    o.m = {2 / (r - l), 0, 0, 0, 0, 2 / (t - b), 0, 0, 0, 0, -2 / (f - n), 0, -(r + l) / (r - l), -(t + b) / (t - b), -(f + n) / (f - n), 1};
+    return o;
+}
+
 Mat4 Mat4::perspective(float fovY, float aspect, float n, float f) {
     float t = 1.0f / std::tan(fovY * kDeg2Rad * 0.5f);
     Mat4 r;
@@ -152,7 +158,8 @@ void MeshRenderer::reflect(TypeBuilder<MeshRenderer>& t) {
         .field("size", &MeshRenderer::size)
         .field("color", &MeshRenderer::color)
         .field("transparent", &MeshRenderer::transparent)
-        .field("castShadow", &MeshRenderer::castShadow);
+        .field("castShadow", &MeshRenderer::castShadow)
+        .field("glass", &MeshRenderer::glass);
 }
 
 void TextMesh::reflect(TypeBuilder<TextMesh>& t) {
@@ -215,17 +222,35 @@ void FollowCamera::reflect(TypeBuilder<FollowCamera>& t) {
         .op("snap", &FollowCamera::snap);
 }
 
-Vec3 FollowCamera::desired() const {
+Vec3 FollowCamera::aim() const {
+    GameObject* t = target.get();
+    Vec3 at = t->transform().position() + Vec3{0, 1, 0};
+    // A threat close by is framed too: the view's centre leans towards it, and a nearer one
+    // leans harder, so the fighter's own body does not hide the enemy it fights.
+    if (threatProbe)
+        if (auto th = threatProbe(t->transform().position()); th) {
+            Vec3 d = *th - t->transform().position();
+            d.y = 0;
+            float dist = d.length();
+            if (dist < threatRange && dist > 1e-3f) {
+                float w = threatShare * clamp01(1.5f - dist / threatRange);
+                at += d * w;
+            }
+        }
+    return at;
+}
+
+Vec3 FollowCamera::desired(Vec3 aimAt) const {
     GameObject* t = target.get();
     if (!t) return transform().position();
-    Vec3 focus = t->transform().position() + Vec3{0, 1, 0};
-    Vec3 want = t->transform().position() + offset;
+    Vec3 want = aimAt - Vec3{0, 1, 0} + offset;
+    Vec3 head = t->transform().position() + Vec3{0, 1, 0};
     if (obstacleProbe) {
-        Vec3 d = want - focus;
+        Vec3 d = want - head;
         float len = d.length();
         if (len > 1e-4f) {
-            if (auto hit = obstacleProbe(focus, d / len, len); hit && *hit < len)
-                want = focus + d / len * std::max(minDistance, *hit - 0.3f);
+            if (auto hit = obstacleProbe(head, d / len, len); hit && *hit < len)
+                want = head + d / len * std::max(minDistance, *hit - 0.3f);
         }
     }
     return want;
@@ -234,21 +259,27 @@ Vec3 FollowCamera::desired() const {
 void FollowCamera::snap() {
     GameObject* t = target.get();
     if (!t) return;
-    transform().setPosition(desired());
-    transform().lookAt(t->transform().position() + Vec3{0, 1, 0});
+    focus = aim();
+    hasFocus = true;
+    transform().setPosition(desired(focus));
+    transform().lookAt(focus);
 }
 
 void FollowCamera::lateUpdate() {
     GameObject* t = target.get();
     if (!t) return;
-    Vec3 focus = t->transform().position() + Vec3{0, 1, 0};
-    Vec3 want = desired();
-    Vec3 cur = transform().position();
     float dt = time().deltaTime;
     float k = smoothTime > 0 ? 1 - std::exp(-dt / smoothTime) : 1;
+    Vec3 aimNow = aim();
+    // The look point rides the same spring, so a threat coming or going swings the view gently.
+    focus = hasFocus ? lerp(focus, aimNow, k) : aimNow;
+    hasFocus = true;
+    Vec3 want = desired(focus);
+    Vec3 cur = transform().position();
     Vec3 next = lerp(cur, want, k);
     // Never lag behind a wall: coming closer to the fighter happens at once.
-    if (distance(want, focus) < distance(next, focus) - 1e-3f) next = want;
+    Vec3 head = t->transform().position() + Vec3{0, 1, 0};
+    if (distance(want, head) < distance(next, head) - 1e-3f) next = want;
     transform().setPosition(next);
     // A fixed world offset never swings over the top, so the view cannot flip.
     if ((focus - next).lengthSq() > 1e-6f) transform().lookAt(focus);
@@ -281,7 +312,58 @@ std::string Render::screenshot(const std::string& path) {
     return backend->capture(p, path);
 }
 
+bool Render::segmentHitsBox(Vec3 a, Vec3 b, Vec3 centre, Quat rot, Vec3 size, float margin) {
+    Quat inv = rot.conjugate();
+    Vec3 la = inv * (a - centre), lb = inv * (b - centre);
+    Vec3 d = lb - la;
+    float t0 = 0, t1 = 1;
+    for (int axis = 0; axis < 3; ++axis) {
+        float o = axis == 0 ? la.x : axis == 1 ? la.y : la.z;
+        float v = axis == 0 ? d.x : axis == 1 ? d.y : d.z;
+        float h = std::abs(axis == 0 ? size.x : axis == 1 ? size.y : size.z) * 0.5f + margin;
+        if (std::abs(v) < 1e-9f) {
+            if (o < -h || o > h) return false;
+            continue;
+        }
+        float e0 = (-h - o) / v, e1 = (h - o) / v;
+        if (e0 > e1) std::swap(e0, e1);
+        t0 = std::max(t0, e0);
+        t1 = std::min(t1, e1);
+        if (t0 > t1) return false;
+    }
+    return true;
+}
+
+std::pair<Vec3, Quat> Render::drawnPose(PoseHistory& h, const Transform& t) {
+    const Time& clk = eng.time();
+    Vec3 pos = t.position();
+    Quat rot = t.rotation();
+    if (h.t1 < 0 || h.seenFrame < clk.frameCount - 1) {
+        h.p0 = h.p1 = pos;
+        h.q0 = h.q1 = rot;
+        h.t0 = h.t1 = clk.fixedTime;
+    } else if (sampleNow) {
+        h.p0 = h.p1;
+        h.q0 = h.q1;
+        h.t0 = h.t1;
+        h.p1 = pos;
+        h.q1 = rot;
+        h.t1 = clk.fixedTime;
+    }
+    h.seenFrame = clk.frameCount;
+    // Paused, or moved by code while nothing steps: what is there now is what shows.
+    if (!interpolate || clk.timeScale <= 0 || h.t1 <= h.t0) return {pos, rot};
+    // A jump of metres in one step is a teleport (respawn, snap): no sweep across the arena.
+    if ((h.p1 - h.p0).lengthSq() > 4.0f) return {pos, rot};
+    double at = clk.time - Time::fixedDeltaTime;
+    float a = clamp01(static_cast<float>((at - h.t0) / (h.t1 - h.t0)));
+    return {lerp(h.p0, h.p1, a), slerp(h.q0, h.q1, a)};
+}
+
 FramePacket Render::gather(int w, int h) {
+    // Objects move in physics steps (50 Hz): a new step means a new pose to sample.
+    sampleNow = eng.time().fixedTime != sampledAt;
+    sampledAt = eng.time().fixedTime;
     FramePacket p;
     p.width = std::max(1, w);
     p.height = std::max(1, h);
@@ -289,9 +371,10 @@ FramePacket Render::gather(int w, int h) {
     Camera* cam = Camera::main(eng);
     if (cam) {
         p.hasCamera = true;
-        p.view = cam->viewMatrix();
+        auto [camPos, camRot] = drawnPose(cam->drawPose, cam->transform());
+        p.view = Mat4::view(camPos, camRot);
         p.projection = cam->projectionMatrix(static_cast<float>(p.width) / p.height);
-        p.cameraPosition = cam->transform().position();
+        p.cameraPosition = camPos;
         p.clearColor = cam->backgroundColor;
         for (auto* l : eng.findObjectsOfType<Light>())
             if (l->isActiveAndEnabled()) {
@@ -302,26 +385,67 @@ FramePacket Render::gather(int w, int h) {
                 break;
             }
 
-        std::map<std::pair<int, bool>, std::size_t> slot;
+        // What the camera keeps in sight: walls on the way there turn see-through.
+        std::vector<Vec3> sight;
+        if (auto* fc = cam->gameObject().getComponent<FollowCamera>(); fc && fc->isActiveAndEnabled())
+            for (auto& ref : fc->keepInSight)
+                if (GameObject* g = ref.get()) sight.push_back(g->transform().position());
+        bool newFrame = fadedFrame != eng.time().frameCount;
+        fadedFrame = eng.time().frameCount;
+        float fadeStep = std::min(1.0f, eng.time().unscaledDeltaTime * 10.0f);
+
+        if (!blobShadows) {
+            // The sun's view of the ground around where the camera looks: an orthographic box
+            // that moves in whole texels, so shadow edges do not crawl as the camera glides.
+            Vec3 fwd = camRot * Vec3::forward();
+            Vec3 centre = camPos + fwd * 10;
+            if (fwd.y < -0.05f) centre = camPos + fwd * std::min(40.0f, (camPos.y - shadowPlaneY) / -fwd.y);
+            Vec3 dir = p.lightDirection.lengthSq() > 1e-6f ? p.lightDirection.normalized() : Vec3{0, -1, 0};
+            Quat lrot = Quat::lookRotation(dir, std::abs(dir.y) > 0.99f ? Vec3{0, 0, 1} : Vec3::up());
+            float texel = 2 * shadowReach / 2048;
+            Vec3 r = lrot * Vec3::right(), u = lrot * Vec3::up();
+            float cx = std::floor(dot(centre, r) / texel) * texel, cy = std::floor(dot(centre, u) / texel) * texel;
+            Vec3 snapped = r * cx + u * cy + dir * dot(centre, dir);
+            Mat4 lview = Mat4::view(snapped - dir * 40, lrot);
+            p.lightViewProjection = Mat4::ortho(-shadowReach, shadowReach, -shadowReach, shadowReach, 1, 80) * lview;
+            p.sunShadows = true;
+        }
+
+        std::map<std::tuple<int, bool, bool>, std::size_t> slot;
         std::map<const Mesh*, int> meshIndex;
-        auto batchFor = [&](int mesh, bool transparent) -> MeshBatch& {
-            auto [it, fresh] = slot.try_emplace({mesh, transparent}, p.batches.size());
-            if (fresh) p.batches.push_back({mesh, transparent, {}});
+        auto batchFor = [&](int mesh, bool transparent, bool caster) -> MeshBatch& {
+            caster = caster && !transparent;
+            auto [it, fresh] = slot.try_emplace({mesh, transparent, caster}, p.batches.size());
+            if (fresh) p.batches.push_back({mesh, transparent, caster, {}});
             return p.batches[it->second];
         };
         for (auto* r : eng.findObjectsOfType<MeshRenderer>()) {
             if (!r->isActiveAndEnabled()) continue;
             const Transform& t = r->transform();
-            Vec3 pos = t.position();
-            Quat rot = t.rotation();
+            auto [pos, rot] = drawnPose(r->drawPose, t);
             Vec3 ls = t.lossyScale();
             Instance in;
             in.color = r->color;
+            bool glass = r->transparent;
+            if (r->fadeWhenBlocking) {
+                if (newFrame) {
+                    bool blocks = false;
+                    Vec3 full = scale(ls, r->size);
+                    for (Vec3 s : sight)
+                        if (segmentHitsBox(p.cameraPosition, s, pos, rot, full, 0.35f)) blocks = true;
+                    r->seeThrough = std::clamp(r->seeThrough + (blocks ? fadeStep : -fadeStep * 0.5f), 0.0f, 1.0f);
+                }
+                if (r->seeThrough > 0.01f) {
+                    glass = true;
+                    in.color.a *= 1 - 0.78f * r->seeThrough;
+                }
+            }
             int mesh = 0;
             float footprint = 0;
             switch (r->shape) {
                 case ShapeKind::Box:
                     in.model = Mat4::trs(pos, rot, scale(ls, r->size));
+                    if (r->glass && r->transparent) in.extra = -1;
                     footprint = std::max(std::abs(ls.x * r->size.x), std::abs(ls.z * r->size.z)) * 0.5f;
                     break;
                 case ShapeKind::Sphere: {
@@ -350,10 +474,10 @@ FramePacket Render::gather(int w, int h) {
                     break;
                 }
             }
-            batchFor(mesh, r->transparent).instances.push_back(in);
+            batchFor(mesh, glass, r->castShadow && !blobShadows).instances.push_back(in);
             ++instances;
             float above = pos.y - shadowPlaneY;
-            if (r->castShadow && !r->transparent && above > -0.05f && above < 8 && footprint > 0.01f) {
+            if (blobShadows && r->castShadow && !r->transparent && above > -0.05f && above < 8 && footprint > 0.01f) {
                 float fade = clamp01(1 - above / 8);
                 float radius = footprint * (1.1f + 0.1f * above) * 2;
                 Instance s;
@@ -374,7 +498,7 @@ FramePacket Render::gather(int w, int h) {
                 p.particles.push_back(in);
             }
         }
-        gatherText3d(p, *cam);
+        gatherText3d(p, camRot);
     }
     gatherUi(p);
     last.instances = instances + static_cast<int>(p.particles.size() + p.shadows.size());
@@ -382,12 +506,12 @@ FramePacket Render::gather(int w, int h) {
     return p;
 }
 
-void Render::gatherText3d(FramePacket& p, const Camera& cam) {
+void Render::gatherText3d(FramePacket& p, Quat cq) {
     auto meshes = eng.findObjectsOfType<TextMesh>();
     if (meshes.empty()) return;
     FontSystem& fonts = eng.service<Ui>().fonts();
     p.fonts = &fonts;
-    Quat cq = cam.transform().rotation();
+
     Vec3 right = cq * Vec3::right(), up = cq * Vec3::up();
     constexpr float inv = 1.0f / AtlasPage::kSize;
     for (auto* tm : meshes) {

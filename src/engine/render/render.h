@@ -5,6 +5,7 @@
 // Without a backend (headless) nothing is gathered: the null renderer costs nothing.
 #pragma once
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -15,6 +16,14 @@
 #include "engine/ui/ui.h"
 
 namespace engine {
+
+/// Poses of an object at the last two physics steps, so drawing can sit between them.
+struct PoseHistory {
+    Vec3 p0, p1;                  ///< positions at t0 and t1
+    Quat q0, q1;                  ///< rotations at t0 and t1
+    double t0 = -1, t1 = -1;      ///< game time of the samples; negative: none yet
+    std::int64_t seenFrame = -2;  ///< last frame drawn; a gap restarts the history
+};
 
 /// Column-major 4×4 matrix.
 struct Mat4 {
@@ -27,6 +36,8 @@ struct Mat4 {
     Vec3 transformPoint(Vec3 p) const;
     /// Translation, rotation and scale.
     static Mat4 trs(Vec3 t, Quat r, Vec3 s);
+    /// GL orthographic projection of a box in view space.
+    static Mat4 ortho(float left, float right, float bottom, float top, float near, float far);
     /// GL projection, vertical field of view in degrees.
     static Mat4 perspective(float fovYDeg, float aspect, float near, float far);
     /// View matrix of a camera at `pos` looking along its rotation's forward (+Z).
@@ -65,6 +76,8 @@ public:
     Vec3 worldToScreenPoint(Vec3 world) const;
     /// World to camera space (GL convention: looking down −z).
     Mat4 viewMatrix() const;
+    /// Pose history for drawing between physics steps (the renderer's own).
+    PoseHistory drawPose;
     /// Camera to clip space for a target of this aspect ratio.
     Mat4 projectionMatrix(float aspect) const;
 };
@@ -101,8 +114,13 @@ public:
     Vec3 size = Vec3::one();           ///< see the class comment; times the transform's scale
     Color color{0.8f, 0.8f, 0.8f, 1};  ///< per-object colour; alpha for glass
     bool transparent = false;  ///< glass: blended, drawn after the solid things
-    bool castShadow = true;    ///< a blob shadow on the ground below it
+    bool castShadow = true;    ///< throws a shadow from the sun
     MeshPtr mesh;              ///< ConvexMesh only
+    bool glass = false;        ///< a transparent box drawn as glass: bright edges and a shine
+    bool fadeWhenBlocking = false;  ///< turns see-through while it hides what the camera keeps in sight
+    float seeThrough = 0;           ///< 0 solid … 1 faded (the renderer's own)
+    /// Pose history for drawing between physics steps (the renderer's own).
+    PoseHistory drawPose;
 };
 
 /// Text floating in the scene (damage numbers), always turned to the camera.
@@ -149,8 +167,9 @@ private:
     std::vector<Part> parts;
 };
 
-/// Keeps a target in view from behind and above, without flipping over it, and pulls in
-/// when a wall stands between the two.
+/// Keeps a target in view from behind and above, without flipping over it, frames the
+/// nearest threat beside it and pulls in when a wall stands between the two. Walls that hide
+/// what it keeps in sight are drawn see-through by the renderer.
 class FollowCamera : public Component {
 public:
     static constexpr std::string_view typeName = "FollowCamera";
@@ -160,29 +179,41 @@ public:
     Vec3 offset{0, 6, -8};  ///< from the target, world axes
     float smoothTime = 0.15f;  ///< seconds to close most of a gap
     float minDistance = 1.5f;  ///< closest it pulls in to the target
+    float threatRange = 7;     ///< a threat nearer than this is framed with the target
+    float threatShare = 0.35f; ///< how far the view's centre moves towards a threat
     /// Distance to the first obstacle along a ray (origin, direction, max length), if any.
     /// The physics layer provides it; without one the camera never pulls in.
     std::function<std::optional<float>(Vec3, Vec3, float)> obstacleProbe;
+    /// Where the nearest threat stands, if any (the scene knows its enemies).
+    std::function<std::optional<Vec3>(Vec3 from)> threatProbe;
+    /// Objects that must never be hidden by a wall (the fighter's head and hips).
+    std::vector<Ref<GameObject>> keepInSight;
 
     void lateUpdate() override;
     /// Jumps to the resting place now (scene start, respawn).
     void snap();
+    /// The point the camera looks at this frame.
+    Vec3 focusPoint() const { return focus; }
 
 private:
-    Vec3 desired() const;
+    Vec3 aim() const;
+    Vec3 desired(Vec3 aimAt) const;
+    Vec3 focus;
+    bool hasFocus = false;
 };
 
 /// One instance of a primitive: model matrix, colour, shape extra (capsule's cylinder half length).
 struct Instance {
     Mat4 model;       ///< object to world
     Color color;      ///< per-instance colour
-    float extra = 0;  ///< capsule: cylinder half length in diameters
+    float extra = 0;  ///< capsule: cylinder half length in diameters; −1: a glass box
 };
 
 /// Instances that share a mesh and blend mode: one draw call.
 struct MeshBatch {
     int mesh = 0;  ///< 0 box, 1 sphere, 2 capsule, 3… convex meshes of the packet
     bool transparent = false;        ///< blended after the solid batches
+    bool castShadow = true;          ///< also drawn into the sun's shadow map
     std::vector<Instance> instances;  ///< drawn in one call
 };
 
@@ -214,9 +245,11 @@ struct FramePacket {
     Vec3 lightDirection{-0.4f, -1, 0.3f};    ///< the sun's direction of travel
     Color lightColor{1, 1, 1, 1};            ///< colour times intensity
     float ambient = 0.35f;                   ///< light on faces turned away
+    bool sunShadows = false;                 ///< draw a shadow map from the sun first
+    Mat4 lightViewProjection;                ///< world to the shadow map's clip space
     std::vector<MeshBatch> batches;          ///< solid first, then glass
     std::vector<MeshPtr> meshes;      ///< convex meshes, index + 3 in MeshBatch::mesh
-    std::vector<Instance> shadows;    ///< flat discs on the ground
+    std::vector<Instance> shadows;    ///< flat discs on the ground (blob shadows only)
     std::vector<Instance> particles;  ///< small cubes
     std::vector<TextVertex> text3d;   ///< triangles, glyph atlas page 0
     std::vector<UiVertex> ui;         ///< triangles
@@ -258,6 +291,16 @@ public:
     bool isPaused() const { return paused; }  ///< drawing is skipped
     /// Height of the ground that blob shadows fall on.
     float shadowPlaneY = 0;
+    /// Flat discs under things instead of the sun's shadow map (for a backend without one).
+    bool blobShadows = false;
+    /// Half the width of the ground the shadow map covers around the view's centre, metres.
+    float shadowReach = 14;
+    /// Draw moving things between their last two physics steps (one step behind, but steady).
+    bool interpolate = true;
+    /// Where an object is drawn this frame: its pose between physics steps.
+    std::pair<Vec3, Quat> drawnPose(PoseHistory& h, const Transform& t);
+    /// Whether a box (centre, rotation, full size) grown by `margin` crosses the segment a–b.
+    static bool segmentHitsBox(Vec3 a, Vec3 b, Vec3 centre, Quat rot, Vec3 size, float margin);
 
     /// Builds the packet of the current scene for a w×h target.
     FramePacket gather(int w, int h);
@@ -268,9 +311,12 @@ public:
 private:
     void renderStep();
     void gatherUi(FramePacket& p);
-    void gatherText3d(FramePacket& p, const Camera& cam);
+    void gatherText3d(FramePacket& p, Quat cameraRotation);
 
     Engine& eng;
+    double sampledAt = -1;   // fixed time of the last pose sample
+    bool sampleNow = false;  // a physics step ran since the last gather
+    std::int64_t fadedFrame = -1;  // see-through walls move once a frame
     std::unique_ptr<RenderBackend> backend;
     bool paused = false;
     RenderStats last;

@@ -25,8 +25,10 @@ GameObject& buildArenaPiece(engine::Engine& e, const ArenaPiece& piece) {
     auto& look = go.addComponent<engine::MeshRenderer>();
     look.size = piece.size;
     look.color = piece.color;
-    // A blob under a long wall reads as a dark pool, not a shadow: only blocks keep theirs.
-    look.castShadow = piece.kind == "block";
+    // Everything standing throws a shadow from the sun; the floor only receives them.
+    look.castShadow = piece.kind != "floor";
+    // Walls and blocks between the camera and the fighter turn see-through; a floor never stands there.
+    look.fadeWhenBlocking = piece.kind != "floor";
     return go;
 }
 
@@ -103,12 +105,7 @@ GameObject& buildCamera(engine::Engine& e, GameObject& target) {
     go.addComponent<engine::Camera>();
     auto& follow = go.addComponent<engine::FollowCamera>();
     follow.target = &target;
-    engine::Engine* eng = &e;
-    follow.obstacleProbe = [eng](Vec3 from, Vec3 dir, float length) -> std::optional<float> {
-        auto hit = eng->service<engine::Physics>().raycast({from, dir}, length, 1u << T::kArenaLayer);
-        if (!hit) return std::nullopt;
-        return hit->distance;
-    };
+    // No pulling in at walls: they turn see-through instead, and the view keeps its distance.
     go.transform().setPosition(target.transform().position() + follow.offset);
     go.transform().lookAt(target.transform().position());
     return go;

@@ -5,6 +5,7 @@
 #include "enemies/enemy_controller.h"
 #include "engine/anim/animator.h"
 #include "engine/render/render.h"
+#include "fighter/player_fall.h"
 #include "fighter/player_fix_coords.h"
 
 namespace scenes {
@@ -19,6 +20,32 @@ Quat yawOf(Quat q) {
     if (f.x * f.x + f.z * f.z < 1e-8f) return Quat::identity();
     return Quat::euler(0, std::atan2(f.x, f.z) * engine::kRad2Deg, 0);
 }
+
+namespace {
+// Looks only, no colliders: a visor so the face reads, and round joints and a neck so bending
+// limbs show no gaps.
+void dress(engine::Engine& e, GameObject& part, int index, engine::Color color) {
+    const T::Part& p = T::kBody[static_cast<std::size_t>(index)];
+    auto add = [&](const char* name, engine::ShapeKind shape, Vec3 at, Vec3 size, engine::Color c) {
+        auto& go = e.createObject(name, &part);
+        go.transform().setLocalPosition(at);
+        auto& look = go.addComponent<engine::MeshRenderer>();
+        look.shape = shape;
+        look.size = size;
+        look.color = c;
+        return &look;
+    };
+    engine::Color joint{color.r * 0.8f, color.g * 0.8f, color.b * 0.8f, 1};
+    if (index == T::kHead) {
+        add("Visor", engine::ShapeKind::Box, {0, 0.015f, p.size.x * 0.78f}, {p.size.x * 1.5f, p.size.x * 0.5f, p.size.x * 0.5f},
+            {0.72f, 0.95f, 1.0f, 1});
+        add("Neck", engine::ShapeKind::Capsule, {0, -p.size.x - 0.02f, 0}, {0.09f, 0.12f, 0.09f}, joint);
+    } else if (p.shape == 2) {
+        // A ball at the top end of every limb: shoulder, elbow, hip joint and knee.
+        add("Joint", engine::ShapeKind::Sphere, {0, p.size.y, 0}, Vec3::one() * (2 * p.size.x * 1.08f), joint);
+    }
+}
+}  // namespace
 
 Body buildBody(engine::Engine& e, GameObject& root, Vec3 feet, float yaw, int layer, engine::Color color) {
     Body b;
@@ -47,6 +74,7 @@ Body buildBody(engine::Engine& e, GameObject& root, Vec3 feet, float yaw, int la
             look.shape = engine::ShapeKind::Capsule;
             look.size = {2 * p.size.x, 2 * (p.size.x + p.size.y), 2 * p.size.x};
         }
+        dress(e, go, i, color);
         auto& rb = go.addComponent<engine::Rigidbody>();
         rb.setMass(p.mass);
         rb.setDrag(T::kDrag);
@@ -162,6 +190,37 @@ void HeldCarrier::lateUpdate() {
     Quat turn = at->transform().rotation() * h->transform().rotation().conjugate();
     Vec3 offset = root.position() - h->transform().position();
     root.setPositionAndRotation(at->transform().position() + turn * offset, (turn * root.rotation()).normalized());
+}
+
+// ---- FallRelay ----
+
+void FallRelay::reflect(engine::TypeBuilder<FallRelay>& t) { t.field("fall", &FallRelay::fall); }
+
+void FallRelay::onTriggerEnter(engine::Collider& other) {
+    if (other.gameObject().name() != "FallTrigger") return;
+    if (auto* f = fall.get()) f->onTriggerEnter(other);
+}
+
+// ---- FallOutRest ----
+
+void FallOutRest::reflect(engine::TypeBuilder<FallOutRest>& t) {
+    t.field("parts", &FallOutRest::parts);
+    t.field("after", &FallOutRest::after);
+    t.field("fallen", &FallOutRest::fallen);
+}
+
+void FallOutRest::update() {
+    auto* pin = gameObject().getComponent<fighter::PlayerFixCoords>();
+    if (!pin || pin->PlayerFix) return;
+    fallen += time().deltaTime;
+    if (fallen < after) return;
+    for (auto& p : parts) {
+        GameObject* part = p.get();
+        if (!part) continue;
+        for (auto* c : part->getComponentsInChildren<engine::Collider>(true)) c->setEnabled(false);
+        if (auto* rb = part->getComponent<engine::Rigidbody>()) rb->setEnabled(false);
+    }
+    setEnabled(false);
 }
 
 }  // namespace scenes

@@ -12,6 +12,9 @@
 namespace enemies {
 class EnemyController;
 }
+namespace fighter {
+class PlayerFall;
+}
 
 namespace scenes {
 
@@ -75,6 +78,30 @@ public:
 
     engine::Ref<engine::GameObject> freeForm, hips, thrower;
     void lateUpdate() override;
+};
+
+/// On the fighter's hips: the fall-out zone reaches PlayerFall even while its hit volume is off
+/// (a fighter knocked over an edge lies limp), so the fall death runs its whole path.
+class FallRelay : public engine::Component {
+public:
+    static constexpr std::string_view typeName = "FallRelay";
+    static void reflect(engine::TypeBuilder<FallRelay>& t);
+
+    engine::Ref<fighter::PlayerFall> fall;
+    void onTriggerEnter(engine::Collider& other) override;
+};
+
+/// On the hips: a body whose guide is gone (it dropped out of the arena) leaves the physics a
+/// few seconds later, far below: it costs nothing, logs nothing and never nears the speed cap.
+class FallOutRest : public engine::Component {
+public:
+    static constexpr std::string_view typeName = "FallOutRest";
+    static void reflect(engine::TypeBuilder<FallOutRest>& t);
+
+    std::vector<engine::Ref<engine::GameObject>> parts;
+    float after = 4.0f;  ///< seconds of falling before it rests
+    float fallen = 0;
+    void update() override;
 };
 
 }  // namespace scenes

@@ -36,6 +36,7 @@ GameObject& piece(engine::Engine& e, const char* name, GameObject* parent, Vec3 
     look.size = size;
     look.color = color;
     look.transparent = transparent;
+    look.glass = transparent;
     look.castShadow = !transparent;
     go.addComponent<breakables::Debris>();
     return go;
@@ -119,6 +120,7 @@ GameObject& buildPane(engine::Engine& e, const PaneSpec& spec, engine::TemplateP
     auto& look = pane.addComponent<engine::MeshRenderer>();
     look.color = kGlass;
     look.transparent = true;
+    look.glass = true;
     look.castShadow = false;
     breakables::SpawnGlass& glass =
         quarter ? static_cast<breakables::SpawnGlass&>(pane.addComponent<breakables::SpawnGlass90>()) : pane.addComponent<breakables::SpawnGlass>();

@@ -76,6 +76,8 @@ Enemy buildEnemy(engine::Engine& e, const EnemySpec& spec, int index, const Enem
     auto& pose = hips.addComponent<PosePin>();
     pose.guide = n.guide;
     for (auto* part : n.body.parts) pose.parts.push_back(part);
+    auto& rest = hips.addComponent<FallOutRest>();
+    for (auto* part : n.body.parts) rest.parts.push_back(part);
 
     auto& ctl = n.guide->addComponent<enemies::EnemyController>();
     n.controller = &ctl;

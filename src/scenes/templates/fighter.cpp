@@ -65,7 +65,6 @@ Fighter buildFighter(engine::Engine& e, Vec3 feet, float yaw, engine::TemplatePt
     f.body = buildBody(e, bodyRoot, feet, yaw, T::kFighterBody, {0.2f, 0.45f, 0.9f, 1});
     GameObject& hips = f.hips();
     GameObject& head = f.head();
-    GameObject& chest = f.body.part(T::kChest);
     GameObject& rightHand = f.body.part(T::kForearmR);
     GameObject& leftHand = f.body.part(T::kForearmL);
 
@@ -98,7 +97,15 @@ Fighter buildFighter(engine::Engine& e, Vec3 feet, float yaw, engine::TemplatePt
     bodyCapsule(*f.hitObject);
     auto& sensor = volume(e, "JumpSensor", hips, T::kJumpSensor, feetFromHips, "Untagged", true);
     f.jump = &sensor.addComponent<fighter::Jump>();
-    f.jump->PlayerFix = &chest;
+    // The jump impulse goes to a light body on the guide, which the mover turns into its own
+    // upward speed: the pinned hips, and the body hanging from them, go up with the guide.
+    auto& jumpBody = e.createObject("JumpBody", f.guide);
+    auto& jumpRb = jumpBody.addComponent<engine::Rigidbody>();
+    jumpRb.setMass(T::kJumpMass);
+    jumpRb.setUseGravity(false);
+    jumpRb.setConstraints(engine::FreezeRotation);
+    mover.jumpBody = &jumpRb;
+    f.jump->PlayerFix = &jumpBody;
 
     // Fists, grab and throw volumes on the forearms, around the hand end.
     f.rightFist = &volume(e, "RightFist", rightHand, T::kFistBox, T::kFistOffset, "PlayerFists", true);
@@ -139,6 +146,9 @@ Fighter buildFighter(engine::Engine& e, Vec3 feet, float yaw, engine::TemplatePt
     fall.rightHand = &rightHand;
     fall.playerControl = f.root;
     fall.hitEffect = std::move(hitEffect);
+    hips.addComponent<FallRelay>().fall = &fall;
+    auto& rest = hips.addComponent<FallOutRest>();
+    for (auto* part : f.body.parts) rest.parts.push_back(part);
     return f;
 }
 

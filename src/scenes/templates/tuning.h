@@ -64,6 +64,8 @@ inline constexpr engine::Vec3 kGrabBox{0.34f, 0.44f, 0.34f}; ///< grab and throw
 inline constexpr float kBodyVolumeRadius = 0.3f;             ///< "ColPlayer" and the fighter's hit capsule
 inline constexpr float kBodyVolumeHeight = 1.6f;
 inline constexpr engine::Vec3 kJumpSensor{0.36f, 0.12f, 0.36f};
+/// The body the jump's 6.3 N·s lands on: 3.5 m/s up, about 0.6 m of lift.
+inline constexpr float kJumpMass = 1.8f;
 /// Launch point of a thrown enemy, from the fighter's guide: above and in front of the chest.
 inline constexpr engine::Vec3 kThrower{0, 1.0f, 0.75f};
 /// The held model of an enemy, from the fighter's guide.

@@ -23,7 +23,9 @@ struct SimFixture {
 };
 
 TEST(SimHost, PlacementsShowACardForAWhile) {
-    SimFixture f;
+    SimHostConfig all;
+    all.showEveryAd = true;
+    SimFixture f(all);
     EXPECT_TRUE(f.bridge.callGuarded("ShowADOnPause"));
     EXPECT_TRUE(f.bridge.callGuarded("ShowWin"));
     ASSERT_EQ(f.sim->cards().size(), 2u);
@@ -37,6 +39,48 @@ TEST(SimHost, PlacementsShowACardForAWhile) {
         EXPECT_THROW(f.bridge.call(never), HostCallError) << never;
     }
     EXPECT_FALSE(f.bridge.callGuarded("ShowWin", {"extra"})) << "placements take no arguments";
+}
+
+TEST(SimHost, PlacementsArePacedAsAnAdNetworkDoes) {
+    // Steps: "P" asks for a placement, "+N" lets N real seconds pass, "V" starts a video.
+    struct Case {
+        double interval;
+        std::vector<std::string> steps;
+        std::vector<bool> carded;  // per "P": whether a card went up
+    };
+    std::vector<Case> cases = {
+        {45, {"P", "P", "+2", "P", "+42", "P", "+1.1", "P", "P"}, {true, false, false, false, true, false}},
+        {45, {"V", "P", "+5", "+45", "P"}, {false, true}},     // none over a video; its time counts
+        {45, {"V", "+50", "P"}, {true}},                        // the video has ended by then
+        {10, {"P", "+10", "P", "+0.5", "P", "+10", "P"}, {true, true, false, true}},
+        {0, {"P", "P", "+1.5", "P"}, {true, false, true}},   // no interval: still one card at a time
+    };
+    for (auto& c : cases) {
+        SimHostConfig cfg;
+        cfg.adInterval = c.interval;
+        SimFixture f(cfg);
+        std::vector<bool> carded;
+        for (auto& s : c.steps) {
+            if (s == "P") {
+                int before = f.sim->cardsShown();
+                EXPECT_TRUE(f.bridge.callGuarded("ShowADOnAnyWhere")) << "a paced placement still succeeds";
+                carded.push_back(f.sim->cardsShown() > before);
+            } else if (s == "V") {
+                f.bridge.call("ShowVideo", {"O", "M", ""});
+            } else {
+                f.sim->tick(f.bridge, std::stod(s.substr(1)));
+            }
+        }
+        EXPECT_EQ(carded, c.carded) << "interval " << c.interval << ", case " << (&c - cases.data());
+        int asked = static_cast<int>(c.carded.size());
+        EXPECT_EQ(f.sim->cardsShown() + f.sim->placementsPaced(), asked);
+    }
+    SimHostConfig all;
+    all.showEveryAd = true;
+    SimFixture qa(all);
+    qa.bridge.call("ShowVideo", {"O", "M", ""});
+    for (int i = 0; i < 3; ++i) qa.bridge.call("ShowADOnPlay");
+    EXPECT_EQ(qa.sim->cardsShown(), 3);
 }
 
 TEST(SimHost, OnlyAVideoWatchedToTheEndSendsTheCallback) {

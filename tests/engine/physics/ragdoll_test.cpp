@@ -105,6 +105,66 @@ std::vector<float> seededRun(std::uint64_t seed) {
     return snapshot(e);
 }
 
+// Two parts of one limp body driven into each other: swept-sphere CCD between two moving
+// bodies used to clamp both at the first hit every step while their joints and gravity added
+// speed, until the bad-state guard tripped again and again.
+TEST_F(RagdollTest, PartsOfOneBodyDrivenIntoEachOtherSeparateAndNeverTripTheGuard) {
+    MemoryLogSink sink(e.log());
+    floor();
+    auto r = buildRagdoll(e, "Limp", {0, 0, 0});
+    steps(5);
+    Rigidbody& forearm = *r.bodies[4];
+    Rigidbody& thigh = *r.bodies[9];
+    Vec3 at = thigh.transform().position();
+    forearm.transform().setPosition(at + Vec3{0.03f, 0, 0});
+    forearm.setVelocity({-20, 0, 0});
+    thigh.setVelocity({20, 0, 0});
+    for (int i = 0; i < 50; ++i) steps();
+    float apart = distance(forearm.transform().position(), thigh.transform().position());
+    EXPECT_GT(apart, 0.045f + 0.075f - 0.02f) << "the two capsules no longer overlap";
+    for (auto* rb : r.bodies) {
+        EXPECT_TRUE(rb->transform().position().isFinite());
+        EXPECT_LT(rb->velocity().length(), 10.0f) << rb->gameObject().name() << " is not being driven on";
+    }
+    EXPECT_TRUE(sink.lines().empty()) << sink.lines().front();
+}
+
+TEST_F(RagdollTest, SmallFastBodyStillStopsAtAThinWall) {
+    floor(-5);
+    box("Wall", {0, 1, 2}, {4, 4, 0.1f}, 0);
+    auto& fist = sphere("Fist", {0, 1, 0}, 0.045f, 1.2f);
+    body(fist).setUseGravity(false);
+    body(fist).setVelocity({0, 0, 40});  // 0.8 m per step, eight times the wall's thickness
+    steps(10);
+    EXPECT_LT(fist.transform().position().z, 2.0f) << "kept out of the wall";
+}
+
+TEST_F(RagdollTest, ABlownUpPartPutsTheWholeBodyBackAtRestWithOneLinePerEpisode) {
+    MemoryLogSink sink(e.log());
+    floor();
+    auto r = buildRagdoll(e, "Enemy3", {0, 0, 0});
+    steps(30);
+    auto spoilAndCheck = [&] {
+        std::vector<Vec3> before;
+        for (auto* rb : r.bodies) before.push_back(rb->transform().position());
+        r.bodies[4]->setVelocity({1e6f, 0, 0});
+        steps();
+        for (std::size_t i = 0; i < r.bodies.size(); ++i) {
+            EXPECT_LT(distance(r.bodies[i]->transform().position(), before[i]), 0.02f) << "one consistent pose";
+            EXPECT_LT(r.bodies[i]->velocity().length(), 0.5f) << "at rest";
+        }
+    };
+    spoilAndCheck();
+    EXPECT_EQ(sink.count("Enemy3"), 1);
+    steps(20);
+    spoilAndCheck();
+    EXPECT_EQ(sink.count("Enemy3"), 1) << "the same episode logs once";
+    steps(200);
+    spoilAndCheck();
+    EXPECT_EQ(sink.count("Enemy3"), 2) << "a later episode logs again";
+    EXPECT_LT(std::max(jointError(r), 0.0f), 0.01f);
+}
+
 TEST(DeterminismTest, SameSeedAndInputsEndWithIdenticalTransforms) {
     auto a = seededRun(42);
     auto b = seededRun(42);

@@ -113,6 +113,7 @@ TEST(Packet, InstancesAreBatchedByShapeAndGlassComesLast) {
     f.shape(ShapeKind::Box, {0, 9, 0}).setEnabled(false);
     f.shape(ShapeKind::Box, {0, 9, 0}).gameObject().setActive(false);
 
+    f.render().blobShadows = true;
     FramePacket p = f.render().gather(1280, 720);
     ASSERT_TRUE(p.hasCamera);
     std::vector<std::tuple<int, bool, std::size_t>> got;
@@ -134,10 +135,34 @@ TEST(Packet, ShadowsFadeWithHeightAndVanishBelowTheGround) {
     f.shape(ShapeKind::Sphere, {3, 4, 0});
     f.shape(ShapeKind::Sphere, {6, -3, 0});  // fallen out of the arena
     f.shape(ShapeKind::Sphere, {9, 1, 0}).castShadow = false;
+    f.render().blobShadows = true;
     FramePacket p = f.render().gather(1280, 720);
     ASSERT_EQ(p.shadows.size(), 2u);
     EXPECT_GT(p.shadows[0].color.a, p.shadows[1].color.a);
     EXPECT_NEAR(p.shadows[0].model(1, 3), 0.02f, 1e-5);  // on the ground
+}
+
+TEST(Packet, TheSunsShadowMapCoversWhereTheCameraLooks) {
+    RenderFixture f;
+    f.camera("Cam", {20, 6, -8}, {20, 0, 0});
+    f.spawn("Sun").addComponent<Light>();
+    f.shape(ShapeKind::Sphere, {20, 1, 0});
+    f.shape(ShapeKind::Box, {20, -0.5f, 0}).castShadow = false;  // the floor
+    FramePacket p = f.render().gather(1280, 720);
+    EXPECT_TRUE(p.sunShadows);
+    EXPECT_TRUE(p.shadows.empty());
+    // What the camera looks at lands inside the shadow map; far off it does not.
+    Vec3 in = p.lightViewProjection.transformPoint({20, 0, 0});
+    EXPECT_LT(std::max(std::abs(in.x), std::abs(in.y)), 0.5f);
+    EXPECT_GT(in.z, -1);
+    EXPECT_LT(in.z, 1);
+    Vec3 out = p.lightViewProjection.transformPoint({-20, 0, 0});
+    EXPECT_GT(std::max(std::abs(out.x), std::abs(out.y)), 1);
+    // The floor is drawn but throws no shadow: it has a batch of its own.
+    int casters = 0, others = 0;
+    for (auto& b : p.batches) (b.castShadow ? casters : others) += static_cast<int>(b.instances.size());
+    EXPECT_EQ(casters, 1);
+    EXPECT_EQ(others, 1);
 }
 
 TEST(Packet, UiRunsBreakOnlyForPicturesAndOutlinesAddFourCopies) {
@@ -277,3 +302,121 @@ TEST(Screenshots, PathsWithANulOrALinkedTempFileDoNotWriteElsewhere) {
 }
 
 }  // namespace
+
+namespace {
+// Walks its object along +x at a constant speed, one physics step at a time, as the fighter's
+// guide and every simulated body move.
+class StepWalker : public Component {
+public:
+    static constexpr std::string_view typeName = "StepWalker";
+    static void reflect(TypeBuilder<StepWalker>&) {}
+    float speed = 3;
+    void fixedUpdate() override { transform().setPosition(transform().position() + Vec3{speed * Time::fixedDeltaTime, 0, 0}); }
+};
+
+float drawnX(Render& r) {
+    FramePacket p = r.gather(1280, 720);
+    return p.batches.at(0).instances.at(0).model.m[12];
+}
+
+// Spread (max − min) of the per-frame step against its mean, over `frames` frames at `fps`.
+float displacementSpread(bool interpolate, double fps, int frames) {
+    RenderFixture f;
+    f.render().interpolate = interpolate;
+    f.camera("Cam", {0, 5, -10}, {0, 0, 0});
+    auto& body = f.shape(ShapeKind::Capsule, {0, 1, 0});
+    body.gameObject().addComponent<StepWalker>();
+    float last = 0;
+    for (int i = 0; i < 10; ++i) {  // past the first steps
+        f.e.frame(1 / fps);
+        last = drawnX(f.render());
+    }
+    float lo = 1e9f, hi = 0, sum = 0;
+    for (int i = 0; i < frames; ++i) {
+        f.e.frame(1 / fps);
+        float x = drawnX(f.render());
+        float d = x - last;
+        last = x;
+        lo = std::min(lo, d);
+        hi = std::max(hi, d);
+        sum += d;
+    }
+    float mean = sum / frames;
+    return mean > 0 ? (hi - lo) / mean : 1e9f;
+}
+}  // namespace
+
+TEST(SmoothMotion, ABodyWalkingSteadilyMovesTheSameDistanceEveryFrame) {
+    // Physics steps at 50 Hz; drawn at 60, 75 and 144 Hz a stepped body judders, an interpolated one glides.
+    for (double fps : {60.0, 75.0, 144.0}) {
+        SCOPED_TRACE(fps);
+        EXPECT_LT(displacementSpread(true, fps, 240), 0.10f);
+        EXPECT_GT(displacementSpread(false, fps, 240), 0.9f);
+    }
+}
+
+TEST(SmoothMotion, TeleportsAndPausedMovesShowAtOnce) {
+    RenderFixture f;
+    f.camera("Cam", {0, 5, -10}, {0, 0, 0});
+    auto& body = f.shape(ShapeKind::Box, {0, 0, 0});
+    for (int i = 0; i < 5; ++i) {
+        f.e.frame(1.0 / 60);
+        f.render().gather(1280, 720);
+    }
+    // A respawn metres away is not swept across the arena.
+    body.transform().setPosition({20, 0, 0});
+    f.e.frame(1.0 / 60);
+    f.e.frame(1.0 / 60);
+    EXPECT_FLOAT_EQ(drawnX(f.render()), 20);
+    // Moved while the game is paused: drawn where it is.
+    f.e.setTimeScale(0);
+    body.transform().setPosition({-3, 0, 0});
+    f.e.frame(1.0 / 60);
+    EXPECT_FLOAT_EQ(drawnX(f.render()), -3);
+}
+
+TEST(FollowCameras, FramesTheNearestThreatAndSeesThroughBlockingWalls) {
+    RenderFixture f;
+    auto& target = f.spawn("Fighter");
+    auto& cam = f.camera("Cam", {0, 0, 0}, {0, 0, 1});
+    auto& fc = cam.gameObject().addComponent<FollowCamera>();
+    fc.target = &target;
+    fc.keepInSight = {&target};
+    std::optional<Vec3> threat;
+    fc.threatProbe = [&threat](Vec3) { return threat; };
+    fc.snap();
+    f.e.advance(1, 1.0 / 60);
+    EXPECT_NEAR(fc.focusPoint().x, 0, 1e-3);
+    // An enemy 3 m to the right: the view's centre leans its way, the heading stays.
+    threat = Vec3{3, 0, 0};
+    f.e.advance(2, 1.0 / 60);
+    EXPECT_GT(fc.focusPoint().x, 0.5f);
+    EXPECT_LT(fc.focusPoint().x, 1.5f);
+    EXPECT_GT(cam.transform().forward().z, 0.5f);
+    // Far away, it is not framed.
+    threat = Vec3{30, 0, 0};
+    f.e.advance(2, 1.0 / 60);
+    EXPECT_NEAR(fc.focusPoint().x, 0, 0.01f);
+
+    // A wall between the camera and the fighter turns see-through; moved away, solid again.
+    auto& wall = f.shape(ShapeKind::Box, {0, 1, -4});
+    wall.size = {6, 3, 0.5f};
+    wall.fadeWhenBlocking = true;
+    auto glassBatches = [&] {
+        int n = 0;
+        for (auto& b : f.render().gather(1280, 720).batches) n += b.transparent ? static_cast<int>(b.instances.size()) : 0;
+        return n;
+    };
+    for (int i = 0; i < 10; ++i) {
+        f.e.frame(1.0 / 60);
+        glassBatches();
+    }
+    EXPECT_EQ(glassBatches(), 1);
+    EXPECT_GT(wall.seeThrough, 0.9f);
+    wall.transform().setPosition({0, 1, 10});
+    for (int i = 0; i < 30; ++i) {
+        f.e.frame(1.0 / 60);
+        glassBatches();
+    }
+    EXPECT_EQ(glassBatches(), 0);
+}

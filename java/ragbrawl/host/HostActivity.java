@@ -1,0 +1,183 @@
+package ragbrawl.host;
+
+import java.util.ArrayList;
+import java.util.List;
+import java.util.concurrent.ExecutionException;
+import java.util.concurrent.ExecutorService;
+import java.util.concurrent.Executors;
+import java.util.concurrent.TimeUnit;
+
+/**
+ * The desktop stand-in for the host activity, run in a real JVM: the game reaches it through JNI
+ * exactly as it reaches the activity on a phone. Ad cards are logged, the rewarded "video" counts
+ * down on the game's clock, service entries are answered and data clearing calls back.
+ *
+ * <p>Host methods are the public instance methods taking only Strings. Everything the game does
+ * not call by name (start-up, the clock, shutdown) is static, so no host call can reach it.
+ *
+ * <p>Callbacks go out on the activity's own UI thread, as an ad SDK's do on a phone; the calling
+ * thread waits for them, so a message is always queued before the call that caused it returns.
+ */
+public class HostActivity {
+    static final String EMAIL = "ragbrawl.support";
+    static final String MORE_GAME_URL = "https://www.example.com/ragbrawl/more-games";
+    static final String POLICY_URL = "https://www.example.com/ragbrawl/privacy";
+
+    private enum VideoEnd { WATCH, SKIP, FAIL }
+
+    private static final class Card {
+        final String placement;
+        double remaining;
+        Card(String placement, double remaining) {
+            this.placement = placement;
+            this.remaining = remaining;
+        }
+    }
+
+    private final VideoEnd videoEnd;
+    private final double videoSeconds;
+    private final double cardSeconds;
+    private final List<Card> cards = new ArrayList<>();
+    private final ExecutorService uiThread = Executors.newSingleThreadExecutor(r -> {
+        Thread t = new Thread(r, "ragbrawl-host-ui");
+        t.setDaemon(true);
+        return t;
+    });
+    // The video now playing: its remaining seconds and the callback it sends when watched.
+    private double videoLeft = -1;
+    private String[] videoCallback;
+
+    protected HostActivity(String[] settings) {
+        VideoEnd video = VideoEnd.WATCH;
+        double seconds = 5.0, card = 1.5;
+        for (String s : settings) {
+            int eq = s.indexOf('=');
+            String key = eq < 0 ? s : s.substring(0, eq), value = eq < 0 ? "" : s.substring(eq + 1);
+            switch (key) {
+                case "video":
+                    video = VideoEnd.valueOf(value.toUpperCase(java.util.Locale.ROOT));
+                    break;
+                case "videoSeconds":
+                    seconds = Double.parseDouble(value);
+                    break;
+                case "cardSeconds":
+                    card = Double.parseDouble(value);
+                    break;
+                default:
+                    throw new IllegalArgumentException("unknown host setting '" + key + "'");
+            }
+        }
+        videoEnd = video;
+        videoSeconds = seconds;
+        cardSeconds = card;
+    }
+
+    /** Builds the activity from "key=value" settings (video=watch|skip|fail, videoSeconds, cardSeconds). */
+    public static Object create(String[] settings) {
+        return new HostActivity(settings);
+    }
+
+    /** Advances cards and the video by {@code seconds} of the game's real-time clock. */
+    public static void tick(Object activity, double seconds) {
+        ((HostActivity) activity).advance(seconds);
+    }
+
+    /** Stops the UI thread; the activity sends nothing afterwards. */
+    public static void stop(Object activity) {
+        ((HostActivity) activity).shutdown();
+    }
+
+    // ---- placements: a card each ----
+    public void ShowADOnPlay() { card("ShowADOnPlay"); }
+    public void ShowADOnAnyWhere() { card("ShowADOnAnyWhere"); }
+    public void ShowTestNative() { card("ShowTestNative"); }
+    public void ShowTestChaPing() { card("ShowTestChaPing"); }
+    public void ShowTestTable() { card("ShowTestTable"); }
+    public void ShowOPPO() { card("ShowOPPO"); }
+    public void ShowVIVO() { card("ShowVIVO"); }
+    public void ShowOV() { card("ShowOV"); }
+    public void ShowADOnStart() { card("ShowADOnStart"); }
+    public void ShowADOnPause() { card("ShowADOnPause"); }
+    public void ShowADOnFinish() { card("ShowADOnFinish"); }
+    public void ShowLoading() { card("ShowLoading"); }
+    public void ShowStart() { card("ShowStart"); }
+    public void ShowADOnMusic() { card("ShowADOnMusic"); }
+    public void ShowADOnRestart() { card("ShowADOnRestart"); }
+    public void ShowWin() { card("ShowWin"); }
+
+    // ---- rewarded video ----
+    public void ShowVideo(String object, String method, String value) {
+        if (videoEnd == VideoEnd.FAIL) throw new IllegalStateException("no video could be loaded");
+        if (videoEnd == VideoEnd.SKIP) {
+            // Closed before its end: nothing is paid out.
+            RagbrawlPlayer.log("host: rewarded video closed early, no reward");
+            videoLeft = -1;
+            videoCallback = null;
+            return;
+        }
+        RagbrawlPlayer.log("host: rewarded video playing (" + videoSeconds + " s)");
+        videoLeft = videoSeconds;
+        videoCallback = new String[] {object, method, value};
+        if (videoLeft <= 0) finishVideo();
+    }
+
+    // ---- service entries ----
+    public void SetEmail(String object, String method, String value) { answer(object, method, EMAIL); }
+    public void SetMoreGame(String object, String method, String value) { answer(object, method, "1"); }
+    public void SetPolicy(String object, String method, String value) { answer(object, method, "1"); }
+    public void MoreGame() { RagbrawlPlayer.log("host: would open " + MORE_GAME_URL + " in the browser"); }
+    public void Policy() { RagbrawlPlayer.log("host: would open " + POLICY_URL + " in the browser"); }
+
+    public void CleanPackageData() {
+        RagbrawlPlayer.clearGameData();
+        answer("Vorn_LogOutButton", "CleanPackageCallBack", "");
+    }
+
+    public void VelmoExit() { RagbrawlPlayer.quitGame(); }
+
+    // ---- inner working ----
+    private void card(String placement) {
+        cards.removeIf(c -> c.placement.equals(placement));
+        cards.add(new Card(placement, cardSeconds));
+        RagbrawlPlayer.log("host: ad card " + placement);
+    }
+
+    private void advance(double seconds) {
+        for (Card c : cards) c.remaining -= seconds;
+        cards.removeIf(c -> c.remaining <= 0);
+        if (videoLeft < 0) return;
+        videoLeft -= seconds;
+        if (videoLeft <= 1e-9) finishVideo();
+    }
+
+    private void finishVideo() {
+        String[] cb = videoCallback;
+        videoLeft = -1;
+        videoCallback = null;
+        RagbrawlPlayer.log("host: rewarded video watched");
+        answer(cb[0], cb[1], cb[2]);
+    }
+
+    /** Sends a message from the UI thread and waits until it is queued. */
+    protected void answer(String object, String method, String value) {
+        try {
+            uiThread.submit(() -> RagbrawlPlayer.SendMessage(object, method, value)).get();
+        } catch (ExecutionException e) {
+            Throwable cause = e.getCause();
+            if (cause instanceof RuntimeException) throw (RuntimeException) cause;
+            throw new IllegalStateException(cause);
+        } catch (InterruptedException e) {
+            Thread.currentThread().interrupt();
+            throw new IllegalStateException("interrupted while answering " + method);
+        }
+    }
+
+    protected void shutdown() {
+        uiThread.shutdown();
+        try {
+            uiThread.awaitTermination(2, TimeUnit.SECONDS);
+        } catch (InterruptedException e) {
+            Thread.currentThread().interrupt();
+        }
+    }
+}

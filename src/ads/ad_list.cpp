@@ -1,0 +1,116 @@
+#include "ads/ad_list.h"
+
+#include <algorithm>
+#include <array>
+#include <fstream>
+#include <sstream>
+
+#include "engine/core/log.h"
+#include "engine/core/resources.h"
+#include "engine/core/value.h"
+
+namespace ads {
+
+namespace {
+constexpr std::array<std::string_view, kADTypeCount> kNames = {
+    "OV都弹广告按钮", "OPPO广告的按钮", "VIVO广告的按钮", "测试原生的按钮", "测试插屏的按钮",
+    "游戏操作的按钮", "激励广告的按钮", "不接广告的按钮", "更新列表的按钮",
+};
+
+std::string at(const std::string& file, const engine::Value& v) {
+    return file + ":" + std::to_string(v.line) + ":" + std::to_string(v.column);
+}
+}  // namespace
+
+std::string_view adTypeName(ADType t) {
+    int i = static_cast<int>(t);
+    return i >= 0 && i < kADTypeCount ? kNames[static_cast<std::size_t>(i)] : std::string_view();
+}
+
+bool BtnList::Contains(const std::string& btn_name) const {
+    return std::find(按钮列表.begin(), 按钮列表.end(), btn_name) != 按钮列表.end();
+}
+
+void BtnList::Add(const std::string& btn_name) { 按钮列表.push_back(btn_name); }
+
+void BtnList::Remove(const std::string& btn_name) {
+    auto it = std::find(按钮列表.begin(), 按钮列表.end(), btn_name);
+    if (it != 按钮列表.end()) 按钮列表.erase(it);
+}
+
+ADList::ADList() {
+    for (int i = 0; i < kADTypeCount; ++i) 按钮列表.emplace_back(static_cast<ADType>(i));
+}
+
+bool ADList::parse(std::string_view text, const std::string& file, std::string* error) {
+    auto fail = [&](std::string why) {
+        if (error) *error = std::move(why);
+        return false;
+    };
+    auto parsed = engine::parseJson(text);
+    if (!parsed.value)
+        return fail(file + ":" + std::to_string(parsed.line) + ":" + std::to_string(parsed.column) + ": " + parsed.error);
+    const engine::Value& root = *parsed.value;
+    if (!root.isObject()) return fail(at(file, root) + ": expected an object with the three flags and \"按钮列表\"");
+    ADList out;
+    const std::pair<const char*, bool*> flags[] = {{"关闭Log", &out.关闭Log}, {"打印按钮名字", &out.打印按钮名字}, {"接口Log", &out.接口Log}};
+    for (auto& [key, dst] : flags) {
+        const engine::Value* f = root.find(key);
+        if (!f) continue;  // a flag left out keeps its default
+        if (!f->isBool()) return fail(at(file, *f) + ": \"" + key + "\" must be true or false, not " + f->typeName());
+        *dst = f->asBool();
+    }
+    const engine::Value* lists = root.find("按钮列表");
+    if (!lists) return fail(at(file, root) + ": no \"按钮列表\" (nine lists, one per kind)");
+    if (!lists->isArray()) return fail(at(file, *lists) + ": \"按钮列表\" must be an array of nine lists, not " + lists->typeName());
+    const auto& arr = lists->asArray();
+    if (arr.size() < static_cast<std::size_t>(kADTypeCount))
+        return fail(at(file, *lists) + ": \"按钮列表\" has " + std::to_string(arr.size()) + " lists; it needs " +
+                    std::to_string(kADTypeCount) + " (position " + std::to_string(arr.size()) + " is missing: " +
+                    std::string(kNames[arr.size()]) + ")");
+    if (arr.size() > static_cast<std::size_t>(kADTypeCount))
+        return fail(at(file, arr[kADTypeCount]) + ": \"按钮列表\" has " + std::to_string(arr.size()) + " lists; it takes " +
+                    std::to_string(kADTypeCount));
+    for (int i = 0; i < kADTypeCount; ++i) {
+        const engine::Value& entry = arr[static_cast<std::size_t>(i)];
+        std::string where = at(file, entry) + ": \"按钮列表\" position " + std::to_string(i) + " (" + std::string(kNames[i]) + ")";
+        // An entry is {"name": …, "按钮列表": [names]} or just the array of names.
+        const engine::Value* names = &entry;
+        if (entry.isObject()) {
+            names = entry.find("按钮列表");
+            if (!names) return fail(where + ": no \"按钮列表\"");
+        }
+        if (!names->isArray()) return fail(where + ": expected a list of control names, not " + names->typeName());
+        for (std::size_t j = 0; j < names->asArray().size(); ++j) {
+            const engine::Value& n = names->asArray()[j];
+            if (!n.isString())
+                return fail(at(file, n) + ": \"按钮列表\" position " + std::to_string(i) + ", name " + std::to_string(j) +
+                            ": expected a string, not " + n.typeName());
+            out.按钮列表[static_cast<std::size_t>(i)].Add(n.asString());
+        }
+    }
+    *this = std::move(out);
+    return true;
+}
+
+ADList ADList::load(engine::Resources& res, engine::Log& log) {
+    ADList list;
+    std::string file = (res.directory() / "btnManager.json").string();
+    std::string text;
+    if (std::ifstream in{res.directory() / "btnManager.json", std::ios::binary}; !res.directory().empty() && in) {
+        std::stringstream ss;
+        ss << in.rdbuf();
+        text = ss.str();
+    } else if (const engine::Value* registered = res.list("btnManager")) {
+        file = "btnManager";
+        text = registered->dump();
+    } else {
+        log.error(file + ": cannot read the button list; every control gets the default placement");
+        return list;
+    }
+    std::string error;
+    if (!list.parse(text, file, &error)) log.error(error + "; every control gets the default placement");
+    return list;
+}
+
+}  // namespace ads

@@ -1,0 +1,82 @@
+// The runtime listeners one binding component put on buttons and toggles: at most one per
+// control, and all of them removed when the component goes.
+#pragma once
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/ui/ui.h"
+
+namespace ads {
+
+class BoundControls {
+public:
+    /// Called with the control's current name on each use.
+    using Use = std::function<void(const std::string&)>;
+
+    BoundControls() = default;
+    BoundControls(const BoundControls&) = delete;
+    BoundControls& operator=(const BoundControls&) = delete;
+    ~BoundControls() { release(); }
+
+    /// Adds one listener unless this set already holds one for the control; true when added.
+    bool bind(engine::Button& b, Use use) {
+        prune();
+        for (auto& x : buttons)
+            if (x.control.get() == &b) return false;
+        engine::Ref<engine::Button> ref(b);
+        int id = b.onClick.addListener([ref, use] {
+            if (auto* c = ref.get()) use(c->gameObject().name());
+        });
+        buttons.push_back({ref, id});
+        return true;
+    }
+    /// A toggle's listener hears it turn on and off alike.
+    bool bind(engine::Toggle& t, Use use) {
+        prune();
+        for (auto& x : toggles)
+            if (x.control.get() == &t) return false;
+        engine::Ref<engine::Toggle> ref(t);
+        int id = t.onValueChanged.addListener([ref, use](bool) {
+            if (auto* c = ref.get()) use(c->gameObject().name());
+        });
+        toggles.push_back({ref, id});
+        return true;
+    }
+    /// Takes every listener of this set off the controls still there.
+    void release() {
+        for (auto& b : buttons)
+            if (auto* c = b.control.get()) c->onClick.removeListener(b.id);
+        for (auto& t : toggles)
+            if (auto* c = t.control.get()) c->onValueChanged.removeListener(t.id);
+        buttons.clear();
+        toggles.clear();
+    }
+    int size() {
+        prune();
+        return static_cast<int>(buttons.size() + toggles.size());
+    }
+
+private:
+    void prune() {
+        std::erase_if(buttons, [](const auto& b) { return !b.control; });
+        std::erase_if(toggles, [](const auto& t) { return !t.control; });
+    }
+    template <class C>
+    struct Entry {
+        engine::Ref<C> control;
+        int id;
+    };
+    std::vector<Entry<engine::Button>> buttons;
+    std::vector<Entry<engine::Toggle>> toggles;
+};
+
+/// Every object of the loaded scenes and of the kept set, active or not, that is not on its way out.
+inline std::vector<engine::GameObject*> sceneObjects(engine::Engine& e) {
+    std::vector<engine::GameObject*> out;
+    for (auto* go : e.allObjects())
+        if (!go->destroyRequested()) out.push_back(go);
+    return out;
+}
+
+}  // namespace ads

@@ -1,0 +1,40 @@
+// EmailManager: the support mail label. When shown it tells the host its name and set-method;
+// the host answers with the mailbox, or "-1" to hide the label.
+#pragma once
+#include <string>
+
+#include "engine/core/engine.h"
+#include "engine/ui/ui.h"
+
+namespace ads {
+
+class EmailManager : public engine::Component {
+public:
+    static constexpr std::string_view typeName = "EmailManager";
+    static void reflect(engine::TypeBuilder<EmailManager>& t);
+
+    /// The suffix when the "services" settings give none.
+    static constexpr std::string_view kDefaultMailSuffix = "@ragbrawl.example.com";
+
+    engine::Ref<engine::Text> EmailNum;
+    std::string TestValue = "1234567890";
+    /// The at sign and the support mail domain appended to the mailbox; empty: from the
+    /// "services" settings ("mailSuffix").
+    std::string mailSuffix;
+
+    /// Guarded three-argument "SetEmail"; a failure logs its note.
+    void SetEmail(const std::string& EmailManagerName, const std::string& SetMethod, const std::string& testValue);
+    /// Host answer: "-1" hides the label, anything else is the mailbox shown.
+    void setEmail(const std::string& value);
+    /// The suffix in use.
+    const std::string& suffix();
+    /// Editor set-up: fixed name, top-left placement and the label's style.
+    void setUp();
+    void onEnable() override;
+};
+
+/// A text setting of the "services" resource (services.json), or `fallback` when the file or
+/// the key is missing; a key that is not a string logs one line.
+std::string serviceSetting(engine::Engine& e, std::string_view key, std::string_view fallback);
+
+}  // namespace ads

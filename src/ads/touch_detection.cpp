@@ -1,0 +1,61 @@
+#include "ads/touch_detection.h"
+
+#include "ads/show_ad_manager.h"
+#include "engine/physics/physics.h"
+#include "engine/render/render.h"
+#include "uikit/native_test_manager.h"
+
+namespace ads {
+
+void showTestPanel(engine::Engine& e, const std::string& info) { uikit::NativeTestManager::ShowTestNative(e, info); }
+
+void closeTestPanel(engine::Engine&) {
+    if (auto* panel = uikit::NativeTestManager::instance.get()) panel->ClosePanel();
+}
+
+void TouchDetection::reflect(engine::TypeBuilder<TouchDetection>& t) {
+    t.field("n", &TouchDetection::n);
+    t.op("test", &TouchDetection::test);
+}
+
+void TouchDetection::awake() {
+    if (instance && instance.get() != this) {
+        engine().destroy(gameObject());
+        return;
+    }
+    instance = this;
+    engine().dontDestroyOnLoad(gameObject());
+}
+
+void TouchDetection::test() {
+    std::string names;
+    int number = 0;
+    for (auto* cam : engine::Camera::allCameras(engine())) {
+        ++number;
+        log().info("Camera " + std::to_string(number) + " Name:" + cam->gameObject().name());
+        names += cam->gameObject().name() + ";";
+    }
+    showTestPanel(engine(), "正在使用的摄像机们为：\n" + names);
+}
+
+void TouchDetection::update() {
+    if (input().getKeyDown(engine::Key::P)) test();
+    if (input().getKeyDown(engine::Key::L)) closeTestPanel(engine());
+    for (const auto& touch : input().touchesBegan()) {
+        std::string report;
+        auto* physics = engine().findService<engine::Physics>();
+        for (auto* cam : engine::Camera::allCameras(engine())) {
+            if (!physics) break;
+            auto ray = cam->screenPointToRay(touch.position);
+            auto hit = physics->raycast({ray.origin, ray.direction}, kRayLength);
+            if (!hit || !hit->gameObject) continue;
+            std::string name = hit->gameObject->name();
+            report += name + ";\n";
+            ShowADManager::ClickEvent(engine(), name);
+        }
+        ++n;
+        showTestPanel(engine(), std::to_string(n) + "你点击到了这些按钮：\n" + report);
+    }
+}
+
+}  // namespace ads

@@ -1,0 +1,54 @@
+#include "match/first.h"
+
+#include "ads/vorn_ad_manager.h"
+#include "uikit/vorn_canvas_controller.h"
+
+namespace match {
+
+namespace {
+constexpr int kTitle = 1;
+}
+
+void First::reflect(engine::TypeBuilder<First>& t) {
+    t.field("toggle", &First::toggle);
+    t.field("PlayBtn", &First::PlayBtn);
+    t.op("PlayClick", &First::PlayClick);
+    t.op("PrivacyClick", &First::PrivacyClick);
+}
+
+void First::awake() {
+    if (prefs().get("isFirst") == 1) {
+        goOn();
+        return;
+    }
+    // Nothing behind the screen runs (no timed tip, no placement) until the player agrees.
+    waiting = true;
+    engine().setTimeScale(0);
+}
+
+void First::onDestroy() {
+    if (waiting) engine().setTimeScale(1);
+}
+
+void First::update() { PlayBtn->setInteractable(toggle->isOn()); }
+
+void First::PlayClick() {
+    prefs().set("isFirst", 1);
+    goOn();
+}
+
+void First::PrivacyClick() { ads::VornADManager::ShowAD(engine(), "Policy"); }
+
+void First::goOn() {
+    if (waiting) {
+        waiting = false;
+        engine().setTimeScale(1);
+    }
+    if (engine().findObjectOfType<uikit::Vorn_CanvasController>(true)) {
+        gameObject().setActive(false);
+        return;
+    }
+    scenes().load(kTitle);
+}
+
+}  // namespace match

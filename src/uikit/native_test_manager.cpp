@@ -1,0 +1,45 @@
+#include "uikit/native_test_manager.h"
+
+namespace uikit {
+
+using namespace engine;
+
+void NativeTestManager::reflect(TypeBuilder<NativeTestManager>& t) {
+    reflectShared(t);
+    t.field("_infoText", &NativeTestManager::_infoText);
+    t.field("_defaultInfo", &NativeTestManager::_defaultInfo);
+    t.staticField("instance", &NativeTestManager::instance);
+    t.op("OpenPanel", static_cast<void (NativeTestManager::*)()>(&NativeTestManager::OpenPanel));
+}
+
+void NativeTestManager::awake() {
+    if (instance) return;  // an extra one stays, unregistered
+    instance = this;
+    engine().dontDestroyOnLoad(gameObject());
+}
+
+void NativeTestManager::start() { SetSize(initSize); }
+
+void NativeTestManager::initNativeTestManager(Engine& e) {
+    if (instance) return;
+    if (!e.instantiate("VornTestCanvas", {0, 0, 0})) return;  // no template: logged by the engine
+    if (instance && instance->_infoText) instance->_defaultInfo = instance->_infoText->text;
+}
+
+void NativeTestManager::ShowTestNative(Engine& e, const std::optional<std::string>& info) {
+    initNativeTestManager(e);
+    if (instance) instance->OpenPanel(info);
+}
+
+void NativeTestManager::OpenPanel(const std::optional<std::string>& info) {
+    stopClosing();
+    if (_infoText) _infoText->text = info ? *info : _defaultInfo;
+    if (!_openPanel) startRoutine(OpenAnimal());
+}
+
+void NativeTestManager::ClosePanel() {
+    stopOpening();
+    if (_openPanel) startRoutine(CloseAnimal());
+}
+
+}  // namespace uikit

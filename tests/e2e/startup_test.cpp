@@ -1,0 +1,130 @@
+// The start-up scene as a player meets it: the consent screen on the first run, the home
+// canvas, the loading bar, the "进入游戏" pause panel and the title behind it.
+#include <gtest/gtest.h>
+
+#include "automation_client.h"
+#include "startup_steps.h"
+
+using e2e::AutomationClient;
+using engine::Value;
+
+namespace {
+
+std::vector<std::string> hostMethods(const AutomationClient& c) {
+    std::vector<std::string> out;
+    for (auto& e : c.eventsOf("host_call")) out.push_back(e.find("method")->asString());
+    return out;
+}
+
+TEST(StartUp, AColdStartWaitsForConsentThenLoadsTheTitleThroughTheHomeCanvas) {
+    AutomationClient c;
+    c.request(R"({"cmd":"step","frames":5})");
+    EXPECT_EQ(e2e::currentScene(c), 0);
+    EXPECT_TRUE(e2e::shown(c, "First/Background/Card")) << "the consent screen is up on a fresh install";
+    // Unticked: play cannot be pressed, and the screen stays however long the player reads.
+    EXPECT_FALSE(e2e::readField(c, "First/Background/Card/PlayBtn", "Button", "interactable").asBool());
+    c.request(R"({"cmd":"tap","object":"First/Background/Card/PlayBtn"})");
+    c.request(R"({"cmd":"advance","seconds":600,"dt":0.25})");
+    EXPECT_TRUE(e2e::shown(c, "First/Background/Card"));
+    EXPECT_EQ(e2e::currentScene(c), 0);
+    EXPECT_TRUE(hostMethods(c).empty()) << "no placement is asked before consent";
+    // The privacy link goes through the host's policy entry.
+    c.request(R"({"cmd":"tap","object":"First/Background/Card/PrivacyBtn"})");
+    EXPECT_EQ(hostMethods(c), (std::vector<std::string>{"Policy"}));
+    c.request(R"({"cmd":"tap","object":"First/Background/Card/Toggle"})");
+    c.request(R"({"cmd":"step","frames":1})");
+    EXPECT_TRUE(e2e::readField(c, "First/Background/Card/PlayBtn", "Button", "interactable").asBool()) << "ticking enables play";
+    c.request(R"({"cmd":"tap","object":"First/Background/Card/PlayBtn"})");
+    c.request(R"({"cmd":"step","frames":2})");
+    EXPECT_FALSE(e2e::shown(c, "First/Background/Card"));
+    EXPECT_TRUE(e2e::shown(c, "Vorn_Canvas/HomePanel")) << "the home canvas follows consent";
+    EXPECT_EQ(e2e::prefs(c, "isFirst"), 1);
+
+    Value tap = c.request(R"({"cmd":"tap","object":"Vorn_Canvas/HomePanel/StartButton"})");
+    ASSERT_TRUE(tap.find("ok")->asBool()) << tap.dump();
+    c.request(R"({"cmd":"step","frames":3})");
+    EXPECT_TRUE(e2e::shown(c, "Vorn_Canvas/LoadingPanel"));
+    double p = e2e::readField(c, "Vorn_Canvas", "Vorn_CanvasController", "progressValue").asNumber();
+    EXPECT_GT(p, 0.0);
+    EXPECT_LT(p, 0.9);
+    c.request(R"({"cmd":"advance","seconds":2.2})");
+    EXPECT_EQ(e2e::currentScene(c), 1);
+    EXPECT_FALSE(e2e::shown(c, "Vorn_Canvas/LoadingPanel"));
+    ASSERT_TRUE(e2e::shown(c, "Vorn_Canvas/Vorn_PausePanel"));
+    EXPECT_EQ(e2e::readField(c, "Vorn_Canvas/Vorn_PausePanel/Card/InfoText", "Text", "text").asString(), "进入游戏");
+    // The unlisted start button gets the binder's default; the title's service entries ask for their answers.
+    EXPECT_EQ(hostMethods(c), (std::vector<std::string>{"Policy", "ShowADOnAnyWhere", "SetEmail", "SetMoreGame", "SetPolicy",
+                                                        "ShowOPPO", "ShowVIVO"}));
+    EXPECT_EQ(c.request(R"({"cmd":"scene"})").find("time_scale")->asNumber(), 0.0) << "the title waits under the pause panel";
+    c.request(R"({"cmd":"advance","seconds":2.1})");
+    c.request(R"({"cmd":"tap","object":"Vorn_Canvas/Vorn_PausePanel/Card/ContinueButton"})");
+    c.request(R"({"cmd":"step","frames":1})");
+    EXPECT_FALSE(e2e::shown(c, "Vorn_Canvas/Vorn_PausePanel"));
+    EXPECT_EQ(c.request(R"({"cmd":"scene"})").find("time_scale")->asNumber(), 1.0);
+    EXPECT_TRUE(c.request(R"({"cmd":"tap","object":"Canvas/StartButton"})").find("ok")->asBool()) << "the title takes taps";
+    c.request(R"({"cmd":"quit"})");
+    auto dir = c.dataDir;
+    c.closeAndWait();
+
+    // A second start on the same data skips the consent screen.
+    AutomationClient again({}, dir);
+    again.request(R"({"cmd":"step","frames":3})");
+    EXPECT_FALSE(e2e::shown(again, "First/Background/Card"));
+    EXPECT_TRUE(e2e::shown(again, "Vorn_Canvas/HomePanel"));
+    EXPECT_EQ(again.request(R"({"cmd":"scene"})").find("time_scale")->asNumber(), 1.0);
+    again.request(R"({"cmd":"quit"})");
+    EXPECT_EQ(again.closeAndWait(), 0);
+    std::filesystem::remove_all(dir);
+}
+
+TEST(StartUp, TheHostsShowTipMessageShowsTheTipAndItsOkOpensThePausePanel) {
+    AutomationClient c({"--scene", "1"});
+    c.request(R"({"cmd":"step","frames":3})");
+    Value r = c.request(R"({"cmd":"send_message","object":"Vorn_PausePanelManager","method":"ShowTip","value":"主机发来的提示"})");
+    EXPECT_EQ(r.find("delivered")->asInt(), 1);
+    c.request(R"({"cmd":"step","frames":1})");
+    ASSERT_TRUE(e2e::shown(c, "Vorn_PausePanelManager/TipPanel"));
+    EXPECT_EQ(e2e::readField(c, "Vorn_PausePanelManager/TipPanel/Text", "Text", "text").asString(), "主机发来的提示");
+    c.request(R"({"cmd":"tap","object":"Vorn_PausePanelManager/TipPanel/Button"})");
+    c.request(R"({"cmd":"step","frames":1})");
+    EXPECT_TRUE(e2e::shown(c, "Vorn_PausePanelManager/Vorn_PausePanel"));
+    auto calls = hostMethods(c);
+    ASSERT_GE(calls.size(), 2u);
+    EXPECT_EQ(calls[calls.size() - 2], "ShowOPPO");
+    EXPECT_EQ(calls.back(), "ShowVIVO");
+    EXPECT_EQ(c.request(R"({"cmd":"scene"})").find("time_scale")->asNumber(), 0.0);
+    c.request(R"({"cmd":"advance","seconds":2.1})");
+    c.request(R"({"cmd":"tap","object":"Vorn_PausePanelManager/Vorn_PausePanel/Button"})");
+    c.request(R"({"cmd":"step","frames":1})");
+    EXPECT_FALSE(e2e::shown(c, "Vorn_PausePanelManager/Vorn_PausePanel"));
+    EXPECT_EQ(c.request(R"({"cmd":"scene"})").find("time_scale")->asNumber(), 1.0);
+    EXPECT_EQ(c.closeAndWait(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(StartUp, TheBotGoesThroughAReminderAndThePausePanelInTheMiddleOfALevel) {
+    AutomationClient c({"--scene", "2"});
+    c.request(R"({"cmd":"step","frames":2})");
+    ASSERT_TRUE(c.request(R"({"cmd":"bot","on":true})").find("ok")->asBool());
+    c.request(R"({"cmd":"advance","seconds":1.0})");
+    c.request(R"({"cmd":"send_message","object":"Vorn_PausePanelManager","method":"ShowTip","value":"健康游戏提醒：请合理安排游戏时间。"})");
+    c.request(R"({"cmd":"step","frames":2})");
+    ASSERT_TRUE(e2e::shown(c, "Vorn_PausePanelManager/TipPanel"));
+    c.request(R"({"cmd":"advance","seconds":4.0})");
+    EXPECT_FALSE(e2e::shown(c, "Vorn_PausePanelManager/TipPanel"));
+    EXPECT_FALSE(e2e::shown(c, "Vorn_PausePanelManager/Vorn_PausePanel")) << "acknowledged and continued";
+    EXPECT_EQ(c.request(R"({"cmd":"scene"})").find("time_scale")->asNumber(), 1.0);
+    bool won = false;
+    for (int i = 0; i < 60 && !won; ++i) {
+        c.request(R"({"cmd":"advance","seconds":1.0})");
+        // The bot taps "next" as soon as the win panel shows: a later scene is the win too.
+        won = e2e::shown(c, "Canvas/WinPanel") || e2e::currentScene(c) == 3;
+    }
+    EXPECT_TRUE(won) << "the level is still won";
+    EXPECT_EQ(c.closeAndWait(), 0);
+}
+
+}  // namespace

@@ -123,16 +123,16 @@ ParsedOptions parseOptions(const std::vector<std::string>& args) {
             else if (v == "skip") o.simVideo = engine::SimHostConfig::Video::Skip;
             else if (v == "fail") o.simVideo = engine::SimHostConfig::Video::Fail;
             else return fail("option --sim-video: '" + shown(v) + "' is not one of watch, skip, fail");
-        } else if (a == "--record" || a == "--replay") {
-            std::string v;
-            if (!take(v) || v.empty()) return fail("option " + a + " needs a file name");
-            (a == "--record" ? o.record : o.replay) = v;
         } else if (a == "--sim-ads") {
             std::string v;
             if (!take(v)) return fail("option --sim-ads needs one of paced, all");
             if (v == "paced") o.simAdsAll = false;
             else if (v == "all") o.simAdsAll = true;
             else return fail("option --sim-ads: '" + shown(v) + "' is not one of paced, all");
+        } else if (a == "--record" || a == "--replay") {
+            std::string v;
+            if (!take(v) || v.empty()) return fail("option " + a + " needs a file name");
+            (a == "--record" ? o.record : o.replay) = v;
         } else if (a == "--screenshot") {
             std::string v;
             if (!take(v) || v.empty()) return fail("option --screenshot needs a file name");

@@ -47,11 +47,14 @@ TEST_F(ReplayTest, ABotRunThatTookARewardedVideoReplaysToTheSameHash) {
     auto at = text.find(R"([true,"ShowVideo",""])");
     ASSERT_NE(at, std::string::npos);
     text.replace(at + 1, 4, "false");
-    // The stand-in host is run again, so the file's outcome for it is not used: add an input too,
-    // steering hard left from the middle of the level on.
-    auto frame = text.find(R"({"f":700,)");
-    ASSERT_NE(frame, std::string::npos);
-    text.insert(frame + 9, R"("in":[[4,0,false,-1,0,3]],)");
+    // The stand-in host is run again, so the file's outcome for it is not used: add inputs too,
+    // presses of F spread over the run so that some land while the fighter is in the level.
+    for (int f : {1200, 900, 600, 300}) {
+        std::string tag = "{\"f\":" + std::to_string(f) + ",";
+        auto frame = text.find(tag);
+        ASSERT_NE(frame, std::string::npos) << tag;
+        text.insert(frame + tag.size(), R"("in":[[0,6,true,0,0,0],[0,6,false,0,0,0]],)");  // a press of F
+    }
     { std::ofstream(file, std::ios::binary | std::ios::trunc) << text; }
     auto other = e2e::run({"--replay", file.string()});
     EXPECT_EQ(other.status, 1) << other.out << other.err;

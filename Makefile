@@ -1,5 +1,5 @@
 # Thin wrapper over the CMake presets. `make run` plays, `make test` tests; both install deps first.
-.PHONY: all deps build release test run bench clean
+.PHONY: all deps build release test test-arm64 run bench fuzz soak clean
 
 all: build
 
@@ -17,6 +17,22 @@ release: deps
 test: build
 	@ctest --preset dev
 
+# The arm64 cross-build under qemu-aarch64: every unit test, then the demo twice at once; it
+# must win all six levels and both runs must end the same.
+QEMU_ARM64 = qemu-aarch64 -L /
+test-arm64:
+	@bash scripts/deps.sh arm64
+	@cmake --preset arm64 >/dev/null
+	@cmake --build --preset arm64
+	@ctest --preset arm64
+	@echo "arm64 demo under qemu-aarch64:"
+	@cd build/arm64 && { $(QEMU_ARM64) ./ragbrawl --headless --bot >demo-a.txt 2>&1 & \
+	  $(QEMU_ARM64) ./ragbrawl --headless --bot >demo-b.txt 2>&1; wait; }
+	@cat build/arm64/demo-a.txt
+	@cmp -s build/arm64/demo-a.txt build/arm64/demo-b.txt || \
+	  { echo "arm64 demo: two runs of one seed differ"; diff build/arm64/demo-a.txt build/arm64/demo-b.txt; exit 1; }
+	@grep -q '^summary: 6/6 won' build/arm64/demo-a.txt || { echo "arm64 demo: not every level won"; exit 1; }
+
 # With a display: the window. Without one: the headless demo (the bot plays).
 run: release
 	@if [ -n "$$DISPLAY$$WAYLAND_DISPLAY" ]; then ./build/release/ragbrawl $(ARGS); \
@@ -24,6 +40,19 @@ run: release
 
 bench: release
 	@./build/release/bench/bench_frame
+
+# libFuzzer on every reader of outside input, FUZZ_SECONDS (60) each; prints runs and crashes.
+fuzz:
+	@bash scripts/deps.sh fuzz
+	@cmake --preset fuzz >/dev/null
+	@cmake --build --preset fuzz --target fuzz_automation fuzz_host_lines fuzz_level fuzz_prefs
+	@bash scripts/fuzz.sh
+
+# The bot plays levels 1-6 SOAK_RUNS times (20) against a hostile host, sanitizers on.
+SOAK_RUNS ?= 20
+SOAK_SEED ?= 1
+soak: build
+	@./build/dev/tests/soak/soak --runs $(SOAK_RUNS) --seed $(SOAK_SEED)
 
 clean:
 	rm -rf build

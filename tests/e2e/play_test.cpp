@@ -72,7 +72,8 @@ TEST(Play, TheArenaIsWonAtItsKnockOutTargetAndTheNextLevelIsSaved) {
     }
     EXPECT_GE(score, target);
     c.request(R"({"cmd":"bot","on":false})");
-    c.request(R"({"cmd":"advance","seconds":3.5})");
+    // 3 s of game time; the last knock-out's slow-motion beat stretches them in real time.
+    c.request(R"({"cmd":"advance","seconds":4.5})");
     EXPECT_TRUE(hostCalled(c, "ShowWin"));
     Value next = c.request(Value::Object{{"cmd", "tap"}, {"object", paths::kWinNextButton}});
     ASSERT_TRUE(next.find("ok")->asBool()) << next.dump();
@@ -162,6 +163,8 @@ TEST(Play, TheBotDemoWinsTheArenaAndReportsIt) {
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.out.find("level 1: won in "), std::string::npos) << r.out;
     EXPECT_NE(r.out.find(" knock-outs, "), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find(" host calls, "), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find(" cards shown\n"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("summary: 1/6 won in "), std::string::npos) << r.out;
 }
 

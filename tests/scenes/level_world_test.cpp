@@ -196,8 +196,13 @@ TEST_F(ArenaTest, KnockedDownEnemyRisesThreeSecondsLaterWhereItsHipsLay) {
     run(e, 0.2);
     ASSERT_TRUE(standing(n));
     EXPECT_LT(flat(pos(*n.guide), lay), 0.3f) << "up where the hips lay";
-    run(e, 1.0);
-    EXPECT_TRUE(upright(n.body));
+    // Its head nods while it walks back, below the upright line on some frames (which ones
+    // differs between x86-64 and arm64); once there it stands upright on every frame.
+    run(e, 1.5);
+    for (int i = 0; i < 25; ++i) {
+        e.frame(kDt);
+        ASSERT_TRUE(upright(n.body)) << "frame " << i << " of its stand";
+    }
 }
 
 TEST_F(ArenaTest, EnemyJabFellsTheFighterWhoStandsUpOnTheFloorTwoSecondsLater) {

@@ -66,9 +66,9 @@ inline constexpr const char* kTitleSettingPanel = "Canvas/SettingPanel";
 inline constexpr const char* kSidePanel = "Canvas/PopOutPanel";
 inline constexpr const char* kSidePanelButton = "Canvas/PopOutPanel/PopOutButton";
 inline constexpr const char* kSidePanelContent = "Canvas/PopOutPanel/Content";
-// The service entries on the side panel (their set-up gives them the framework's names).
-inline constexpr const char* kSideMail = "Canvas/PopOutPanel/Content/MailRow/Vorn_EmailManager";
-inline constexpr const char* kSideMailText = "Canvas/PopOutPanel/Content/MailRow/Vorn_EmailManager/Text";
+// The service entries: the mail label in the title's corner, the rest on the side panel.
+inline constexpr const char* kTitleMail = "Canvas/Vorn_EmailManager";
+inline constexpr const char* kTitleMailText = "Canvas/Vorn_EmailManager/Text";
 inline constexpr const char* kSideMoreGame = "Canvas/PopOutPanel/Content/Vorn_MoreGameManager";
 inline constexpr const char* kSidePolicy = "Canvas/PopOutPanel/Content/Vorn_PolicyManager";
 inline constexpr const char* kSideLogOut = "Canvas/PopOutPanel/Content/Vorn_LogOutButton";

@@ -60,8 +60,8 @@ struct Title {
 TEST(TitleEntries, TheSimHostsAnswersShowOrHideThem) {
     {
         Title t({});
-        ASSERT_TRUE(t.shown(paths::kSideMail));
-        EXPECT_EQ(t.e->find(paths::kSideMailText)->requireComponent<Text>().text, "客服邮箱：ragbrawl.support@ragbrawl.example.com");
+        ASSERT_TRUE(t.shown(paths::kTitleMail));
+        EXPECT_EQ(t.e->find(paths::kTitleMailText)->requireComponent<Text>().text, "客服邮箱：ragbrawl.support@ragbrawl.example.com");
         EXPECT_TRUE(t.shown(paths::kSideMoreGame));
         EXPECT_TRUE(t.shown(paths::kSidePolicy));
 
@@ -78,7 +78,7 @@ TEST(TitleEntries, TheSimHostsAnswersShowOrHideThem) {
     hide.moreGameAnswer = "-1";
     hide.policyAnswer = "-1";
     Title t(hide);
-    EXPECT_FALSE(t.shown(paths::kSideMail));
+    EXPECT_FALSE(t.shown(paths::kTitleMail));
     EXPECT_FALSE(t.shown(paths::kSideMoreGame));
     EXPECT_FALSE(t.shown(paths::kSidePolicy));
     EXPECT_TRUE(t.shown(paths::kSideLogOut));

@@ -1,5 +1,5 @@
 # Thin wrapper over the CMake presets. `make run` plays, `make test` tests; both install deps first.
-.PHONY: all deps build release test test-arm64 run bench clean
+.PHONY: all deps build release test test-arm64 run bench fuzz soak clean
 
 all: build
 
@@ -40,6 +40,19 @@ run: release
 
 bench: release
 	@./build/release/bench/bench_frame
+
+# libFuzzer on every reader of outside input, FUZZ_SECONDS (60) each; prints runs and crashes.
+fuzz:
+	@bash scripts/deps.sh fuzz
+	@cmake --preset fuzz >/dev/null
+	@cmake --build --preset fuzz --target fuzz_automation fuzz_host_lines fuzz_level fuzz_prefs
+	@bash scripts/fuzz.sh
+
+# The bot plays levels 1-6 SOAK_RUNS times (20) against a hostile host, sanitizers on.
+SOAK_RUNS ?= 20
+SOAK_SEED ?= 1
+soak: build
+	@./build/dev/tests/soak/soak --runs $(SOAK_RUNS) --seed $(SOAK_SEED)
 
 clean:
 	rm -rf build

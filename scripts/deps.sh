@@ -1,13 +1,16 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build and the tests need; silent when all are present.
-# `deps.sh arm64` also installs the arm64 cross-compiler, qemu and the arm64 builds of the libraries.
+# `deps.sh arm64` also installs the arm64 cross-compiler, qemu and the arm64 builds of the libraries;
+# `deps.sh fuzz` also clang and its libFuzzer runtime.
 set -euo pipefail
 
 arm64=0
+fuzz=0
 case "${1:-}" in
   "") ;;
   arm64) arm64=1 ;;
-  *) echo "deps.sh: unknown argument: $1 (known: arm64)" >&2; exit 2 ;;
+  fuzz) fuzz=1 ;;
+  *) echo "deps.sh: unknown argument: $1 (known: arm64, fuzz)" >&2; exit 2 ;;
 esac
 
 packages=(
@@ -20,6 +23,9 @@ packages=(
   xvfb xauth
   openjdk-17-jdk-headless
 )
+if [ $fuzz -eq 1 ]; then
+  packages+=(clang libclang-rt-dev)
+fi
 if [ $arm64 -eq 1 ]; then
   # SDL2_mixer's fluidsynth needs a JACK; both architectures must have the same one.
   jack=libjack-dev

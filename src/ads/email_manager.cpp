@@ -7,7 +7,12 @@ namespace ads {
 std::string serviceSetting(engine::Engine& e, std::string_view key, std::string_view fallback) {
     const engine::Value* s = e.resources().list("services");
     if (!s) return std::string(fallback);
-    const engine::Value* v = s->isObject() ? s->find(key) : nullptr;
+    if (!s->isObject()) {
+        e.log().error("services.json:" + std::to_string(s->line) + ":" + std::to_string(s->column) +
+                      ": expected an object of settings, not " + s->typeName() + "; using " + std::string(fallback));
+        return std::string(fallback);
+    }
+    const engine::Value* v = s->find(key);
     if (!v) return std::string(fallback);
     if (!v->isString()) {
         e.log().error("services.json:" + std::to_string(v->line) + ":" + std::to_string(v->column) + ": \"" + std::string(key) +

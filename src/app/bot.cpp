@@ -24,13 +24,22 @@ constexpr float kReach = 1.35f;       // metres from guide to enemy hips where a
 constexpr double kPunchEvery = 0.32;  // seconds between punches in reach
 constexpr int kTriesPerLevel = 3;
 constexpr double kStuckAfter = 25;  // seconds without a knock-out
+constexpr double kWaitForReward = 4;  // real seconds the bot waits on a paused level for a video's reward
+constexpr int kHelpsPerLevel = 2;
 }  // namespace
 
 Bot::Bot(Engine& e) : eng(e) {
     sceneSub = eng.scenes().sceneLoaded.subscribe([this](const SceneInfo& s) { onScene(s.buildIndex); });
     hostSub = eng.host().addCallObserver([this](const HostCallRecord&) { ++hostCalls; });
     hook = eng.addHook(Phase::FrameStart, [this] {
-        if (active) think();
+        if (!active) return;
+        // A replay runs the bot again: what it feeds is not recorded.
+        struct Quiet {
+            Input& in;
+            explicit Quiet(Input& i) : in(i) { ++in.quiet; }
+            ~Quiet() { --in.quiet; }
+        } quiet(eng.input());
+        think();
     });
 }
 
@@ -42,7 +51,9 @@ Bot::~Bot() {
 
 void Bot::setEnabled(bool on) {
     active = on;
+    ++eng.input().quiet;
     if (!on) eng.input().setSteering(SteerSource::Bot, {});
+    --eng.input().quiet;
     if (on) onScene(eng.scenes().active().buildIndex);
 }
 
@@ -66,6 +77,9 @@ void Bot::onScene(int index) {
     path.clear();
     releaseAt = -1;
     lastScore = 0;
+    helpsTaken = 0;
+    powerUpTaken = false;
+    pausedSince = -1;
     lastProgress = levelStart;
     wanderUntil = skipUntil = 0;
     skipped.reset();
@@ -151,8 +165,42 @@ void Bot::think() {
             if (auto* m = canvas->getComponent<match::Menu>()) eng.safeCall(*m, "bot", [m] { m->Restart(); });
         return;
     }
+    // A video that never paid out leaves the level paused behind its panel: after a while the
+    // bot gives up waiting and plays on, as a player would.
+    if (GameObject* pause = eng.find(paths::kPausePanel); pause && pause->activeInHierarchy()) {
+        if (pausedSince < 0) pausedSince = eng.time().unscaledTime;
+        if (eng.time().unscaledTime - pausedSince > kWaitForReward) tapIfShown(paths::kPausePanel, paths::kPauseResumeButton);
+        return;
+    }
+    pausedSince = -1;
     tapIfShown(paths::kTutor, paths::kTutorOkButton);
+    if (takeOffers()) return;
     fight();
+}
+
+bool Bot::takeOffers() {
+    // The offers a player takes: a refill when hurt, the damage power-up once a level.
+    auto* fall = eng.findObjectOfType<fighter::PlayerFall>();
+    auto shown = [&](const char* path) {
+        GameObject* b = eng.find(path);
+        return b && b->activeInHierarchy();
+    };
+    // A tap can miss while a host's card covers the button: it is tried again a moment later.
+    if (eng.time().unscaledTime < nextTap) return false;
+    auto tap = [&](const char* path) {
+        nextTap = eng.time().unscaledTime + 0.5;
+        return eng.service<Ui>().tap(path).ok;
+    };
+    if (fall && fall->maxHp > 0 && fall->Hp > 0 && fall->Hp * 2 <= fall->maxHp && helpsTaken < kHelpsPerLevel &&
+        shown(paths::kHelpButton)) {
+        helpsTaken += tap(paths::kHelpButton);
+        return true;
+    }
+    if (!powerUpTaken && eng.time().time - levelStart > 3 && shown(paths::kPowerUpButton)) {
+        powerUpTaken = tap(paths::kPowerUpButton);
+        return true;
+    }
+    return false;
 }
 
 void Bot::fight() {

@@ -45,6 +45,7 @@ private:
     bool tapIfShown(const char* panelPath, const char* buttonPath);
     /// Consent, home canvas, loading and the pause panels and tips over any scene.
     bool frameworkScreens();
+    bool takeOffers();
     void finishLevel(bool won);
 
     engine::Engine& eng;
@@ -58,6 +59,9 @@ private:
     // Getting unstuck: when the score stands still for a while the current target is skipped
     // for a bit and the bot wanders off in some direction.
     int lastScore = 0;
+    int helpsTaken = 0;
+    bool powerUpTaken = false;
+    double pausedSince = -1;
     double lastProgress = 0, wanderUntil = 0;
     engine::Vec2 wander;
     engine::Ref<engine::Component> skipped;

@@ -12,6 +12,7 @@
 #include "app/bot.h"
 #include "app/sim_overlay.h"
 #include "app/options.h"
+#include "app/replay.h"
 #include "engine/audio/audio.h"
 #include "engine/core/engine.h"
 #include "engine/host/pipe_transport.h"
@@ -56,6 +57,26 @@ int main(int argc, char** argv) {
         std::fputs(app::usage().c_str(), stdout);
         return 0;
     }
+    // A replay brings the options of the run it recorded; it runs headless on its own clock.
+    std::unique_ptr<app::ReplayPlayer> replay;
+    if (!opts.replay.empty()) {
+        replay = std::make_unique<app::ReplayPlayer>();
+        std::string rerr;
+        if (!replay->load(opts.replay, rerr)) {
+            std::fprintf(stderr, "ragbrawl: %s\n", rerr.c_str());
+            return 2;
+        }
+        const app::ReplayHeader& h = replay->header();
+        opts.seed = h.seed;
+        opts.scene = h.scene;
+        opts.bot = h.bot;
+        opts.host = h.host;
+        opts.simVideo = h.simVideo == "skip"   ? engine::SimHostConfig::Video::Skip
+                        : h.simVideo == "fail" ? engine::SimHostConfig::Video::Fail
+                                               : engine::SimHostConfig::Video::Watch;
+        opts.headless = true;
+        opts.dataDir.clear();
+    }
     // A window needs a display; without one the game runs headless, as on a build machine.
     // The automation server always runs headless.
     bool noDisplay = false;
@@ -75,7 +96,7 @@ int main(int argc, char** argv) {
 
     engine::EngineOptions eo;
     // The demo does not touch the player's own progress unless told where to keep its own.
-    eo.dataDir = !opts.dataDir.empty() ? opts.dataDir : opts.bot ? std::filesystem::path{} : app::defaultDataDir();
+    eo.dataDir = !opts.dataDir.empty() ? opts.dataDir : opts.bot || replay ? std::filesystem::path{} : app::defaultDataDir();
     eo.resourceDir = resourceDir();
     if (opts.seed) eo.seed = *opts.seed;
     // The demo's report is the point: only warnings and errors of the game's log show with it.
@@ -114,6 +135,9 @@ int main(int argc, char** argv) {
         // Cards and the video's countdown run on real time; a finished video's callback is
         // delivered in the same frame.
         eng.addHook(engine::Phase::FrameStart, [&eng, sim] { sim->tick(eng.host(), eng.time().unscaledDeltaTime); });
+    } else if (host == "pipe" && replay) {
+        // The external host is not run again: its calls go as recorded, its messages come from the file.
+        transport = replay->takeTransport();
     } else if (host == "pipe") {
         // The pipe's reader thread reports problems; the log belongs to the main thread.
         auto lines = std::make_shared<PendingLines>();
@@ -199,6 +223,35 @@ int main(int argc, char** argv) {
         }
         eng.service<engine::Audio>().openDevice();
     }
+    if (replay) {
+        eng.prefs().deleteAll();
+        for (auto& [k, v] : replay->header().prefs) eng.prefs().set(k, v);
+    }
+    std::unique_ptr<app::ReplayRecorder> recorder;
+    if (!opts.record.empty()) {
+        app::ReplayHeader h;
+        h.seed = eo.seed;
+        h.scene = opts.scene;
+        h.bot = opts.bot;
+        h.host = host;
+        h.simVideo = opts.simVideo == engine::SimHostConfig::Video::Skip   ? "skip"
+                     : opts.simVideo == engine::SimHostConfig::Video::Fail ? "fail"
+                                                                           : "watch";
+        h.frames = opts.frames.value_or(-1);
+        recorder = std::make_unique<app::ReplayRecorder>();
+        std::string rerr;
+        if (!recorder->open(eng, opts.record, h, rerr)) {
+            std::fprintf(stderr, "ragbrawl: %s\n", rerr.c_str());
+            return 2;
+        }
+    }
+    // Said on stderr as the run ends: the hash a replay of it must give.
+    auto endRecording = [&] {
+        if (!recorder) return;
+        std::uint64_t h = recorder->finish();
+        std::fprintf(stderr, "ragbrawl: recorded %lld frames to %s, state hash %s\n", static_cast<long long>(eng.time().frameCount),
+                     opts.record.c_str(), app::hashText(h).c_str());
+    };
     std::unique_ptr<app::Bot> bot;
     if (opts.bot) {
         bot = std::make_unique<app::Bot>(eng);
@@ -211,6 +264,16 @@ int main(int argc, char** argv) {
         bot->setEnabled(true);
     }
     eng.scenes().loadNow(opts.scene);
+
+    if (replay) {
+        replay->run(eng, host == "pipe");
+        std::string got = app::hashText(app::stateHash(eng));
+        bool same = got == replay->recordedHash() && eng.time().frameCount == replay->recordedFrames();
+        std::printf("replay: %lld frames, state hash %s, recorded %lld frames, state hash %s: %s\n",
+                    static_cast<long long>(eng.time().frameCount), got.c_str(), replay->recordedFrames(),
+                    replay->recordedHash().c_str(), same ? "the same" : "different");
+        return same ? 0 : 1;
+    }
 
     // A screenshot: the scene runs a moment (on the real clock with a window, else on the
     // virtual one), then one picture is written and the game exits.
@@ -226,6 +289,7 @@ int main(int argc, char** argv) {
     };
     if (window) {
         window->run(opts.screenshot.empty() ? opts.frames.value_or(-1) : opts.frames.value_or(60));
+        endRecording();
         if (!opts.screenshot.empty()) return shoot();
         eng.prefs().save();
         return 0;
@@ -233,6 +297,7 @@ int main(int argc, char** argv) {
     if (!opts.screenshot.empty()) {
         long long n = opts.frames.value_or(60);
         for (long long i = 0; i < n && !eng.quitRequested(); ++i) eng.frame(1.0 / 60.0);
+        endRecording();
         return shoot();
     }
 
@@ -249,6 +314,7 @@ int main(int argc, char** argv) {
                 ++won;
             }
         std::printf("summary: %d/6 won in %.1f s\n", won, eng.time().time);
+        endRecording();
         eng.prefs().save();
         return 0;
     }
@@ -256,6 +322,7 @@ int main(int argc, char** argv) {
     for (long long i = 0; i < frames && !eng.quitRequested(); ++i) eng.frame(1.0 / 60.0);
     std::printf("ragbrawl: %lld frames, %.2f s of game time, scene %d \"%s\"\n", static_cast<long long>(eng.time().frameCount),
                 eng.time().time, eng.scenes().active().buildIndex, eng.scenes().active().name.c_str());
+    endRecording();
     eng.prefs().save();
     return 0;
 }

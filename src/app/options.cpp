@@ -42,6 +42,8 @@ std::string usage() {
            "  --screenshot FILE    render one frame to a PNG file and exit\n"
            "  --sim-video MODE     how the sim (or jvm) host's rewarded videos end: watch, skip or fail\n"
            "  --sim-ads MODE       sim host ad cards: paced (at most one per 45 s) or all\n"
+           "  --record FILE        write a replay of this run (the bug-report format)\n"
+           "  --replay FILE        play a recorded run again and compare its state hash\n"
            "  --help               this text\n";
 }
 
@@ -127,6 +129,10 @@ ParsedOptions parseOptions(const std::vector<std::string>& args) {
             if (v == "paced") o.simAdsAll = false;
             else if (v == "all") o.simAdsAll = true;
             else return fail("option --sim-ads: '" + shown(v) + "' is not one of paced, all");
+        } else if (a == "--record" || a == "--replay") {
+            std::string v;
+            if (!take(v) || v.empty()) return fail("option " + a + " needs a file name");
+            (a == "--record" ? o.record : o.replay) = v;
         } else if (a == "--screenshot") {
             std::string v;
             if (!take(v) || v.empty()) return fail("option --screenshot needs a file name");
@@ -139,6 +145,8 @@ ParsedOptions parseOptions(const std::vector<std::string>& args) {
     if (!o.hostCommand.empty() && o.host != "pipe") return fail("a host command after -- needs --host pipe");
     if (o.host == "pipe" && o.hostCommand.empty()) return fail("--host pipe needs the host command after --");
     if (o.automation && o.bot) return fail("--automation and --bot do not go together (use the bot command)");
+    if (o.automation && !(o.record.empty() && o.replay.empty())) return fail("--record and --replay are not for --automation");
+    if (!o.record.empty() && !o.replay.empty()) return fail("--record and --replay do not go together");
     return r;
 }
 

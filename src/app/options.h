@@ -22,6 +22,8 @@ struct Options {
     std::optional<std::uint64_t> seed;
     std::optional<long long> frames;
     std::filesystem::path screenshot;
+    std::filesystem::path record;  ///< --record FILE: write a replay of this run
+    std::filesystem::path replay;  ///< --replay FILE: play a recorded run again (its options come from the file)
     engine::SimHostConfig::Video simVideo = engine::SimHostConfig::Video::Watch;  ///< how sim videos end
     bool simAdsAll = false;  ///< the sim host shows a card for every placement instead of pacing them
 };

@@ -28,9 +28,13 @@ public:
 
     void onTriggerStay(engine::Collider& other) override;
     void onTriggerExit(engine::Collider& other) override;
+    /// A target point left parked here (the fighter went down inside the range, and a volume
+    /// switched off sends no leave) follows the fighter again after a second without it.
+    void update() override;
 
 private:
     void Hit();
+    double lastStay = 0;
 };
 
 class PathFinder : public engine::Component {

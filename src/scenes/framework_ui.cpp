@@ -10,6 +10,14 @@ namespace scenes {
 using namespace engine;
 namespace c = ui::colors;
 
+void PanelSwitch::Show() {
+    if (!target) return;
+    // The level controller's music button may have switched the music since the panel last showed.
+    if (auto* s = target->getComponent<uikit::Vorn_MusicSetting>(); s && s->_BGMController && uikit::Vorn_BgmManager::instance)
+        s->_BGMController->setIsOnWithoutNotify(prefs().get(uikit::Vorn_BgmManager::BGM_TYPE, 1) == 1);
+    target->setActive(true);
+}
+
 void PanelSwitch::reflect(TypeBuilder<PanelSwitch>& t) {
     t.field("target", &PanelSwitch::target);
     t.op("Show", &PanelSwitch::Show);
@@ -87,7 +95,7 @@ uikit::Vorn_PausePanelManager& pausePanelManager(Engine& e) {
     auto& tipBtn = m.TipPanel->transform().find("Button")->gameObject();
     tipBtn.requireComponent<Image>().color = c::button;
     auto& pauseBtn = m.PausePanel->transform().find("Button")->gameObject();
-    pauseBtn.requireComponent<Image>().color = c::button;
+    pauseBtn.requireComponent<Image>().color = {0.98f, 0.97f, 0.94f, 1};  // stands out on any picture
     pauseBtn.transform().find("Text")->gameObject().requireComponent<Text>().fontSize = 34;
     tipBtn.transform().find("Text")->gameObject().requireComponent<Text>().fontSize = 34;
     e.log().info("暂停面板管理器已就绪");

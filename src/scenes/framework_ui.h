@@ -23,7 +23,8 @@ public:
     static constexpr std::string_view typeName = "PanelSwitch";
     static void reflect(engine::TypeBuilder<PanelSwitch>& t);
     engine::Ref<engine::GameObject> target;
-    void Show() { if (target) target->setActive(true); }
+    /// Shows the panel; a music settings panel first shows the switch as it stands now.
+    void Show();
     void Hide() { if (target) target->setActive(false); }
 };
 

@@ -2,8 +2,15 @@
 
 #include "breakables/spawn_glass.h"
 #include "enemies/enemy_fall.h"
+#include "engine/anim/animator.h"
 #include "engine/audio/audio.h"
+#include "engine/physics/mover.h"
+#include "engine/physics/physics.h"
 #include "engine/render/render.h"
+#include "engine/ui/ui.h"
+#include "fighter/player_controller.h"
+#include "fighter/player_fall.h"
+#include "match/menu.h"
 
 namespace scenes {
 
@@ -15,26 +22,39 @@ constexpr float kFrozen = 1e-4f;  // game time all but stands still
 
 void HitFeedback::reflect(TypeBuilder<HitFeedback>& t) {
     t.field("hitStop", &HitFeedback::hitStop);
+    t.field("knockOutStop", &HitFeedback::knockOutStop);
+    t.field("finalSlowScale", &HitFeedback::finalSlowScale);
+    t.field("finalSlowTime", &HitFeedback::finalSlowTime);
     t.field("shakeAmplitude", &HitFeedback::shakeAmplitude);
     t.field("shakeTime", &HitFeedback::shakeTime);
     t.field("cameraShake", &HitFeedback::cameraShake);
     t.field("camera", &HitFeedback::camera);
+    t.field("lastGrade", &HitFeedback::lastGrade);
 }
 
 void HitFeedback::onEnable() {
     cameraShake = prefs().get("CameraShake", 1) != 0;
-    auto source = [&](const char* name, AudioClipPtr clip) {
+    auto source = [&](Ref<GameObject>& slot, const char* name, AudioClipPtr clip) {
+        if (slot) return;
         auto& go = engine().createObject(name, &gameObject());
         auto& src = go.addComponent<AudioSource>();
         src.clip = std::move(clip);
         src.playOnAwake = false;
-        return Ref<GameObject>(go);
+        slot = go;
     };
-    if (!punchSound) punchSound = source("PunchSound", synth::punchThud());
-    if (!downSound) downSound = source("KnockDownSound", synth::knockDown());
-    if (!glassSound) glassSound = source("GlassSound", synth::glassShatter());
+    source(punchSound, "PunchSound", synth::punchThud());
+    source(downSound, "KnockDownSound", synth::knockDown());
+    source(glassSound, "GlassSound", synth::glassShatter());
+    source(swishSound, "SwishSound", synth::punchSwish());
+    source(grabSound, "GrabSound", synth::grabClutch());
+    source(throwSound, "ThrowSound", synth::throwWhoosh());
+    source(stepSound, "StepSound", synth::footstep());
+    source(landSound, "LandSound", synth::landing());
+    source(hurtSound, "HurtSound", synth::hurt());
+    source(finalSound, "FinalBlowSound", synth::finalBlow());
     hitSub = enemies::EnemyFall::hitByPlayer.subscribe([this](enemies::EnemyFall& ef) { onHit(ef); });
     glassSub = breakables::SpawnGlass::shattered.subscribe([this](Vec3 at) { onShatter(at); });
+    lastHp = -1;
 }
 
 void HitFeedback::onDisable() {
@@ -42,10 +62,11 @@ void HitFeedback::onDisable() {
     breakables::SpawnGlass::shattered.unsubscribe(glassSub);
 }
 
-void HitFeedback::play(Ref<GameObject>& source) {
+void HitFeedback::play(Ref<GameObject>& source, float volume) {
     if (source)
         if (auto* s = source->getComponent<AudioSource>()) {
             s->stop();
+            s->setVolume(volume);
             s->play();
         }
 }
@@ -59,23 +80,56 @@ void HitFeedback::burst(Vec3 at, Color color, int count) {
     engine().destroy(go, 1.5f);
 }
 
-void HitFeedback::onHit(enemies::EnemyFall& enemy) {
-    // The sparks come with the enemy's own hit effect; this adds sound, shake and the stop.
-    play(enemy.Hp > 0 ? punchSound : downSound);
-    if (cameraShake) shakeLeft = shakeTime;
-    // Freeze only a running game. The freeze is a scale of its own, so a pause that comes in
-    // meanwhile (time scale 0) is not lifted when the freeze ends.
-    if (!stopping && time().timeScale == 1.0f) {
-        stopping = true;
-        engine().setTimeScale(kFrozen);
-        startRoutine(releaseHitStop());
-    }
+void HitFeedback::shake(float amplitude) {
+    if (!cameraShake) return;
+    shakeLeft = shakeTime;
+    shakeNow = std::max(amplitude, shakeLeft > 0 ? shakeNow : 0.0f);
 }
 
-Routine HitFeedback::releaseHitStop() {
-    co_await waitRealtime(hitStop);
-    if (time().timeScale == kFrozen) engine().setTimeScale(1);
-    stopping = false;
+void HitFeedback::changePace(float scale, float realSeconds) {
+    // Only a game at full speed: a pause (0) or a pace already changed stays as it is.
+    if (paced || time().timeScale != 1.0f) return;
+    paced = true;
+    engine().setTimeScale(scale);
+    startRoutine(restorePace(scale, realSeconds));
+}
+
+Routine HitFeedback::restorePace(float scale, float realSeconds) {
+    co_await waitRealtime(realSeconds);
+    if (time().timeScale == scale) engine().setTimeScale(1);
+    paced = false;
+}
+
+void HitFeedback::onHit(enemies::EnemyFall& enemy) {
+    // The sparks come with the enemy's own hit effect; this adds sound, shake and the pace.
+    bool out = enemy.Hp <= 0;
+    bool last = false;
+    if (out && enemy.MenuSc)
+        if (auto* m = enemy.MenuSc->getComponent<match::Menu>())
+            last = m->targetScore > 0 && m->targetScore < match::Menu::kUnreachableTarget && m->Score >= m->targetScore;
+    lastGrade = last ? 3 : out ? 2 : 1;
+    if (last) {
+        play(finalSound);
+        play(downSound, 0.8f);
+        shake(shakeAmplitude * 2.5f);
+        finalLevel = 0.85f;
+        // A slow-motion beat on the blow that wins the level; a hit-stop already running
+        // gives way to it.
+        if (paced && time().timeScale == kFrozen) {
+            engine().setTimeScale(1);
+            paced = false;
+        }
+        changePace(finalSlowScale, finalSlowTime);
+    } else if (out) {
+        play(downSound);
+        play(punchSound, 0.7f);
+        shake(shakeAmplitude * 2);
+        changePace(kFrozen, knockOutStop);
+    } else {
+        play(punchSound);
+        shake(shakeAmplitude);
+        changePace(kFrozen, hitStop);
+    }
 }
 
 void HitFeedback::onShatter(Vec3 at) {
@@ -83,16 +137,76 @@ void HitFeedback::onShatter(Vec3 at) {
     burst(at, {0.8f, 0.92f, 1, 0.9f}, 40);  // glass dust
 }
 
+void HitFeedback::flash(Ref<GameObject>& image, float& level, float alpha) {
+    if (!image) return;
+    level = std::max(0.0f, level - time().unscaledDeltaTime * 2.5f);
+    bool on = level > 0.01f;
+    if (image->activeSelf() != on) image->setActive(on);
+    if (auto* img = image->getComponent<Image>(); img && on) img->color.a = alpha * level;
+    for (auto* child : image->transform().children())
+        if (auto* img = child->gameObject().getComponent<Image>(); img && on) img->color.a = alpha * level;
+}
+
+void HitFeedback::listen() {
+    // The fighter's health going down: a blow landed on it.
+    if (fighterHealth)
+        if (auto* pf = fighterHealth->getComponent<fighter::PlayerFall>()) {
+            // Far below the floors the health runs out by the fall, not by a blow.
+            bool fell = fighterHealth->transform().position().y < -3;
+            if (lastHp >= 0 && pf->Hp < lastHp && !fell) {
+                play(hurtSound);
+                shake(shakeAmplitude * 1.5f);
+                hurtLevel = 1;
+            }
+            lastHp = pf->Hp;
+        }
+    if (fighterBody)
+        if (auto* pc = fighterBody->getComponent<fighter::PlayerController>()) {
+            // A fist volume switching on is a punch thrown: it swishes, and a hit adds its thud.
+            bool out = false;
+            for (auto* box : {pc->rightHitbox.get(), pc->leftHitbox.get()})
+                if (box)
+                    if (auto* c = box->getComponent<BoxCollider>(); c && c->enabled()) out = true;
+            if (out && !fistsOut) play(swishSound, 0.55f);
+            fistsOut = out;
+            if (pc->pickIndex != lastPick) play(pc->pickIndex == 1 ? grabSound : throwSound);
+            lastPick = pc->pickIndex;
+        }
+    if (fighterGuide)
+        if (auto* mover = fighterGuide->getComponent<CharacterMover>()) {
+            float dt = time().deltaTime;
+            bool ground = mover->isGrounded();
+            if (ground && !wasGrounded && airborne > 0.25f) play(landSound, std::min(1.0f, 0.4f + airborne));
+            airborne = ground ? 0 : airborne + dt;
+            wasGrounded = ground;
+            float speed = 0;
+            if (auto* anim = fighterGuide->getComponent<Animator>()) speed = anim->getFloat("Forward");
+            // A step every stride half (0.3 s at full speed), a little quicker when running.
+            if (ground && speed > 0.2f) {
+                stepClock -= dt * (0.6f + 0.4f * speed);
+                if (stepClock <= 0) {
+                    play(stepSound, 0.3f);
+                    stepClock = 0.3f;
+                }
+            } else {
+                stepClock = 0.05f;
+            }
+        }
+}
+
 void HitFeedback::update() {
     // Take last frame's shake off before the follow camera places itself.
     if (camera && shakeApplied.lengthSq() > 0) camera->transform().setPosition(camera->transform().position() - shakeApplied);
     shakeApplied = {};
+    listen();
+    flash(hurtFlash, hurtLevel, 0.55f);
+    flash(finalFlash, finalLevel, 1.0f);
 }
 
 void HitFeedback::lateUpdate() {
     if (!camera || shakeLeft <= 0) return;
     shakeLeft -= time().unscaledDeltaTime;
-    float k = shakeAmplitude * std::max(0.0f, shakeLeft / shakeTime);
+    float k = shakeNow * std::max(0.0f, shakeLeft / shakeTime);
     shakeApplied = {random().range(-k, k), random().range(-k, k), random().range(-k, k)};
     camera->transform().setPosition(camera->transform().position() + shakeApplied);
 }

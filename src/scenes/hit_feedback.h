@@ -1,6 +1,11 @@
-// HitFeedback: what makes a landed punch feel like one — a short hit-stop, a small camera
-// shake and the punch sound (the sparks are the enemy's hit effect); and the sound and dust of
-// breaking glass.
+// HitFeedback: what makes a fight feel like one. Blows are graded: a hit that leaves the enemy
+// hit points (a short hit-stop, a small shake, a thud), a knock-out (a longer stop, a bigger
+// shake, the fall) and the level's last knock-out (a moment of slow motion, a white flash, a
+// boom). Being hit flashes the screen's edges red, shakes and grunts. Punches swish, grabs
+// clutch, throws whoosh, feet step and land. Glass breaks with a sound and dust.
+//
+// Every change of pace goes through the engine's time scale, and only while the game runs at
+// full speed: a pause taken meanwhile is never lifted by the feedback ending.
 #pragma once
 #include "engine/core/engine.h"
 
@@ -15,12 +20,24 @@ public:
     static constexpr std::string_view typeName = "HitFeedback";
     static void reflect(engine::TypeBuilder<HitFeedback>& t);
 
-    float hitStop = 0.05f;          ///< seconds of game time frozen by a landed punch
-    float shakeAmplitude = 0.12f;   ///< metres
+    float hitStop = 0.05f;          ///< seconds (real) frozen by a hit that leaves hit points
+    float knockOutStop = 0.09f;     ///< seconds (real) frozen by a knock-out
+    float finalSlowScale = 0.25f;   ///< game speed during the last knock-out's slow motion
+    float finalSlowTime = 0.9f;     ///< seconds (real) of it
+    float shakeAmplitude = 0.12f;   ///< metres, for a hit; a knock-out doubles it
     float shakeTime = 0.2f;         ///< seconds
     /// Off when the preference "CameraShake" is 0.
     bool cameraShake = true;
     engine::Ref<engine::GameObject> camera;
+    /// The fighter's parts the sounds and the hurt flash follow (any may be empty).
+    engine::Ref<engine::GameObject> fighterHealth;  ///< carries PlayerFall
+    engine::Ref<engine::GameObject> fighterBody;    ///< carries PlayerController
+    engine::Ref<engine::GameObject> fighterGuide;   ///< carries the mover and "Forward"
+    /// Full-screen images: the red edges of being hit and the white of the last knock-out.
+    engine::Ref<engine::GameObject> hurtFlash, finalFlash;
+
+    /// Which grade the last blow was: 0 none yet, 1 hit, 2 knock-out, 3 the level's last.
+    int lastGrade = 0;
 
     void onEnable() override;
     void onDisable() override;
@@ -31,13 +48,22 @@ private:
     void onHit(enemies::EnemyFall& enemy);
     void onShatter(engine::Vec3 at);
     void burst(engine::Vec3 at, engine::Color color, int count);
-    void play(engine::Ref<engine::GameObject>& source);
-    engine::Routine releaseHitStop();
-    engine::Ref<engine::GameObject> punchSound, downSound, glassSound;
-    float shakeLeft = 0;
+    void play(engine::Ref<engine::GameObject>& source, float volume = 1);
+    void shake(float amplitude);
+    void changePace(float scale, float realSeconds);
+    void listen();
+    void flash(engine::Ref<engine::GameObject>& image, float& level, float alpha);
+    engine::Routine restorePace(float scale, float realSeconds);
+    engine::Ref<engine::GameObject> punchSound, downSound, glassSound, swishSound, grabSound, throwSound, stepSound,
+        landSound, hurtSound, finalSound;
+    float shakeLeft = 0, shakeNow = 0;
     engine::Vec3 shakeApplied;
-    bool stopping = false;
+    bool paced = false;
     int hitSub = 0, glassSub = 0;
+    // What the fighter did last frame, to hear what changed.
+    int lastHp = -1, lastPick = 0;
+    bool fistsOut = false, wasGrounded = true;
+    float airborne = 0, stepClock = 0, hurtLevel = 0, finalLevel = 0;
 };
 
 }  // namespace scenes

@@ -77,7 +77,7 @@ Menu& buildTitleUi(Engine& e) {
     return m;
 }
 
-LevelHud buildLevelHud(Engine& e, int targetScore, const std::string& tip) {
+LevelHud buildLevelHud(Engine& e, int targetScore, const std::string& tip, const std::string& goal) {
     LevelHud h;
     auto& canvas = ui::root(e, "Canvas", 0);
     h.canvas = &canvas;
@@ -131,8 +131,8 @@ LevelHud buildLevelHud(Engine& e, int targetScore, const std::string& tip) {
     h.musicOffImg = m.MusicOffImg.get();
 
     // The goal, under the HP bar, clear of the buttons.
-    auto& score = ui::labelChild(e, canvas, "Objective", "目标：击倒 " + std::to_string(targetScore) + " 个敌人", 26, {0, 1},
-                                 {30, -72}, {420, 44});
+    std::string line = goal.empty() ? "目标：击倒 " + std::to_string(targetScore) + " 个敌人" : goal;
+    auto& score = ui::labelChild(e, canvas, "Objective", line, 26, {0, 1}, {30, -72}, {420, 44});
     score.fontStyle = FontStyle::Bold;
     score.alignment = TextAnchor::MiddleLeft;
 

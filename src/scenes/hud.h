@@ -33,7 +33,7 @@ struct LevelHud {
 /// The title scene's UI and controller; its score target is never reached.
 match::Menu& buildTitleUi(engine::Engine& e);
 /// A level's UI and controller, for `targetScore` knock-outs; `tip` goes on the tutorial panel.
-LevelHud buildLevelHud(engine::Engine& e, int targetScore, const std::string& tip);
+LevelHud buildLevelHud(engine::Engine& e, int targetScore, const std::string& tip, const std::string& goal = {});
 /// The music source every scene with a controller plays.
 engine::GameObject& musicSource(engine::Engine& e);
 

@@ -1,14 +1,100 @@
 #include "scenes/level.h"
 
+#include <algorithm>
+
+#include <cmath>
+#include <cstdio>
+#include <memory>
+
 #include "engine/core/engine.h"
+#include "engine/nav/navigation.h"
 #include "engine/ui/ui.h"
 #include "match/menu.h"
 #include "scenes/hud.h"
+#include "scenes/hud_status.h"
+#include "scenes/scenes.h"
 #include "scenes/level_data.h"
 #include "scenes/hit_feedback.h"
 #include "scenes/level_world.h"
+#include "scenes/ui_builder.h"
 
 namespace scenes {
+
+namespace {
+
+// The HUD lines that tell how the level goes, and the panels' reasons and figures.
+void addStatus(engine::Engine& e, const LevelHud& hud, const LevelWorld& world, const LevelData& L) {
+    using engine::Vec2;
+    auto& st = hud.canvas->addComponent<HudStatus>();
+    int index = e.scenes().active().buildIndex;
+    st.levelNumber = index >= kFirstLevel && index < kFirstLevel + kLevelCount ? index - kFirstLevel + 1 : 1;
+    for (auto& z : L.zones) st.finishGoal = st.finishGoal || z.kind == "finish";
+    st.canvas = hud.canvas;
+    st.fighterHealth = &world.fall->gameObject();
+    st.fighterBody = &world.controller->gameObject();
+    st.goalLabel = e.find("Canvas/Objective", true);
+    auto& level = ui::labelChild(e, *hud.canvas, "LevelLabel", "", 24, {0, 1}, {30, -116}, {300, 40});
+    level.alignment = engine::TextAnchor::MiddleLeft;
+    st.levelLabel = &level.gameObject();
+
+    // A level with a tutorial panel shows its tip there; the others get the banner.
+    bool tutorial = false;
+    for (auto& z : L.zones) tutorial = tutorial || z.kind == "tutorial";
+    if (!L.tip.empty() && !tutorial) {
+        auto& banner = ui::box(e, *hud.canvas, "TipBanner", {0.5f, 1}, {0, -200}, {760, 58});
+        auto& img = banner.addComponent<engine::Image>();
+        img.color = {0.08f, 0.09f, 0.13f, 0.7f};
+        img.raycastTarget = false;
+        auto& t = ui::labelChild(e, banner, "TipText", L.tip, 26, {0.5f, 0.5f}, {0, 0}, {740, 54});
+        t.horizontalOverflow = engine::HorizontalWrapMode::Wrap;
+        banner.setActive(false);
+        st.tipBanner = &banner;
+    }
+    auto& hold = ui::labelChild(e, *hud.controls, "HoldLabel", "抓住了！", 24, {1, 0}, {-250, 165}, {130, 36});
+    hold.fontStyle = engine::FontStyle::Bold;
+    hold.color = {0.55f, 1, 0.6f, 1};
+    hold.gameObject().setActive(false);
+    st.holdLabel = &hold.gameObject();
+    st.grabButton = hud.grab;
+
+    auto cardOf = [](engine::GameObject* panel) -> engine::GameObject& { return panel->transform().find("Card")->gameObject(); };
+    // Between the heading and the buttons: a line that may spill over its box, never vanish.
+    auto line = [&](engine::GameObject* panel, const char* name) {
+        auto& t = ui::labelChild(e, cardOf(panel), name, "", 24, {0.5f, 1}, {0, -132}, {560, 36});
+        t.verticalOverflow = engine::VerticalWrapMode::Overflow;
+        t.color = {0.85f, 0.88f, 0.95f, 1};
+        return &t.gameObject();
+    };
+    st.losePanel = hud.losePan;
+    st.loseReason = line(hud.losePan, "Reason");
+    st.winPanel = hud.winPan;
+    st.winSummary = line(hud.winPan, "Summary");
+    // The new lines sit with the HUD, under the panels and their dimming.
+    int under = hud.winPan->transform().siblingIndex();
+    level.gameObject().transform().setSiblingIndex(under);
+    if (st.tipBanner) st.tipBanner->transform().setSiblingIndex(under);
+}
+
+}  // namespace
+
+std::optional<std::string> offMeshEnemy(engine::Engine& e, const LevelData& level) {
+    if (level.enemies.empty()) return std::nullopt;
+    auto& nav = e.service<engine::Navigation>();
+    if (!nav.build()) return std::nullopt;  // the mesh itself has said what is wrong
+    auto at = [](engine::Vec3 p) {
+        char buf[96];
+        std::snprintf(buf, sizeof buf, "(%g, %g, %g)", p.x, p.y, p.z);
+        return std::string(buf);
+    };
+    for (std::size_t i = 0; i < level.enemies.size(); ++i) {
+        engine::Vec3 spawn = level.enemies[i].spawn;
+        auto on = nav.nearestPoint(spawn, 0.6f);
+        // The mesh keeps an agent's radius off walls and edges: a spawn that close still counts.
+        if (!on || std::abs(on->y - spawn.y) > 0.3f || std::hypot(on->x - spawn.x, on->z - spawn.z) > 0.5f)
+            return "enemies[" + std::to_string(i) + "]: spawn " + at(spawn) + " is not on the navigation mesh";
+    }
+    return std::nullopt;
+}
 
 bool buildLevel(engine::Engine& e, const std::filesystem::path& file) {
     auto loaded = loadLevel(file);
@@ -17,7 +103,9 @@ bool buildLevel(engine::Engine& e, const std::filesystem::path& file) {
         return false;
     }
     const LevelData& L = *loaded.level;
-    LevelHud hud = buildLevelHud(e, L.targetScore, L.tip);
+    // A level with a finish zone is won there: its goal line says so.
+    bool finish = std::any_of(L.zones.begin(), L.zones.end(), [](const ZoneSpec& z) { return z.kind == "finish"; });
+    LevelHud hud = buildLevelHud(e, L.targetScore, L.tip, finish ? "目标：冲到终点的光圈" : "");
     LevelUi ui;
     ui.canvas = hud.canvas;
     ui.hpBar = hud.hpBar;
@@ -26,6 +114,18 @@ bool buildLevel(engine::Engine& e, const std::filesystem::path& file) {
     ui.controls = hud.controls;
     ui.tutor = hud.tutor;
     LevelWorld world = buildLevelWorld(e, L, ui);
+    // Once the scene stands (its colliders are in the world), its mesh is built and every
+    // enemy checked against it. One off the mesh is a level-file error, like a broken file:
+    // one line naming the file and the enemy, and no level to play.
+    auto sub = std::make_shared<int>(0);
+    *sub = e.scenes().sceneLoaded.subscribe([&e, sub, level = L, name = file.string()](const engine::SceneInfo&) {
+        e.scenes().sceneLoaded.unsubscribe(*sub);
+        if (auto bad = offMeshEnemy(e, level)) {
+            e.log().error(name + ": " + *bad);
+            for (auto* go : e.allObjects())
+                if (!go->transform().parent() && !go->keptAcrossLoads()) e.destroy(*go);
+        }
+    });
 
     match::Menu& m = *hud.menu;
     m.hx = &world.fall->gameObject();
@@ -41,9 +141,32 @@ bool buildLevel(engine::Engine& e, const std::filesystem::path& file) {
     bind(hud.grab, *world.controller, &PlayerController::throwEnemy);
     if (world.fighter.jump) bind(hud.jump, *world.fighter.jump, &fighter::Jump::jump);
 
+    addStatus(e, hud, world, L);
+
     if (world.camera) {
         auto& fb = e.createObject("HitFeedback").addComponent<HitFeedback>();
         fb.camera = world.camera;
+        fb.fighterHealth = &world.fall->gameObject();
+        fb.fighterBody = &world.controller->gameObject();
+        fb.fighterGuide = world.guide;
+        // Flashes over the view, under nothing a finger needs: they take no touches.
+        auto& overlay = ui::root(e, "FeedbackCanvas", -1);
+        auto& hurt = ui::box(e, overlay, "HurtFlash", {0.5f, 0.5f}, {0, 0}, {0, 0});
+        hurt.getComponent<engine::RectTransform>()->stretch();
+        const engine::Color red{0.9f, 0.08f, 0.05f, 0};
+        struct Edge { const char* name; engine::Vec2 anchor, size; };
+        for (auto [name, anchor, size] : {Edge{"Top", {0.5f, 1}, {4000, 36}}, Edge{"Bottom", {0.5f, 0}, {4000, 36}},
+                                          Edge{"Left", {0, 0.5f}, {36, 3000}}, Edge{"Right", {1, 0.5f}, {36, 3000}}}) {
+            auto& bar = ui::box(e, hurt, name, anchor, {0, 0}, size);
+            auto& img = bar.addComponent<engine::Image>();
+            img.color = red;
+            img.raycastTarget = false;
+        }
+        hurt.setActive(false);
+        auto& white = ui::panel(e, overlay, "FinalFlash", {1, 1, 0.95f, 0}, false);
+        white.getComponent<engine::Image>()->raycastTarget = false;
+        fb.hurtFlash = &hurt;
+        fb.finalFlash = &white;
     }
     return true;
 }

@@ -1,6 +1,8 @@
 // A level scene: its file read, its world built, its UI and controller wired to the world.
 #pragma once
 #include <filesystem>
+#include <optional>
+#include <string>
 
 namespace engine {
 class Engine;
@@ -8,8 +10,15 @@ class Engine;
 
 namespace scenes {
 
+struct LevelData;
+
+/// With the level's world built: the first enemy whose spawn is off the navigation mesh (it
+/// would never find the fighter), as "enemies[N]: spawn (x, y, z) is not on the navigation mesh".
+std::optional<std::string> offMeshEnemy(engine::Engine& e, const LevelData& level);
+
 /// Builds the level of `file` into the loading scene. A file that is missing or wrong logs
-/// one line (file, position, problem) and leaves the scene empty.
+/// one line (file, position, problem) and leaves the scene empty; so does an enemy placed off
+/// the navigation mesh.
 bool buildLevel(engine::Engine& e, const std::filesystem::path& file);
 
 }  // namespace scenes

@@ -18,6 +18,16 @@ struct Bad {
     int line, column;
 };
 
+/// A name from the file as an error quotes it: on one line, and short.
+std::string shown(const std::string& s) {
+    std::string out;
+    for (unsigned char c : s) {
+        if (out.size() >= 60 && (c & 0xC0) != 0x80) return out + "...";
+        out += c < 0x20 || c == 0x7F ? '?' : static_cast<char>(c);
+    }
+    return out;
+}
+
 [[noreturn]] void bad(const Value& at, const std::string& path, const std::string& what) {
     throw Bad{path, what, at.line, at.column};
 }
@@ -28,7 +38,7 @@ public:
     Fields(const Value& v, std::string path, std::set<std::string> known) : v(v), path(std::move(path)) {
         if (!v.isObject()) bad(v, this->path, std::string("expected an object, not ") + v.typeName());
         for (auto& [k, member] : v.asObject())
-            if (!known.count(k)) bad(member, sub(k), "unknown field '" + k + "'");
+            if (!known.count(k)) bad(member, sub(shown(k)), "unknown field '" + shown(k) + "'");
     }
     std::string sub(const std::string& k) const { return path.empty() ? k : path + "." + k; }
     const Value* get(const std::string& k) const { return v.find(k); }
@@ -83,7 +93,7 @@ public:
         if (!kinds.count(x->asString())) {
             std::string list;
             for (auto& k : kinds) list += (list.empty() ? "" : ", ") + k;
-            bad(*x, sub("kind"), "unknown kind '" + x->asString() + "' (expected " + list + ")");
+            bad(*x, sub("kind"), "unknown kind '" + shown(x->asString()) + "' (expected " + list + ")");
         }
         return x->asString();
     }

@@ -58,6 +58,7 @@ LevelWorld buildLevelWorld(engine::Engine& e, const LevelData& level, const Leve
     w.canvas = ui.canvas;
 
     for (const auto& piece : level.arena) w.arena.push_back(&buildArenaPiece(e, piece));
+    buildEdgeRims(e, level.arena);
     GameObject* tutorTrigger = nullptr;
     for (const auto& zone : level.zones) {
         auto& z = buildZone(e, zone);

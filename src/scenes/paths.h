@@ -66,6 +66,12 @@ inline constexpr const char* kTitleSettingPanel = "Canvas/SettingPanel";
 inline constexpr const char* kSidePanel = "Canvas/PopOutPanel";
 inline constexpr const char* kSidePanelButton = "Canvas/PopOutPanel/PopOutButton";
 inline constexpr const char* kSidePanelContent = "Canvas/PopOutPanel/Content";
+// The service entries: the mail label in the title's corner, the rest on the side panel.
+inline constexpr const char* kTitleMail = "Canvas/Vorn_EmailManager";
+inline constexpr const char* kTitleMailText = "Canvas/Vorn_EmailManager/Text";
+inline constexpr const char* kSideMoreGame = "Canvas/PopOutPanel/Content/Vorn_MoreGameManager";
+inline constexpr const char* kSidePolicy = "Canvas/PopOutPanel/Content/Vorn_PolicyManager";
+inline constexpr const char* kSideLogOut = "Canvas/PopOutPanel/Content/Vorn_LogOutButton";
 inline constexpr const char* kCountdownTipPanel = "Canvas/TipTimer/TipPanel";
 inline constexpr const char* kCountdownConfirmButton = "Canvas/TipTimer/TipPanel/Card/ConfirmButton";
 // The level's pause panel opens the same settings.

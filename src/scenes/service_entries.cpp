@@ -10,18 +10,18 @@ using namespace engine;
 
 void serviceEntries(Engine& e, uikit::PopOutController& side) {
     GameObject& content = side.gameObject().transform().find("Content")->gameObject();
-    // The mail label places itself at its parent's top-left corner: a row of its own under the heading.
-    auto& row = box(e, content, "MailRow", {0, 1}, {10, -70}, {260, 40});
-    row.requireComponent<RectTransform>().pivot = {0, 1};
-    auto& mail = box(e, row, "EmailManager", {0, 1}, {0, 0}, {0, 0});
-    labelChild(e, mail, "Text", "", 20, {0, 1}, {0, 0}, {260, 30});
+    // The mail label sets itself in its parent's top-left corner: the title screen's, as the
+    // publisher lays it out; the long address would not fit the panel.
+    GameObject& canvas = side.gameObject().transform().parent()->gameObject();
+    auto& mail = box(e, canvas, "EmailManager", {0, 1}, {0, 0}, {0, 0});
+    labelChild(e, mail, "Text", "", 20, {0, 1}, {0, 0}, {0, 0}).gameObject().requireComponent<RectTransform>().pivot = {0, 1};
     mail.addComponent<ads::EmailManager>().setUp();
 
-    auto& more = button(e, content, "MoreGameManager", "", {0.5f, 1}, {0, -150}, {240, 64}, colors::buttonAlt);
+    auto& more = button(e, content, "MoreGameManager", "", {0.5f, 1}, {0, -100}, {240, 64}, colors::buttonAlt);
     more.gameObject().addComponent<ads::MoreGameManager>().setUp();
-    auto& policy = button(e, content, "PolicyManager", "", {0.5f, 1}, {0, -230}, {240, 64}, colors::buttonAlt);
+    auto& policy = button(e, content, "PolicyManager", "", {0.5f, 1}, {0, -180}, {240, 64}, colors::buttonAlt);
     policy.gameObject().addComponent<ads::PolicyManager>().setUp();
-    auto& logOut = button(e, content, "LogOutButton", "", {0.5f, 1}, {0, -310}, {240, 64}, colors::danger);
+    auto& logOut = button(e, content, "LogOutButton", "", {0.5f, 1}, {0, -260}, {240, 64}, colors::danger);
     logOut.gameObject().addComponent<ads::CleanPackageData>().setUp();
 }
 

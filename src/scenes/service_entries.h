@@ -1,5 +1,5 @@
-// The publisher's service entries on the title's pop-out side panel: support mail, more games,
-// privacy policy and the log-out button, each answered by the host.
+// The publisher's service entries on the title: the support mail label in the screen's corner,
+// more games, privacy policy and the log-out button on the pop-out side panel.
 #pragma once
 
 #include "engine/core/engine.h"
@@ -10,7 +10,7 @@ class PopOutController;
 
 namespace scenes::ui {
 
-/// Builds the entries in the side panel's content box and runs their set-up.
+/// Builds the entries (on the side panel and beside it) and runs their set-up.
 void serviceEntries(engine::Engine& e, uikit::PopOutController& side);
 
 }  // namespace scenes::ui

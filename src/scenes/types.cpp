@@ -8,6 +8,7 @@
 #include "fighter/fighter.h"
 #include "match/match.h"
 #include "scenes/hit_feedback.h"
+#include "scenes/hud_status.h"
 #include "scenes/scenes.h"
 #include "scenes/templates/body.h"
 #include "scenes/title_scene.h"
@@ -27,9 +28,10 @@ void registerTypes() {
     engine::registerType<PosePin>();
     engine::registerType<EnemyGait>();
     engine::registerType<HeldCarrier>();
+    engine::registerType<TitleShow>();
+    engine::registerType<HudStatus>();
     engine::registerType<FallRelay>();
     engine::registerType<FallOutRest>();
-    engine::registerType<TitleShow>();
     registerStartupTypes();
 }
 

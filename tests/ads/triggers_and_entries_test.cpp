@@ -220,6 +220,7 @@ TEST_F(TriggerTest, MailSuffixComesFromTheServicesSettings) {
         {nullptr, std::string(ads::EmailManager::kDefaultMailSuffix), false},
         {R"({"mailSuffix": "@mail.example.net"})", "@mail.example.net", false},
         {R"({"mailSuffix": 5})", std::string(ads::EmailManager::kDefaultMailSuffix), true},
+        {R"(["@x.example"])", std::string(ads::EmailManager::kDefaultMailSuffix), true},
     };
     for (auto& c : cases) {
         Engine eng;

@@ -72,7 +72,8 @@ TEST(Play, TheArenaIsWonAtItsKnockOutTargetAndTheNextLevelIsSaved) {
     }
     EXPECT_GE(score, target);
     c.request(R"({"cmd":"bot","on":false})");
-    c.request(R"({"cmd":"advance","seconds":3.5})");
+    // 3 s of game time; the last knock-out's slow-motion beat stretches them in real time.
+    c.request(R"({"cmd":"advance","seconds":4.5})");
     EXPECT_TRUE(hostCalled(c, "ShowWin"));
     Value next = c.request(Value::Object{{"cmd", "tap"}, {"object", paths::kWinNextButton}});
     ASSERT_TRUE(next.find("ok")->asBool()) << next.dump();
@@ -162,6 +163,8 @@ TEST(Play, TheBotDemoWinsTheArenaAndReportsIt) {
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.out.find("level 1: won in "), std::string::npos) << r.out;
     EXPECT_NE(r.out.find(" knock-outs, "), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find(" host calls, "), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find(" cards shown\n"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("summary: 1/6 won in "), std::string::npos) << r.out;
 }
 
@@ -215,3 +218,53 @@ TEST(Play, SteeringAndPunchingByHandWinsTheArena) {
 }
 
 }  // namespace
+
+// A fighter who stands still at the spawn for 30 s is beaten about but never rung out: every
+// spawn has a wall (or plenty of floor) behind it, and knock-backs always go backwards.
+class StandStill : public ::testing::TestWithParam<int> {};
+
+TEST_P(StandStill, AFighterStandingAtTheSpawnForThirtySecondsIsNotRungOut) {
+    int level = GetParam();
+    AutomationClient c({"--scene", std::to_string(level + 1), "--seed", std::to_string(40 + level)});
+    Value r = c.request(R"({"cmd":"advance","seconds":30,"dt":0.0333})");
+    ASSERT_TRUE(r.find("ok")->asBool()) << r.dump();
+    for (auto& e : c.eventsOf("log")) {
+        const std::string& t = e.find("text")->asString();
+        EXPECT_EQ(t.find("掉落死亡"), std::string::npos) << "level " << level;
+        EXPECT_EQ(t.find("死亡空气墙"), std::string::npos) << "level " << level;
+    }
+    Value hips = c.request(R"({"cmd":"find","name":"Fighter/Body/Hips"})");
+    ASSERT_TRUE(hips.find("found")->asBool());
+    EXPECT_GT(hips.find("position")->asVec3().y, -1.0f) << "level " << level << ": still on the floor";
+    EXPECT_EQ(c.closeAndWait(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, StandStill, ::testing::Range(1, 7), [](const auto& i) { return "Level" + std::to_string(i.param); });
+
+TEST(Play, AnEnemyOffTheNavigationMeshIsALevelFileErrorNamingIt) {
+    auto dir = std::filesystem::temp_directory_path() / ("ragbrawl-offmesh-" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir / "levels");
+    std::filesystem::create_directories(dir / "resources");
+    {
+        FILE* f = std::fopen((dir / "levels" / "level1.json").c_str(), "w");
+        std::fputs(R"({"targetScore": 2, "fighter": {"hp": 5, "spawn": [0, 0, -2]},
+ "arena": [{"kind": "floor", "center": [0, -0.25, 0], "size": [10, 0.5, 10]}],
+ "enemies": [{"spawn": [1, 0, 2]}, {"spawn": [30, 0, 30]}],
+ "zones": [{"kind": "fall", "center": [0, -6, 0], "size": [80, 2, 80]}]}
+)",
+                   f);
+        std::fclose(f);
+    }
+    setenv("RAGBRAWL_DATA", dir.c_str(), 1);
+    AutomationClient c({"--scene", "2"});
+    unsetenv("RAGBRAWL_DATA");
+    c.request(R"({"cmd":"step","frames":2})");
+    int named = 0;
+    for (auto& e : c.eventsOf("log"))
+        named += e.find("text")->asString().find("level1.json: enemies[1]: spawn (30, 0, 30) is not on the navigation mesh") !=
+                 std::string::npos;
+    EXPECT_EQ(named, 1);
+    EXPECT_FALSE(c.request(R"({"cmd":"find","component":"PlayerController"})").find("found")->asBool()) << "no level to play";
+    EXPECT_EQ(c.closeAndWait(), 0) << "the game goes on";
+    std::filesystem::remove_all(dir);
+}

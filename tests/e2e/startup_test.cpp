@@ -102,3 +102,29 @@ TEST(StartUp, TheHostsShowTipMessageShowsTheTipAndItsOkOpensThePausePanel) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(StartUp, TheBotGoesThroughAReminderAndThePausePanelInTheMiddleOfALevel) {
+    AutomationClient c({"--scene", "2"});
+    c.request(R"({"cmd":"step","frames":2})");
+    ASSERT_TRUE(c.request(R"({"cmd":"bot","on":true})").find("ok")->asBool());
+    c.request(R"({"cmd":"advance","seconds":1.0})");
+    c.request(R"({"cmd":"send_message","object":"Vorn_PausePanelManager","method":"ShowTip","value":"健康游戏提醒：请合理安排游戏时间。"})");
+    c.request(R"({"cmd":"step","frames":2})");
+    ASSERT_TRUE(e2e::shown(c, "Vorn_PausePanelManager/TipPanel"));
+    c.request(R"({"cmd":"advance","seconds":4.0})");
+    EXPECT_FALSE(e2e::shown(c, "Vorn_PausePanelManager/TipPanel"));
+    EXPECT_FALSE(e2e::shown(c, "Vorn_PausePanelManager/Vorn_PausePanel")) << "acknowledged and continued";
+    EXPECT_EQ(c.request(R"({"cmd":"scene"})").find("time_scale")->asNumber(), 1.0);
+    bool won = false;
+    for (int i = 0; i < 60 && !won; ++i) {
+        c.request(R"({"cmd":"advance","seconds":1.0})");
+        // The bot taps "next" as soon as the win panel shows: a later scene is the win too.
+        won = e2e::shown(c, "Canvas/WinPanel") || e2e::currentScene(c) == 3;
+    }
+    EXPECT_TRUE(won) << "the level is still won";
+    EXPECT_EQ(c.closeAndWait(), 0);
+}
+
+}  // namespace

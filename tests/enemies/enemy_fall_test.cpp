@@ -85,6 +85,23 @@ TEST_F(EnemyFallTest, GrabsHoldAndThrowLaunchesTagsAndRisesWhateverTheHitPoints)
     for (auto* p : rig.parts) EXPECT_EQ(p->tag(), "Untagged");
 }
 
+TEST_F(EnemyFallTest, APunchSparksAboveTheHitVolumeForTwoSeconds) {
+    EnemyRig rig(e, 3);
+    auto spark = std::make_shared<engine::Template>();
+    spark->name = "HitSpark";
+    spark->build = [](engine::Engine& en) -> engine::GameObject& { return en.createObject("HitSpark"); };
+    rig.fall->hitEffect = spark;
+    step();
+    rig.fall->onTriggerEnter(rig.fist());
+    engine::GameObject* fx = e.find("HitSpark(Clone)");
+    ASSERT_NE(fx, nullptr);
+    EXPECT_LT(engine::distance(fx->transform().position(), rig.fall->transform().position() + engine::Vec3{0, 1.4f, 0}), 1e-5f);
+    step(99);
+    EXPECT_NE(e.find("HitSpark(Clone)"), nullptr);
+    step(2);
+    EXPECT_EQ(e.find("HitSpark(Clone)"), nullptr) << "gone 2 s after the hit";
+}
+
 TEST_F(EnemyFallTest, AFallenEnemyWhoseGuideIsGoneNeverRisesAndFallsScoreOnce) {
     EnemyRig rig(e, 3);
     step();

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <optional>
 #include <gtest/gtest.h>
 
@@ -145,7 +146,15 @@ TEST_F(PlayerControllerTest, ThrowEnemyHurlsHeldSlotsInOrder) {
     two.grabbed->setActive(true);
     five.enemy->setActive(false);
     five.grabbed->setActive(true);
+    probe("Spy5", "five", five.enemy);
+    probe("Spy2", "two", two.enemy);
+    journal.clear();
     ctl->throwEnemy();
+    auto woke = journal.of("two:onEnable"), woke5 = journal.of("five:onEnable");
+    ASSERT_EQ(woke.size() + woke5.size(), 2u);
+    EXPECT_LT(std::find(journal.entries.begin(), journal.entries.end(), woke[0]),
+              std::find(journal.entries.begin(), journal.entries.end(), woke5[0]))
+        << "slot 2 is thrown before slot 5";
     EXPECT_TRUE(two.enemy->activeSelf());
     EXPECT_TRUE(five.enemy->activeSelf());
     EXPECT_FALSE(two.grabbed->activeSelf());

@@ -1,7 +1,10 @@
+#include <algorithm>
+#include <cmath>
 #include <optional>
 #include <gtest/gtest.h>
 
 #include "ads/ads.h"
+#include "enemies/enemy_rig.h"
 #include "engine/anim/animator.h"
 #include "engine/physics/physics.h"
 #include "fighter/fighter.h"
@@ -120,6 +123,52 @@ TEST_F(PlayerFallTest, HitsCostOneHpKnockDownAndRiseOnTheTimeline) {
     EXPECT_FALSE(pf.Player->requireComponent<Animator>().enabled());
     step(15);
     EXPECT_TRUE(pf.Player->requireComponent<Animator>().enabled()) << "animation back at 2.5 s";
+}
+
+TEST_F(PlayerFallTest, AFistHitSparksAboveTheVolumeForTwoSeconds) {
+    auto& pf = fighter(5);
+    auto spark = std::make_shared<Template>();
+    spark->name = "HitSpark";
+    spark->build = [](Engine& en) -> GameObject& { return en.createObject("HitSpark"); };
+    pf.hitEffect = spark;
+    pf.transform().setRotation(Quat::euler(0, 30, 0));
+    pf.onTriggerEnter(zone("EnemyFist", "EnemyFists"));
+    GameObject* fx = e.find("HitSpark(Clone)");
+    ASSERT_NE(fx, nullptr);
+    EXPECT_LT(distance(fx->transform().position(), pf.transform().position() + Vec3{0, 1.4f, 0}), 1e-5f);
+    EXPECT_LT(1 - std::abs(dot(fx->transform().forward(), pf.transform().forward())), 1e-5f) << "the volume's rotation";
+    step(99);
+    EXPECT_NE(e.find("HitSpark(Clone)"), nullptr) << "still there just before 2 s";
+    step(2);
+    EXPECT_EQ(e.find("HitSpark(Clone)"), nullptr) << "gone after 2 s";
+}
+
+TEST_F(PlayerFallTest, AFallThrowsEveryHeldEnemyInSlotOrder) {
+    auto& pf = fighter(5);
+    testing_support::EnemyRig two(e), five(e), idle(e);
+    step();
+    auto& ctl = pf.playerControl->requireComponent<fighter::PlayerController>();
+    // Wired into slots 5 and 2 (and 3, not held): the throw goes by slot, not by wiring order.
+    ctl.Grabbed5 = five.grabbed, ctl.Enemy5 = five.enemy, ctl.enemy5Colforhit = &five.fall->gameObject();
+    ctl.Grabbed2 = two.grabbed, ctl.Enemy2 = two.enemy, ctl.enemy2Colforhit = &two.fall->gameObject();
+    ctl.Grabbed3 = idle.grabbed, ctl.Enemy3 = idle.enemy, ctl.enemy3Colforhit = &idle.fall->gameObject();
+    for (auto* rig : {&two, &five}) rig->enemy->setActive(false), rig->grabbed->setActive(true);
+    probe("Spy2", "two", two.enemy);
+    probe("Spy5", "five", five.enemy);
+    journal.clear();
+    pf.onTriggerEnter(zone("EnemyFist", "EnemyFists"));
+    auto woke = journal.of("two:onEnable");
+    auto woke5 = journal.of("five:onEnable");
+    ASSERT_EQ(woke.size(), 1u);
+    ASSERT_EQ(woke5.size(), 1u);
+    auto at = [&](const std::string& entry) { return std::find(journal.entries.begin(), journal.entries.end(), entry); };
+    EXPECT_LT(at(woke[0]), at(woke5[0])) << "slot 2 before slot 5";
+    for (auto* rig : {&two, &five}) {
+        EXPECT_FALSE(rig->grabbed->activeSelf());
+        EXPECT_EQ(rig->parts[0]->tag(), "PlayerFists") << "thrown";
+    }
+    EXPECT_TRUE(idle.enemy->activeSelf());
+    EXPECT_EQ(idle.parts[0]->tag(), "Untagged") << "an enemy not held is not thrown";
 }
 
 TEST_F(PlayerFallTest, DeathOffersAReviveAndDecliningLosesThreeSecondsLater) {

@@ -56,4 +56,42 @@ TEST_F(HitFeedbackTest, APauseDuringTheHitStopStaysAndShakeCanBeSwitchedOff) {
     EXPECT_EQ(e.findAll("GlassDust").size(), 1u) << "breaking glass throws dust";
 }
 
+// Graded by the blow: a hit, a knock-out, the level's last knock-out.
+TEST(HitFeedbackGrades, EachBlowGetsItsOwnPaceAndTheLastOneASlowMotionAndAFlash) {
+    struct Case {
+        int hp, target;       // the enemy's hit points before the blow; the level's target
+        int grade;            // 1 hit, 2 knock-out, 3 the last
+        float scaleAfterHit;  // time scale right after the blow
+        int framesToFull;     // frames of 20 ms real time until full speed again (at most)
+    };
+    for (Case c : {Case{3, 5, 1, 1e-4f, 3}, Case{1, 5, 2, 1e-4f, 5}, Case{1, 1, 3, 0.25f, 46}}) {
+        SCOPED_TRACE(c.grade);
+        testing_support::resetFrameworkStatics();
+        testing_support::SceneFixture f;
+        f.e.service<Physics>().setGravity({0, 0, 0});
+        testing_support::EnemyRig rig(f.e, c.hp);
+        rig.menu->targetScore = c.target;
+        auto& cam = f.spawn("Main Camera");
+        auto& fb = f.spawn("HitFeedback").addComponent<scenes::HitFeedback>();
+        fb.camera = &cam;
+        auto& flash = f.spawn("FinalFlash");
+        flash.addComponent<Image>();
+        flash.setActive(false);
+        fb.finalFlash = &flash;
+        f.step();
+        rig.fall->onTriggerEnter(rig.fist());
+        EXPECT_EQ(fb.lastGrade, c.grade);
+        EXPECT_FLOAT_EQ(f.e.time().timeScale, c.scaleAfterHit);
+        f.step();
+        EXPECT_EQ(flash.activeSelf(), c.grade == 3) << "only the last knock-out flashes";
+        int frames = 1;
+        while (f.e.time().timeScale != 1.0f && frames < 200) {
+            f.step();
+            ++frames;
+        }
+        EXPECT_LE(frames, c.framesToFull);
+        EXPECT_GE(frames, c.framesToFull - 2);
+    }
+}
+
 }  // namespace

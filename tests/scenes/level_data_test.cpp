@@ -63,6 +63,9 @@ TEST(LevelData, BadFilesSayFilePositionAndProblem) {
              {R"({"arena":[{"kind":"floor"}],"zones":[{"kind":"fall"}]})", "level1.json:1:1: targetScore: cannot be reached"},
              {R"({"arena":[{"kind":"floor","center":[1e39,0,0]}]})", "level1.json:1:36: arena[0].center: is out of the arena's range"},
              {R"({"arena":[{"kind":"floor","size":[1,1e999,1]}]})", "level1.json:1:34: arena[0].size: is out of the arena's range"},
+             // Names from the file are quoted on one line (found by fuzzing).
+             {R"({"arena":[{"kind":"\nfloor"}]})", "arena[0].kind: unknown kind '?floor'"},
+             {R"({"arena":[{"kind":"floor","\r\nx":1}]})", "arena[0].??x: unknown field '??x'"},
          }) {
         SCOPED_TRACE(w.text);
         auto r = parseLevel(w.text, "level1.json");

@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/audio/audio.h"
 #include "engine/core/engine.h"
+#include "fighter/fighter.h"
 #include "scenes/paths.h"
 #include "scenes/scenes.h"
 #include "support/framework_reset.h"
@@ -77,6 +79,91 @@ TEST_F(ShippedScenes, PathsThatCodeLooksUpExistWhereTheBuildersPutThem) {
                           paths::kPauseResumeButton, paths::kTutor, paths::kTutorOkButton, paths::kTipConfirmButton,
                           paths::kPauseSettingButton, paths::kPauseSettingPanel})
         EXPECT_TRUE(has(p)) << p << " in level 1";
+}
+
+TEST_F(ShippedScenes, BeingHitInALevelFlashesTheEdgesAndPunchingIsHeard) {
+    load(scenes::kFirstLevel, 2);
+    auto* hurt = e->find("FeedbackCanvas/HurtFlash", true);
+    ASSERT_NE(hurt, nullptr);
+    auto* fall = e->findObjectOfType<fighter::PlayerFall>();
+    ASSERT_NE(fall, nullptr);
+    EXPECT_FALSE(hurt->activeSelf());
+    fall->Hp -= 1;  // what an enemy's jab does
+    e->frame(1.0 / 60.0);
+    EXPECT_TRUE(hurt->activeSelf()) << "a red flash at the edges";
+    EXPECT_TRUE(e->find("HitFeedback/HurtSound", true)->getComponent<engine::AudioSource>()->isPlaying());
+    for (int i = 0; i < 60; ++i) e->frame(1.0 / 60.0);
+    EXPECT_FALSE(hurt->activeSelf()) << "and it fades";
+    e->findObjectOfType<fighter::PlayerController>()->Hit();
+    e->frame(1.0 / 60.0);
+    e->frame(1.0 / 60.0);
+    EXPECT_TRUE(e->find("HitFeedback/SwishSound", true)->getComponent<engine::AudioSource>()->isPlaying());
+}
+
+TEST_F(ShippedScenes, TheLevelHudTellsAndItsButtonsStayClearOfItsTextsAt16By9And20By9) {
+    load(scenes::kFirstLevel + 1, 2);  // level 2
+    auto text = [&](const char* path) { return e->find(path, true)->getComponent<engine::Text>()->text; };
+    EXPECT_EQ(text("Canvas/LevelLabel"), "第 2 关");
+    EXPECT_EQ(text("Canvas/Objective"), "击倒 0/3");
+    EXPECT_TRUE(e->find("Canvas/TipBanner", true)->activeSelf()) << "the level's tip shows at its start";
+    for (int i = 0; i < 7 * 60; ++i) e->frame(1.0 / 60.0);
+    EXPECT_FALSE(e->find("Canvas/TipBanner", true)->activeSelf()) << "and goes after a few seconds";
+
+    auto overlap = [](engine::Rect a, engine::Rect b) {
+        return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+    };
+    auto rectOf = [&](engine::GameObject* go) { return go->getComponent<engine::RectTransform>()->screenRect(); };
+    for (auto [w, h] : {std::pair{1280, 720}, std::pair{1600, 720}, std::pair{2400, 1080}}) {
+        SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+        e->service<engine::Ui>().setScreenSize(w, h);
+        e->find("Canvas/TipBanner", true)->setActive(true);
+        e->find("Canvas/Controls/HoldLabel", true)->setActive(true);
+        e->frame(1.0 / 60.0);
+        std::vector<engine::GameObject*> buttons, texts;
+        for (auto* b : e->findObjectsOfType<engine::Button>())
+            if (b->gameObject().activeInHierarchy()) buttons.push_back(&b->gameObject());
+        for (const char* p : {"Canvas/HpBar", "Canvas/Objective", "Canvas/LevelLabel", "Canvas/TipBanner", "Canvas/Controls/HoldLabel"})
+            texts.push_back(e->find(p, true));
+        ASSERT_GT(buttons.size(), 5u);
+        for (auto* b : buttons)
+            for (auto* t : texts) EXPECT_FALSE(overlap(rectOf(b), rectOf(t))) << b->name() << " covers " << t->name();
+        // Inside the panels: the reason and the summary lines clear of the panels' buttons.
+        for (const char* panel : {"Canvas/WinPanel", "Canvas/LosePanel"}) {
+            auto* pan = e->find(panel, true);
+            pan->setActive(true);
+            e->frame(1.0 / 60.0);
+            auto* line = pan->transform().find(std::string(panel) == "Canvas/WinPanel" ? "Card/Summary" : "Card/Reason");
+            auto* heading = pan->transform().find("Card/Heading");
+            ASSERT_TRUE(line && heading);
+            EXPECT_FALSE(overlap(rectOf(&line->gameObject()), rectOf(&heading->gameObject())));
+            for (auto* b : pan->getComponentsInChildren<engine::Button>(true))
+                EXPECT_FALSE(overlap(rectOf(&b->gameObject()), rectOf(&line->gameObject()))) << b->gameObject().name();
+            pan->setActive(false);
+        }
+    }
+}
+
+TEST_F(ShippedScenes, TheLossPanelSaysWhyAndTheWinPanelHowLong) {
+    load(scenes::kFirstLevel, 2);
+    auto* fall = e->findObjectOfType<fighter::PlayerFall>();
+    fall->Hp = 0;
+    e->find("Canvas/LosePanel", true)->setActive(true);
+    e->frame(1.0 / 60.0);
+    EXPECT_EQ(e->find("Canvas/LosePanel/Card/Reason", true)->getComponent<engine::Text>()->text, "你被打倒了");
+    e->find("Canvas/LosePanel", true)->setActive(false);
+    // Fallen far below the arena, the health empty too: it fell out.
+    for (int i = 0; i < 120 && fall->transform().position().y > -3.5f; ++i) {
+        fall->transform().setPosition({0, -4, 0});
+        e->frame(1.0 / 60.0);
+    }
+    e->find("Canvas/LosePanel", true)->setActive(true);
+    e->frame(1.0 / 60.0);
+    EXPECT_EQ(e->find("Canvas/LosePanel/Card/Reason", true)->getComponent<engine::Text>()->text, "你掉出了场地");
+    e->find("Canvas/WinPanel", true)->setActive(true);
+    e->frame(1.0 / 60.0);
+    std::string summary = e->find("Canvas/WinPanel/Card/Summary", true)->getComponent<engine::Text>()->text;
+    EXPECT_NE(summary.find("用时"), std::string::npos) << summary;
+    EXPECT_NE(summary.find("击倒 0"), std::string::npos) << summary;
 }
 
 }  // namespace

@@ -113,6 +113,8 @@ TEST_F(Screens, EachStartUpAndFrameworkScreenIsDrawnWithItsChineseText) {
     ASSERT_TRUE(rig.tap(std::string(paths::kTitleSettingPanel) + "/Card/CloseButton").delivered);
     rig.e->sendMessage("Vorn_PausePanelManager", "ShowTip", "健康游戏提醒：请合理安排游戏时间。");
     shoot(rig, "reminder", paths::kReminderText);
+    ASSERT_TRUE(rig.tap(paths::kReminderOkButton).delivered);
+    shoot(rig, "promo_pause", std::string(paths::kPromoContinueButton) + "/Text");
 }
 
 }  // namespace

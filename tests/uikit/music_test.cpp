@@ -84,8 +84,14 @@ TEST(Music, TheLevelControllersSwitchAndTheSettingsSwitchAreOneChoice) {
     auto dir = uikit_rig::freshDir("music-one");
     {
         GameRun r(dir);
-        // The title's music button: the background music stops, both stored values say off.
+        // The title's music button: the background music stops, both stored values say off,
+        // and the settings panel opened before shows it the next time.
+        r.openSettings();
+        ASSERT_TRUE(r.tap(std::string(paths::kTitleSettingPanel) + "/Card/CloseButton").delivered);
         ASSERT_TRUE(r.tap(std::string(paths::kCanvas) + "/MusicButton").delivered);
+        r.openSettings();
+        EXPECT_FALSE(r.get<Toggle>(kToggle).isOn());
+        ASSERT_TRUE(r.tap(std::string(paths::kTitleSettingPanel) + "/Card/CloseButton").delivered);
         EXPECT_FALSE(r.music().isPlaying());
         EXPECT_EQ(r.e->prefs().get("Music"), 0);
         EXPECT_EQ(r.e->prefs().get("BGM_TYPE"), 0);

@@ -153,6 +153,93 @@ AudioClipPtr throwWhoosh() {
     return make("whoosh", std::move(s));
 }
 
+AudioClipPtr punchSwish() {
+    Noise nz;
+    std::size_t n = kRate * 14 / 100;
+    std::vector<float> s(n);
+    float lp = 0, prev = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        float t = static_cast<float>(i) / kRate;
+        lp += (nz.next() - lp) * (0.25f + 2.5f * t);  // brighter as the fist speeds past
+        float hp = lp - prev;
+        prev = lp;
+        float shape = std::sin(kPi * std::min(1.0f, t / 0.14f));
+        s[i] = hp * 3.0f * shape * shape;
+    }
+    return make("swish", std::move(s));
+}
+
+AudioClipPtr grabClutch() {
+    Noise nz;
+    std::size_t n = kRate * 12 / 100;
+    std::vector<float> s(n);
+    float lp = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        float t = static_cast<float>(i) / kRate;
+        lp += (nz.next() - lp) * 0.3f;
+        // Two quick grips: cloth rustle and a knock of knuckles.
+        float grip = env(t, 0.002f, 0.02f) + 0.7f * (t > 0.045f ? env(t - 0.045f, 0.002f, 0.025f) : 0.0f);
+        s[i] = lp * 1.6f * grip + std::sin(2 * kPi * 210 * t) * 0.3f * env(t, 0.001f, 0.03f);
+    }
+    return make("grab", std::move(s));
+}
+
+AudioClipPtr footstep() {
+    Noise nz;
+    std::size_t n = kRate * 9 / 100;
+    std::vector<float> s(n);
+    float lp = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        float t = static_cast<float>(i) / kRate;
+        lp += (nz.next() - lp) * 0.08f;
+        s[i] = lp * 2.5f * env(t, 0.003f, 0.025f) + std::sin(2 * kPi * 90 * t) * 0.25f * env(t, 0.002f, 0.02f);
+    }
+    return make("step", std::move(s));
+}
+
+AudioClipPtr landing() {
+    Noise nz;
+    std::size_t n = kRate * 25 / 100;
+    std::vector<float> s(n);
+    float lp = 0, phase = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        float t = static_cast<float>(i) / kRate;
+        lp += (nz.next() - lp) * 0.06f;
+        phase += 2 * kPi * (110 * std::exp(-t * 12) + 40) / kRate;
+        s[i] = lp * 3.0f * env(t, 0.003f, 0.05f) + std::sin(phase) * 0.6f * env(t, 0.003f, 0.07f);
+    }
+    return make("land", std::move(s));
+}
+
+AudioClipPtr hurt() {
+    Noise nz;
+    std::size_t n = kRate * 28 / 100;
+    std::vector<float> s(n);
+    float phase = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        float t = static_cast<float>(i) / kRate;
+        phase += 2 * kPi * (180 - 220 * t) / kRate;  // a falling grunt
+        float tone = std::sin(phase) + 0.45f * std::sin(2 * phase) + 0.25f * std::sin(3 * phase);
+        s[i] = tone * 0.45f * env(t, 0.01f, 0.09f) + nz.next() * 0.3f * env(t, 0.001f, 0.015f);
+    }
+    return make("hurt", std::move(s));
+}
+
+AudioClipPtr finalBlow() {
+    Noise nz;
+    std::size_t n = kRate * 12 / 10;
+    std::vector<float> s(n);
+    float phase = 0, low = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        float t = static_cast<float>(i) / kRate;
+        phase += 2 * kPi * (160 * std::exp(-t * 4) + 38) / kRate;
+        low += (nz.next() - low) * 0.04f;
+        float ring = std::sin(2 * kPi * 660 * t) * 0.5f + std::sin(2 * kPi * 990 * t) * 0.3f;
+        s[i] = std::sin(phase) * 0.9f * env(t, 0.004f, 0.35f) + low * 3.0f * env(t, 0.01f, 0.3f) + ring * 0.12f * env(t, 0.02f, 0.5f);
+    }
+    return make("finalblow", std::move(s));
+}
+
 }  // namespace synth
 
 // ---- SDL2_mixer device ----

@@ -33,6 +33,12 @@ AudioClipPtr punchThud();     ///< a fist landing
 AudioClipPtr knockDown();     ///< a body hitting the floor
 AudioClipPtr glassShatter();  ///< a pane breaking
 AudioClipPtr throwWhoosh();   ///< a body thrown through the air
+AudioClipPtr punchSwish();    ///< a fist cutting the air (heard alone: a miss)
+AudioClipPtr grabClutch();    ///< hands closing on a body
+AudioClipPtr footstep();      ///< a soft step
+AudioClipPtr landing();       ///< feet meeting the floor after a jump or a fall
+AudioClipPtr hurt();          ///< the fighter taking a blow
+AudioClipPtr finalBlow();     ///< the last knock-out of a level: a deep boom with a ring
 }  // namespace synth
 
 /// What actually makes sound; handles are the backend's own.

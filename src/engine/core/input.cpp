@@ -54,7 +54,9 @@ Vec2 Input::steering() const {
 }
 
 void Input::queueKey(Key k, bool isDown) {
-    if (k != Key::None && k != Key::Count) keyQueue.push_back({k, isDown});
+    if (k == Key::None || k == Key::Count) return;
+    report({InputFeed::Kind::Key, k, isDown});
+    keyQueue.push_back({k, isDown});
 }
 
 void Input::queueKeyPress(Key k) {
@@ -62,17 +64,42 @@ void Input::queueKeyPress(Key k) {
     queueKey(k, false);
 }
 
-void Input::queueTouch(Vec2 position) { pointerQueue.push_back({position, 3}); }
-void Input::queuePointer(Vec2 position, bool isDown) { pointerQueue.push_back({position, isDown ? 1 : 0}); }
-void Input::queuePointerMove(Vec2 position) { pointerQueue.push_back({position, 2}); }
+void Input::queueTouch(Vec2 position) {
+    report({InputFeed::Kind::Touch, Key::None, true, position});
+    pointerQueue.push_back({position, 3});
+}
+void Input::queuePointer(Vec2 position, bool isDown) {
+    report({InputFeed::Kind::Pointer, Key::None, isDown, position});
+    pointerQueue.push_back({position, isDown ? 1 : 0});
+}
+void Input::queuePointerMove(Vec2 position) {
+    report({InputFeed::Kind::PointerMove, Key::None, false, position});
+    pointerQueue.push_back({position, 2});
+}
 
 void Input::setSteering(SteerSource s, Vec2 axis) {
     axis.x = std::clamp(axis.x, -1.0f, 1.0f);
     axis.y = std::clamp(axis.y, -1.0f, 1.0f);
+    // The bot's own axis is the bot's: a replay runs the bot again.
+    if (s != SteerSource::Bot && steer[static_cast<int>(s)] != axis) report({InputFeed::Kind::Steer, Key::None, false, axis, s});
     steer[static_cast<int>(s)] = axis;
 }
 
+void Input::feed(const InputFeed& f) {
+    switch (f.kind) {
+        case InputFeed::Kind::Key: queueKey(f.key, f.down); break;
+        case InputFeed::Kind::Touch: queueTouch(f.position); break;
+        case InputFeed::Kind::Pointer: queuePointer(f.position, f.down); break;
+        case InputFeed::Kind::PointerMove: queuePointerMove(f.position); break;
+        case InputFeed::Kind::Steer:
+            if (f.source >= SteerSource::Keyboard && f.source < SteerSource::Count) setSteering(f.source, f.position);
+            break;
+        case InputFeed::Kind::Reset: reset(); break;
+    }
+}
+
 void Input::reset() {
+    report({InputFeed::Kind::Reset});
     down.fill(false);
     held.fill(false);
     up.fill(false);

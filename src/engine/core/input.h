@@ -2,6 +2,7 @@
 // bot feed it the same way; the engine applies what was fed at the input step of a frame.
 #pragma once
 #include <array>
+#include <functional>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -34,6 +35,16 @@ struct Touch {
 
 /// Who steers: the axis is the strongest of the sources, clamped to length 1.
 enum class SteerSource { Keyboard, Gamepad, Touch, Automation, Bot, Count };
+
+/// One feeding call, as a replay keeps it.
+struct InputFeed {
+    enum class Kind { Key, Touch, Pointer, PointerMove, Steer, Reset };
+    Kind kind = Kind::Key;
+    Key key = Key::None;
+    bool down = false;
+    Vec2 position;  ///< pointer and touch position, or the steering axis
+    SteerSource source = SteerSource::Keyboard;
+};
 
 /// Input state of one frame.
 class Input {
@@ -73,7 +84,17 @@ public:
     /// The engine's input step: applies what was queued since the last one.
     void beginFrame();
 
+    /// Sees every feeding call made while `quiet` is 0: replays record them. The bot feeds
+    /// quietly, as a replay runs the bot again.
+    std::function<void(const InputFeed&)> feedObserver;
+    int quiet = 0;
+    /// Makes a recorded feeding call again.
+    void feed(const InputFeed& f);
+
 private:
+    void report(const InputFeed& f) const {
+        if (feedObserver && quiet == 0) feedObserver(f);
+    }
     static int idx(Key k) { return static_cast<int>(k); }
     struct KeyEvent { Key key; bool down; };
     struct PointerEvent { Vec2 pos; int kind; };  // 0 up, 1 down, 2 move, 3 touch

@@ -105,9 +105,12 @@ bool HostBridge::postMessage(HostMessage m) {
 
 std::vector<HostMessage> HostBridge::takeMessages() {
     std::vector<HostMessage> out;
-    std::lock_guard lock(queueMutex);
-    out.swap(queue);
-    queuedBytes = 0;
+    {
+        std::lock_guard lock(queueMutex);
+        out.swap(queue);
+        queuedBytes = 0;
+    }
+    if (takeObserver && !out.empty()) takeObserver(out);
     return out;
 }
 

@@ -75,6 +75,8 @@ public:
     std::vector<HostMessage> takeMessages();
     /// Messages dropped on a full queue since the last call.
     std::size_t takeDropped();
+    /// Sees each batch takeMessages hands out, on the main thread (replays record them).
+    std::function<void(const std::vector<HostMessage>&)> takeObserver;
     /// Bridge handles currently held: 0 whenever no call is in progress.
     int openHandles() const { return handles; }
 

@@ -63,6 +63,11 @@ struct RecastBuild {
 };
 
 const float kExtents[3] = {2.0f, 4.0f, 2.0f};
+// Mesh further above an agent's feet than this is not under it: it drops instead of climbing.
+constexpr float kSeatClimb = 0.6f;
+// Headway an agent must make within kStuckSeconds, or it plans its path again.
+constexpr float kStuckDistance = 0.3f;
+constexpr double kStuckSeconds = 2.0;
 
 }  // namespace
 
@@ -335,7 +340,6 @@ void Navigation::step(float dt) {
 }
 
 void Navigation::stepAgent(NavMeshAgent& a, float dt) {
-    (void)dt;
     Transform& t = a.transform();
     Vec3 here = t.position();
     if (!here.isFinite()) return;
@@ -349,12 +353,22 @@ void Navigation::stepAgent(NavMeshAgent& a, float dt) {
         float in[3] = {feet.x, feet.y, feet.z}, on[3];
         dtPolyRef ref = 0;
         s->query->findNearestPoly(in, kExtents, &s->filter, &ref, on);
-        if (!ref) {
+        if (!ref || on[1] > feet.y + kSeatClimb) {
             if (!a.seatFailedLogged)
-                eng.log().warning("navigation: " + a.gameObject().path() + " is not near the navigation mesh; it stands still");
+                eng.log().info("navigation: " + a.gameObject().path() + " is off the navigation mesh; it drops until the mesh is under it");
             a.seatFailedLogged = true;
+            // Down it goes, as anything in the air does; far below the level it stops.
+            if (here.y > -1000.0f) {
+                a.fallSpeed += 9.81f * dt;
+                t.setPosition(here - Vec3{0, a.fallSpeed * dt, 0});
+            }
+            a.written = t.position();
+            a.wroteOnce = true;
+            a.vel = {};
+            if (auto* an = a.gameObject().getComponent<Animator>()) an->setFloat("Forward", 0);
             return;
         }
+        a.fallSpeed = 0;
         dtCrowdAgentParams ap{};
         ap.radius = a.radius;
         ap.height = a.height;
@@ -372,6 +386,8 @@ void Navigation::stepAgent(NavMeshAgent& a, float dt) {
         a.seatedOn = s->generation;
         a.hasRequest = false;
         a.seatFailedLogged = false;
+        a.progressFrom = here;
+        a.progressSince = eng.time().fixedTime;
     }
     // A long-lived corridor grows as the target wanders; a fresh request starts it short again.
     if (a.hasRequest && s->crowd->getAgent(a.slot)->corridor.getPathCount() > kMaxCorridor) a.hasRequest = false;
@@ -403,7 +419,20 @@ void Navigation::stepAgent(NavMeshAgent& a, float dt) {
     }
     a.arrived = false;
     double now = eng.time().fixedTime;
-    bool due = !a.hasRequest || (now - a.lastPlan >= a.replanInterval - 1e-6 && distance(*goal, a.requested) > 0.1f);
+    bool stuck = false;
+    if (!a.hasRequest || distance(pos, a.progressFrom) > kStuckDistance) {
+        a.progressFrom = pos;
+        a.progressSince = now;
+    } else if (now - a.progressSince >= kStuckSeconds) {
+        // Standing still with the goal out of reach: a fresh path, from where it stands.
+        stuck = true;
+        s->crowd->resetMoveTarget(a.slot);
+        a.progressFrom = pos;
+        a.progressSince = now;
+        ++a.stuckPlans;
+    }
+    bool due = stuck || !a.hasRequest ||
+               (now - a.lastPlan >= a.replanInterval - 1e-6 && distance(*goal, a.requested) > 0.1f);
     if (!due) return;
     float in[3] = {goal->x, goal->y, goal->z}, on[3];
     dtPolyRef ref = 0;

@@ -23,7 +23,9 @@ struct NavState;
 /// Walks its object over the navigation mesh towards `target`'s current world position (or a
 /// destination set by code), stopping within `stoppingDistance`, and writes the achieved speed
 /// as "Forward" (0…1) on an Animator on its object. Moved by code, it is re-seated on the mesh
-/// where it was put.
+/// where it was put; put where the mesh is not under it (in the air beside a bridge, say), it
+/// drops under gravity until the mesh is. One that makes no headway for a few seconds while
+/// its goal is still far asks for its path again.
 class NavMeshAgent : public Component {
 public:
     static constexpr std::string_view typeName = "NavMeshAgent";
@@ -50,6 +52,10 @@ public:
     bool hasArrived() const { return arrived; }
     /// How many move requests the agent has made (re-plans included).
     int planCount() const { return plans; }
+    /// How many of them were made because it stood stuck.
+    int stuckReplans() const { return stuckPlans; }
+    /// Off the mesh and dropping.
+    bool isFalling() const { return fallSpeed > 0; }
 
     void onEnable() override;
     void onDisable() override;
@@ -69,6 +75,10 @@ private:
     bool arrived = false;
     bool seatFailedLogged = false;
     int plans = 0;
+    int stuckPlans = 0;
+    float fallSpeed = 0;
+    Vec3 progressFrom;
+    double progressSince = 0;
     Vec3 vel;
 };
 

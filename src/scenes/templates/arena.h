@@ -8,6 +8,9 @@ namespace scenes {
 
 /// A solid, drawn piece: "Floor", "Wall" (tagged "forCrashes"), "Ledge" or "Block".
 engine::GameObject& buildArenaPiece(engine::Engine& e, const ArenaPiece& piece);
+/// Hazard rims along the open edges of the floors and ledges (where nothing stands beyond the
+/// edge and a body can drop off): drawn strips under "EdgeRims", no colliders.
+engine::GameObject& buildEdgeRims(engine::Engine& e, const std::vector<ArenaPiece>& arena);
 /// A trigger zone named "FallTrigger", "WinTrigger" or "TutorTrigger".
 engine::GameObject& buildZone(engine::Engine& e, const ZoneSpec& zone);
 /// "DamageNum": a root whose first child carries the 3D text and climbs.

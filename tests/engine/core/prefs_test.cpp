@@ -1,13 +1,17 @@
 #include "engine/core/prefs.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cctype>
 #include <climits>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <string>
 
 namespace {
@@ -285,6 +289,55 @@ TEST_F(PrefsTest, InvalidUtf8KeyStillSaves) {
     EXPECT_EQ(again.get("ok"), 1);
     EXPECT_EQ(again.values().size(), 2u);  // the odd key comes back with a replacement character
     EXPECT_TRUE(lines.lines().empty());
+}
+
+}  // namespace
+
+namespace {
+
+// The game killed in the middle of its saves, again and again: each time the file parses and
+// holds the last value a save finished with, or the one the killed save was writing.
+TEST_F(PrefsTest, KilledDuringSavesTheFileHoldsTheLastOrTheNextValue) {
+    const char* env = std::getenv("RAGBRAWL_PREFS_KILLS");
+    const int kills = env ? std::atoi(env) : 40;
+    std::mt19937 rng(20261223);
+    int acked = 0;  // the last value a finished save reported
+    for (int k = 0; k < kills; ++k) {
+        int pipeFd[2];
+        ASSERT_EQ(::pipe(pipeFd), 0);
+        const int start = acked;
+        pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::close(pipeFd[0]);
+            Prefs p(file);
+            for (int v = start + 1;; ++v) {
+                p.set("levelmanager", v);
+                p.set("Music", v % 2);
+                if (!p.save()) ::_exit(3);
+                if (::write(pipeFd[1], &v, sizeof v) != sizeof v) ::_exit(4);
+            }
+        }
+        ::close(pipeFd[1]);
+        // Killed after a random number of finished saves: by then the next one is under way.
+        int wanted = 1 + static_cast<int>(rng() % 8), got = 0, v = 0;
+        while (got < wanted && ::read(pipeFd[0], &v, sizeof v) == sizeof v) ++got, acked = v;
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        ASSERT_EQ(got, wanted) << "the saving child stopped by itself";
+        // Saves it finished while we were not reading yet.
+        while (::read(pipeFd[0], &v, sizeof v) == sizeof v) acked = v;
+        ::close(pipeFd[0]);
+
+        MemoryLogSink quiet(log);
+        Prefs after(file, &log);
+        EXPECT_TRUE(quiet.lines().empty()) << "kill " << k << ": " << quiet.lines()[0];
+        int held = after.get("levelmanager", -1);
+        EXPECT_TRUE(held == acked || held == acked + 1) << "kill " << k << ": acked " << acked << ", file holds " << held;
+        EXPECT_EQ(after.get("Music", -1), held % 2) << "both keys come from the same save";
+        acked = held;
+    }
 }
 
 }  // namespace

@@ -117,6 +117,35 @@ TEST_F(NavTest, GuideMovedByCodeIsReseatedWhereItWasPut) {
     EXPECT_LE(flatDistance(a.transform().position(), wp.transform().position()), a.stoppingDistance + 0.05f);
 }
 
+TEST_F(NavTest, GuidePutInTheAirBesideTheMeshDropsQuietlyAndWalksAgainWhenPutBack) {
+    MemoryLogSink sink(e.log());
+    arena();
+    auto& wp = waypoint({0, 0, 8});
+    auto& a = enemy({0, 0, -8}, &wp);
+    seconds(0.5f);
+    a.transform().setPosition({11, -2, 0});  // risen in mid-air under the floor's edge
+    seconds(1.0f);
+    EXPECT_TRUE(a.isFalling());
+    EXPECT_LT(a.transform().position().y, -5.0f) << "it drops; it does not climb back up nor hang";
+    a.transform().setPosition({0, 0, -8});
+    seconds(8);
+    EXPECT_FALSE(a.isFalling());
+    EXPECT_LE(flatDistance(a.transform().position(), wp.transform().position()), a.stoppingDistance + 0.05f);
+    for (auto& l : sink.lines()) EXPECT_EQ(l.find("[warn"), std::string::npos) << l;
+}
+
+TEST_F(NavTest, AnAgentThatMakesNoHeadwayAsksForItsPathAgain) {
+    block("Near", {0, -0.5f, -5}, {10, 1, 6});
+    block("Far", {0, -0.5f, 6}, {10, 1, 6});  // a gap of 3 m between the two floors
+    auto& wp = waypoint({0, 0, 7});
+    auto& a = enemy({0, 0, -6}, &wp);
+    seconds(3);
+    int before = a.stuckReplans();
+    seconds(6.5f);
+    EXPECT_GE(a.stuckReplans() - before, 2) << "again and again while stuck at the gap";
+    EXPECT_GT(a.transform().position().z, -3.0f) << "it stands at the near edge, as close as the mesh goes";
+}
+
 TEST_F(NavTest, LevelWithoutAMeshSaysSoOnceAndItsAgentsStandStill) {
     MemoryLogSink sink(e.log());
     auto& wp = waypoint({3, 0, 3});

@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# Runs each fuzz target (build/fuzz) for FUZZ_SECONDS (default 60) on a copy of its corpus and
+# prints one line per target: runs, seconds, crashes. Crash inputs stay in build/fuzz/crashes/.
+set -uo pipefail
+cd "$(dirname "$0")/.."
+seconds=${FUZZ_SECONDS:-60}
+total_crashes=0
+for t in automation host_lines level prefs; do
+  bin=build/fuzz/tests/fuzz/fuzz_$t
+  work=build/fuzz/corpus/$t
+  crashes=build/fuzz/crashes/$t
+  mkdir -p "$work" "$crashes"
+  cp -n tests/fuzz/corpus/$t/* "$work"/ 2>/dev/null || true
+  log=build/fuzz/fuzz_$t.log
+  ASAN_OPTIONS=abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
+    "$bin" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=4096 -max_len=65536 -print_final_stats=1 \
+    -artifact_prefix="$crashes/" "$work" >"$log" 2>&1
+  runs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$log" | grep -o '[0-9]*$' | tail -1)
+  found=$(find "$crashes" -type f | wc -l)
+  total_crashes=$((total_crashes + found))
+  printf '%-11s runs %-9s time %ss  crashes %s\n' "$t" "${runs:-?}" "$seconds" "$found"
+done
+[ "$total_crashes" -eq 0 ]

@@ -1,0 +1,283 @@
+#include "app/replay.h"
+
+#include <cstdio>
+#include <cstring>
+#include <sstream>
+
+#include "engine/physics/physics.h"
+#include "match/menu.h"
+#include "scenes/paths.h"
+
+namespace app {
+
+using engine::Value;
+
+namespace {
+
+struct Fnv {
+    std::uint64_t h = 1469598103934665603ull;
+    void bytes(const void* p, std::size_t n) {
+        auto* b = static_cast<const unsigned char*>(p);
+        for (std::size_t i = 0; i < n; ++i) h = (h ^ b[i]) * 1099511628211ull;
+    }
+    template <class T>
+    void add(const T& v) { bytes(&v, sizeof v); }
+    void add(engine::Vec3 v) { add(v.x), add(v.y), add(v.z); }
+};
+
+// Replay lines come from a file a user hands over: every field is checked as it is read.
+struct Bad {
+    std::string what;
+};
+
+const Value& member(const Value& o, const char* k) {
+    const Value* v = o.find(k);
+    if (!v) throw Bad{std::string("missing '") + k + "'"};
+    return *v;
+}
+double number(const Value& v) {
+    if (!v.isNumber() || !std::isfinite(v.asNumber())) throw Bad{"expected a number"};
+    return v.asNumber();
+}
+int smallInt(const Value& v, int lo, int hi) {
+    if (!v.isInt() || v.asInt() < lo || v.asInt() > hi) throw Bad{"expected an integer from " + std::to_string(lo) + " to " + std::to_string(hi)};
+    return static_cast<int>(v.asInt());
+}
+const std::string& text(const Value& v) {
+    if (!v.isString()) throw Bad{"expected a string"};
+    return v.asString();
+}
+float coord(const Value& v) {
+    double d = number(v);
+    if (std::abs(d) > 1e6) throw Bad{"a position or axis out of range"};
+    return static_cast<float>(d);
+}
+
+}  // namespace
+
+std::uint64_t stateHash(engine::Engine& e) {
+    Fnv f;
+    f.add(e.time().frameCount);
+    f.add(e.scenes().active().buildIndex);
+    for (auto* rb : e.findObjectsOfType<engine::Rigidbody>(true)) {
+        f.add(rb->transform().position());
+        engine::Quat q = rb->transform().rotation();
+        f.add(q.x), f.add(q.y), f.add(q.z), f.add(q.w);
+        f.add(rb->velocity());
+    }
+    if (engine::GameObject* canvas = e.find(scenes::paths::kCanvas))
+        if (auto* m = canvas->getComponent<match::Menu>()) f.add(m->Score);
+    for (auto& [k, v] : e.prefs().values()) {
+        f.bytes(k.data(), k.size());
+        f.add(v);
+    }
+    return f.h;
+}
+
+std::string hashText(std::uint64_t h) {
+    char buf[17];
+    std::snprintf(buf, sizeof buf, "%016llx", static_cast<unsigned long long>(h));
+    return buf;
+}
+
+// ---- recording ----
+
+bool ReplayRecorder::open(engine::Engine& e, const std::filesystem::path& file, const ReplayHeader& h, std::string& error) {
+    eng = &e;
+    out.open(file, std::ios::binary | std::ios::trunc);
+    if (!out) {
+        error = "cannot write the replay file " + file.string();
+        return false;
+    }
+    Value head;
+    head.set("replay", 1);
+    head.set("seed", std::to_string(h.seed));  // as text: a JSON number does not hold every 64-bit seed
+    head.set("scene", h.scene);
+    head.set("bot", h.bot);
+    head.set("host", h.host);
+    head.set("sim_video", h.simVideo);
+    head.set("frames", static_cast<std::int64_t>(h.frames));
+    Value::Object prefs;
+    for (auto& [k, v] : e.prefs().values()) prefs.emplace_back(k, Value(v));
+    head.set("prefs", Value(std::move(prefs)));
+    out << head.dump() << '\n';
+
+    e.input().feedObserver = [this](const engine::InputFeed& f) {
+        feeds.push_back(Value::Array{static_cast<int>(f.kind), static_cast<int>(f.key), f.down, f.position.x, f.position.y,
+                                     static_cast<int>(f.source)});
+    };
+    observer = e.host().addCallObserver([this](const engine::HostCallRecord& r) {
+        calls.push_back(Value::Array{r.ok, r.method, r.error});
+    });
+    // Exactly the messages each frame delivers, whichever thread posted them and when.
+    e.host().takeObserver = [this](const std::vector<engine::HostMessage>& batch) {
+        for (auto& m : batch) messages.push_back(Value::Array{m.object, m.method, m.value});
+    };
+    hook = e.addHook(engine::Phase::FrameStart, [this] { frameStart(); });
+    return true;
+}
+
+void ReplayRecorder::frameStart() {
+    flushFrame();
+    line = Value();
+    line.set("f", eng->time().frameCount);
+    line.set("t", eng->time().realtimeSinceStartup);
+    if (!feeds.empty()) line.set("in", std::move(feeds));
+    feeds.clear();
+}
+
+void ReplayRecorder::flushFrame() {
+    if (line.isNull()) return;
+    if (!messages.empty()) line.set("msg", std::move(messages));
+    if (!calls.empty()) line.set("calls", std::move(calls));
+    messages.clear();
+    calls.clear();
+    out << line.dump() << '\n';
+    line = Value();
+}
+
+std::uint64_t ReplayRecorder::finish() {
+    std::uint64_t h = stateHash(*eng);
+    if (done) return h;
+    done = true;
+    flushFrame();
+    Value end;
+    if (!calls.empty()) end.set("calls", std::move(calls));
+    end.set("end", eng->time().frameCount);
+    end.set("hash", hashText(h));
+    out << end.dump() << '\n';
+    out.flush();
+    return h;
+}
+
+ReplayRecorder::~ReplayRecorder() {
+    if (!eng) return;
+    eng->input().feedObserver = nullptr;
+    eng->host().takeObserver = nullptr;
+    eng->host().removeCallObserver(observer);
+    eng->removeHook(hook);
+}
+
+// ---- playing ----
+
+bool ReplayPlayer::load(const std::filesystem::path& file, std::string& error) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        error = "cannot read the replay file " + file.string();
+        return false;
+    }
+    std::string line;
+    int n = 0;
+    bool ended = false;
+    try {
+        while (std::getline(in, line)) {
+            ++n;
+            if (line.size() > (std::size_t{16} << 20)) throw Bad{"line too long"};
+            auto parsed = engine::parseJson(line);
+            if (!parsed.value || !parsed.value->isObject()) throw Bad{parsed.value ? "not a JSON object" : parsed.error};
+            const Value& v = *parsed.value;
+            if (n == 1) {
+                if (smallInt(member(v, "replay"), 1, 1) != 1) throw Bad{"not a replay"};
+                const std::string& seed = text(member(v, "seed"));
+                char* endp = nullptr;
+                errno = 0;
+                head.seed = std::strtoull(seed.c_str(), &endp, 10);
+                if (seed.empty() || *endp || errno) throw Bad{"bad seed"};
+                head.scene = smallInt(member(v, "scene"), 0, 1000);
+                if (!member(v, "bot").isBool()) throw Bad{"'bot' must be a bool"};
+                head.bot = member(v, "bot").asBool();
+                head.host = text(member(v, "host"));
+                head.simVideo = text(member(v, "sim_video"));
+                const Value& p = member(v, "prefs");
+                if (!p.isObject()) throw Bad{"'prefs' must be an object"};
+                for (auto& [k, x] : p.asObject()) head.prefs.emplace_back(k, smallInt(x, INT32_MIN, INT32_MAX));
+                continue;
+            }
+            if (ended) throw Bad{"text after the end line"};
+            if (const Value* c = v.find("calls")) {
+                if (!c->isArray()) throw Bad{"'calls' must be an array"};
+                for (auto& call : c->asArray()) {
+                    if (!call.isArray() || call.asArray().size() != 3 || !call.asArray()[0].isBool()) throw Bad{"bad call"};
+                    calls.emplace_back(call.asArray()[0].asBool(), text(call.asArray()[2]));
+                }
+            }
+            if (v.find("end")) {
+                const Value& e = member(v, "end");
+                if (!e.isInt() || e.asInt() < 0) throw Bad{"bad end frame"};
+                endFrame = e.asInt();
+                endHash = text(member(v, "hash"));
+                ended = true;
+                continue;
+            }
+            Frame f;
+            f.time = number(member(v, "t"));
+            if (const Value* fs = v.find("in")) {
+                if (!fs->isArray()) throw Bad{"'in' must be an array"};
+                for (auto& x : fs->asArray()) {
+                    if (!x.isArray() || x.asArray().size() != 6) throw Bad{"bad input"};
+                    auto& a = x.asArray();
+                    engine::InputFeed feed;
+                    feed.kind = static_cast<engine::InputFeed::Kind>(smallInt(a[0], 0, static_cast<int>(engine::InputFeed::Kind::Reset)));
+                    feed.key = static_cast<engine::Key>(smallInt(a[1], 0, static_cast<int>(engine::Key::Count) - 1));
+                    if (!a[2].isBool()) throw Bad{"bad input"};
+                    feed.down = a[2].asBool();
+                    feed.position = {coord(a[3]), coord(a[4])};
+                    feed.source = static_cast<engine::SteerSource>(smallInt(a[5], 0, static_cast<int>(engine::SteerSource::Count) - 1));
+                    f.feeds.push_back(feed);
+                }
+            }
+            if (const Value* ms = v.find("msg")) {
+                if (!ms->isArray()) throw Bad{"'msg' must be an array"};
+                for (auto& x : ms->asArray()) {
+                    if (!x.isArray() || x.asArray().size() != 3) throw Bad{"bad message"};
+                    f.messages.push_back({text(x.asArray()[0]), text(x.asArray()[1]), text(x.asArray()[2])});
+                }
+            }
+            frames.push_back(std::move(f));
+        }
+        if (n == 0) throw Bad{"empty file"};
+        if (!ended) throw Bad{"no end line (was the recording cut off?)"};
+    } catch (const Bad& b) {
+        std::string what = b.what;
+        for (auto& c : what)
+            if (c == '\n' || c == '\r') c = ' ';
+        error = file.string() + ":" + std::to_string(n) + ": " + what;
+        return false;
+    }
+    return true;
+}
+
+namespace {
+
+// Answers each call as the recorded one went.
+class RecordedHost : public engine::HostTransport {
+public:
+    explicit RecordedHost(std::deque<std::pair<bool, std::string>> c) : calls(std::move(c)) {}
+    std::string_view name() const override { return "replay"; }
+    void invoke(engine::HostBridge&, const std::string& method, const std::vector<std::string>&) override {
+        if (calls.empty()) return;
+        auto [ok, error] = std::move(calls.front());
+        calls.pop_front();
+        if (!ok) throw engine::HostCallError(error.empty() ? "host method " + method + " failed" : error);
+    }
+
+private:
+    std::deque<std::pair<bool, std::string>> calls;
+};
+
+}  // namespace
+
+std::unique_ptr<engine::HostTransport> ReplayPlayer::takeTransport() { return std::make_unique<RecordedHost>(calls); }
+
+void ReplayPlayer::run(engine::Engine& e, bool replaceHost) {
+    for (auto& f : frames) {
+        if (e.quitRequested()) break;
+        double dt = f.time - e.time().realtimeSinceStartup;
+        for (auto& feed : f.feeds) e.input().feed(feed);
+        if (replaceHost)
+            for (auto& m : f.messages) e.host().postMessage(m);
+        e.frame(dt > 0 ? dt : 0);
+    }
+}
+
+}  // namespace app

@@ -1,0 +1,88 @@
+#include "scenes/hud_status.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "engine/ui/ui.h"
+#include "fighter/player_controller.h"
+#include "fighter/player_fall.h"
+#include "match/menu.h"
+
+namespace scenes {
+
+using namespace engine;
+
+void HudStatus::reflect(TypeBuilder<HudStatus>& t) {
+    t.field("levelNumber", &HudStatus::levelNumber).field("finishGoal", &HudStatus::finishGoal).field("tipSeconds", &HudStatus::tipSeconds);
+}
+
+namespace {
+void setText(Ref<GameObject>& go, const std::string& s) {
+    if (go)
+        if (auto* t = go->getComponent<Text>(); t && t->text != s) t->text = s;
+}
+}  // namespace
+
+std::string HudStatus::goalText() const {
+    const match::Menu* m = canvas ? canvas->getComponent<match::Menu>() : nullptr;
+    int score = m ? m->Score : 0, target = m ? m->targetScore : 0;
+    if (finishGoal) return "目标：跑到终点";
+    return "击倒 " + std::to_string(std::min(score, target)) + "/" + std::to_string(target);
+}
+
+void HudStatus::start() {
+    startedAt = time().time;
+    setText(levelLabel, "第 " + std::to_string(levelNumber) + " 关");
+    if (tipBanner) tipBanner->setActive(true);
+}
+
+void HudStatus::update() {
+    const match::Menu* m = canvas ? canvas->getComponent<match::Menu>() : nullptr;
+    if (m && m->Score != lastScore) {
+        lastScore = m->Score;
+        setText(goalLabel, goalText());
+    }
+    // The tip: a banner for the level's first seconds, out of the way of the fight.
+    if (tipBanner && tipBanner->activeSelf()) {
+        double age = time().time - startedAt;
+        if (age > tipSeconds) tipBanner->setActive(false);
+        else if (auto* img = tipBanner->getComponent<Image>()) {
+            float fade = static_cast<float>(std::clamp(tipSeconds - age, 0.0, 0.5) / 0.5);
+            img->color.a = 0.7f * fade;
+            for (auto* child : tipBanner->transform().children())
+                if (auto* t = child->gameObject().getComponent<Text>()) t->color.a = fade;
+        }
+    }
+    // Holding: the grab button lights up and says so.
+    if (fighterBody)
+        if (auto* pc = fighterBody->getComponent<fighter::PlayerController>(); pc && pc->pickIndex != lastPick) {
+            lastPick = pc->pickIndex;
+            bool holding = pc->pickIndex == 1;
+            if (holdLabel) holdLabel->setActive(holding);
+            if (grabButton)
+                if (auto* img = grabButton->getComponent<Image>())
+                    img->color = holding ? Color{0.3f, 0.8f, 0.35f, 1} : Color{0.96f, 0.62f, 0.16f, 1};
+        }
+    // The panels say why and how, the moment they open.
+    if (losePanel) {
+        bool shown = losePanel->activeInHierarchy();
+        if (shown && !loseShown) {
+            const fighter::PlayerFall* pf = fighterHealth ? fighterHealth->getComponent<fighter::PlayerFall>() : nullptr;
+            // Far below every floor: it fell out (the fall-out empties the health too).
+            bool fell = fighterHealth && fighterHealth->transform().position().y < -3;
+            setText(loseReason, fell || !pf || pf->Hp > 0 ? "你掉出了场地" : "你被打倒了");
+        }
+        loseShown = shown;
+    }
+    if (winPanel) {
+        bool shown = winPanel->activeInHierarchy();
+        if (shown && !winShown) {
+            char line[96];
+            std::snprintf(line, sizeof line, "用时 %.1f 秒   击倒 %d", time().time - startedAt, m ? m->Score : 0);
+            setText(winSummary, line);
+        }
+        winShown = shown;
+    }
+}
+
+}  // namespace scenes

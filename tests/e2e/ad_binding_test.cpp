@@ -1,0 +1,77 @@
+// Every button and toggle of the running game bound by its name: an unlisted control asks for
+// the anywhere placement once per use however many scenes were loaded, gameplay controls ask
+// for the play placement, rewarded-video offers for nothing of the binder's.
+#include <gtest/gtest.h>
+
+#include "automation_client.h"
+#include "startup_steps.h"
+
+using e2e::AutomationClient;
+using engine::Value;
+
+namespace {
+
+std::vector<std::string> hostMethods(const AutomationClient& c) {
+    std::vector<std::string> out;
+    for (auto& e : c.eventsOf("host_call")) out.push_back(e.find("method")->asString());
+    return out;
+}
+
+int count(const std::vector<std::string>& v, const std::string& m) { return static_cast<int>(std::count(v.begin(), v.end(), m)); }
+
+/// Taps and lets one frame run; returns the host methods the tap asked for.
+std::vector<std::string> tap(AutomationClient& c, const std::string& path) {
+    c.events.clear();
+    Value r = c.request(Value::Object{{"cmd", "tap"}, {"object", path}});
+    EXPECT_TRUE(r.find("ok")->asBool()) << path << ": " << r.dump();
+    c.request(R"({"cmd":"step","frames":1})");
+    return hostMethods(c);
+}
+
+TEST(AdBinding, UnlistedControlsAskOnceAlsoAfterSceneChanges) {
+    AutomationClient c({"--scene", "1", "--host", "script"});
+    c.request(R"({"cmd":"step","frames":3})");
+    EXPECT_EQ(tap(c, "Canvas/PopOutPanel/PopOutButton"), (std::vector<std::string>{"ShowADOnAnyWhere"}));
+    // Three scene changes, back at the title.
+    for (int index : {2, 3, 1}) {
+        c.request(Value::Object{{"cmd", "load_scene"}, {"index", index}});
+        c.request(R"({"cmd":"step","frames":3})");
+    }
+    ASSERT_EQ(e2e::currentScene(c), 1);
+    EXPECT_EQ(tap(c, "Canvas/PopOutPanel/PopOutButton"), (std::vector<std::string>{"ShowADOnAnyWhere"}));
+    // A control on a kept object is bound once too: the host tip's button, unlisted.
+    Value r = c.request(R"({"cmd":"send_message","object":"Vorn_PausePanelManager","method":"ShowTip","value":"提示"})");
+    ASSERT_EQ(r.find("delivered")->asInt(), 1);
+    c.request(R"({"cmd":"step","frames":1})");
+    auto calls = tap(c, "Vorn_PausePanelManager/TipPanel/Button");
+    EXPECT_EQ(count(calls, "ShowADOnAnyWhere"), 1) << "one listener of the binder's, not one per scene";
+    EXPECT_EQ(count(calls, "ShowOPPO"), 1);
+    EXPECT_EQ(c.closeAndWait(), 0);
+}
+
+TEST(AdBinding, PunchAsksForThePlayPlacementAndOffersForNothingOfTheBinders) {
+    AutomationClient c({"--scene", "2", "--host", "script"});
+    c.request(R"({"cmd":"step","frames":5})");
+    EXPECT_EQ(tap(c, "Canvas/Controls/PunchButton"), (std::vector<std::string>{"ShowADOnPlay"}));
+    EXPECT_EQ(tap(c, "Canvas/Controls/JumpButton"), (std::vector<std::string>{"ShowADOnPlay"}));
+
+    // The revive offer: its confirm asks for the video only.
+    std::string hx = e2e::readField(c, "Canvas", "Menu", "hx").asString();
+    c.request(Value::Object{{"cmd", "set"}, {"object", hx}, {"component", "PlayerFall"}, {"field", "Hp"}, {"value", 1}});
+    bool offered = false;
+    for (int i = 0; i < 40 && !offered; ++i) {
+        c.request(R"({"cmd":"advance","seconds":0.5})");
+        offered = e2e::shown(c, "Vorn_TipeManager/TipPanel");
+    }
+    ASSERT_TRUE(offered) << "an enemy punch at 1 HP opens the revive offer";
+    EXPECT_EQ(tap(c, "Vorn_TipeManager/TipPanel/Card/ConfirmButton"), (std::vector<std::string>{"ShowVideo"}));
+    EXPECT_EQ(c.closeAndWait(), 0);
+}
+
+TEST(AdBinding, BadSimAdsModeIsOneLine) {
+    auto r = e2e::run({"--headless", "--sim-ads", "some"});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, "ragbrawl: option --sim-ads: 'some' is not one of paced, all\n");
+}
+
+}  // namespace

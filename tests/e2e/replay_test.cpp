@@ -1,0 +1,104 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "automation_client.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string readText(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The hash a recording run prints on stderr.
+std::string recordedHash(const std::string& err) {
+    auto at = err.find("state hash ");
+    return at == std::string::npos ? "" : err.substr(at + 11, 16);
+}
+
+struct ReplayTest : ::testing::Test {
+    fs::path file = fs::temp_directory_path() / ("ragbrawl-replay-" + std::to_string(getpid()) + "-" +
+                                                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    void TearDown() override { fs::remove(file); }
+};
+
+// A bot run with the stand-in host takes rewarded videos; its replay ends on the same hash.
+TEST_F(ReplayTest, ABotRunThatTookARewardedVideoReplaysToTheSameHash) {
+    auto rec = e2e::run({"--headless", "--bot", "--seed", "5", "--frames", "1500", "--record", file.string()});
+    ASSERT_EQ(rec.status, 0) << rec.err;
+    std::string hash = recordedHash(rec.err);
+    ASSERT_EQ(hash.size(), 16u) << rec.err;
+    EXPECT_NE(readText(file).find(R"("msg":[["Vorn_RewardManager","RewardCallBack",""]])"), std::string::npos)
+        << "the run took a rewarded video";
+
+    auto play = e2e::run({"--replay", file.string()});
+    EXPECT_EQ(play.status, 0) << play.out << play.err;
+    EXPECT_NE(play.out.find("state hash " + hash + ", recorded 1500 frames, state hash " + hash + ": the same"), std::string::npos)
+        << play.out;
+    EXPECT_NE(play.out.find("level 1: won"), std::string::npos) << "the bot plays again";
+
+    // The check is not a formality: a host call that went otherwise is another run.
+    std::string text = readText(file);
+    auto at = text.find(R"([true,"ShowVideo",""])");
+    ASSERT_NE(at, std::string::npos);
+    text.replace(at + 1, 4, "false");
+    // The stand-in host is run again, so the file's outcome for it is not used: add inputs too,
+    // presses of F spread over the run so that some land while the fighter is in the level.
+    for (int f : {1200, 900, 600, 300}) {
+        std::string tag = "{\"f\":" + std::to_string(f) + ",";
+        auto frame = text.find(tag);
+        ASSERT_NE(frame, std::string::npos) << tag;
+        text.insert(frame + tag.size(), R"("in":[[0,6,true,0,0,0],[0,6,false,0,0,0]],)");  // a press of F
+    }
+    { std::ofstream(file, std::ios::binary | std::ios::trunc) << text; }
+    auto other = e2e::run({"--replay", file.string()});
+    EXPECT_EQ(other.status, 1) << other.out << other.err;
+    EXPECT_NE(other.out.find(": different"), std::string::npos) << other.out;
+}
+
+#ifdef FAKE_HOST
+// An external host is not run again: its messages and the outcome of each call come from the file.
+TEST_F(ReplayTest, AnExternalHostsMessagesAndAnswersComeFromTheFile) {
+    auto rec = e2e::run({"--headless", "--bot", "--seed", "9", "--frames", "600", "--record", file.string(), "--host", "pipe",
+                         "--", FAKE_HOST, "--fail", "ShowADOnStart", "no ads today", "--emit",
+                         R"({"send":"Vorn_PausePanelManager","method":"ShowTip","value":"休息一下"})"});
+    ASSERT_EQ(rec.status, 0) << rec.err;
+    std::string hash = recordedHash(rec.err);
+    ASSERT_EQ(hash.size(), 16u) << rec.err;
+    auto play = e2e::run({"--replay", file.string()});
+    EXPECT_EQ(play.status, 0) << play.out << play.err;
+    EXPECT_NE(play.out.find("state hash " + hash + ": the same"), std::string::npos) << play.out;
+}
+#endif
+
+TEST_F(ReplayTest, ABrokenReplayFileIsOneLineNamingFileAndLine) {
+    struct Case { std::string text; const char* mentions; };
+    const Case cases[] = {
+        {"", "empty file"},
+        {"not json\n", ":1: "},
+        {R"({"replay":1,"seed":"5","scene":1,"bot":true,"host":"sim","sim_video":"watch","frames":-1,"prefs":{}})" "\n"
+         R"({"f":1,"t":0.016})" "\n",
+         "no end line"},
+        {R"({"replay":1,"seed":"x","scene":1,"bot":true,"host":"sim","sim_video":"watch","frames":-1,"prefs":{}})" "\n", ":1: bad seed"},
+        {R"({"replay":1,"seed":"5","scene":1,"bot":true,"host":"sim","sim_video":"watch","frames":-1,"prefs":{}})" "\n"
+         R"({"f":1,"t":0.016,"in":[[0,9999,true,0,0,0]]})" "\n",
+         ":2: expected an integer"},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.mentions);
+        { std::ofstream(file, std::ios::binary | std::ios::trunc) << c.text; }
+        auto r = e2e::run({"--replay", file.string()});
+        EXPECT_EQ(r.status, 2);
+        EXPECT_NE(r.err.find(c.mentions), std::string::npos) << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    }
+    auto missing = e2e::run({"--replay", "/nonexistent/bug.replay"});
+    EXPECT_EQ(missing.status, 2);
+}
+
+}  // namespace

@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
-# Runs each fuzz target (build/fuzz) for FUZZ_SECONDS (default 60) on a copy of its corpus and
+# Runs each fuzz target (build/fuzz; FUZZ_TARGETS picks some) for FUZZ_SECONDS (default 60) on a copy of its corpus and
 # prints one line per target: runs, seconds, crashes. Crash inputs stay in build/fuzz/crashes/.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 seconds=${FUZZ_SECONDS:-60}
 total_crashes=0
-for t in automation host_lines level prefs; do
+for t in ${FUZZ_TARGETS:-automation host_lines level prefs button_list word_file}; do
   bin=build/fuzz/tests/fuzz/fuzz_$t
   work=build/fuzz/corpus/$t
   crashes=build/fuzz/crashes/$t

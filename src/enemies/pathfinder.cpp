@@ -35,6 +35,7 @@ void Pathfinder1::reflect(engine::TypeBuilder<Pathfinder1>& t) {
 void Pathfinder1::onTriggerStay(engine::Collider& other) {
     if (!isPlayer(other) || !Waypoint || !Waypoints) return;
     lastStay = time().time;
+    parked = true;
     Waypoint->transform().setParent(&Waypoints->transform(), true);
     startRoutine(WaypointDelay());
     Hit();
@@ -43,11 +44,13 @@ void Pathfinder1::onTriggerStay(engine::Collider& other) {
 void Pathfinder1::onTriggerExit(engine::Collider& other) {
     if (!isPlayer(other) || !Waypoint || !Player) return;
     follow(Waypoint, Player);
+    parked = false;
 }
 
 void Pathfinder1::update() {
-    if (!Waypoint || !Player || Waypoint->transform().parent() == &Player->transform()) return;
-    if (time().time - lastStay > 1.0) follow(Waypoint, Player);
+    if (!parked || !Waypoint || !Player || time().time - lastStay <= 1.0) return;
+    follow(Waypoint, Player);
+    parked = false;
 }
 
 void Pathfinder1::Hit() {

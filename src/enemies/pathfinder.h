@@ -28,13 +28,14 @@ public:
 
     void onTriggerStay(engine::Collider& other) override;
     void onTriggerExit(engine::Collider& other) override;
-    /// A target point left parked here (the fighter went down inside the range, and a volume
+    /// A target point this range parked (the fighter then went down inside it, and a volume
     /// switched off sends no leave) follows the fighter again after a second without it.
     void update() override;
 
 private:
     void Hit();
     double lastStay = 0;
+    bool parked = false;
 };
 
 class PathFinder : public engine::Component {

@@ -195,6 +195,9 @@ void HitFeedback::listen() {
 }
 
 void HitFeedback::update() {
+    // A panel that paused during a hit-stop or the slow motion and gives back the scale it
+    // found would leave the game crawling: a pace of ours outliving its routine ends here.
+    if (!paced && (time().timeScale == kFrozen || time().timeScale == finalSlowScale)) engine().setTimeScale(1);
     // Take last frame's shake off before the follow camera places itself.
     if (camera && shakeApplied.lengthSq() > 0) camera->transform().setPosition(camera->transform().position() - shakeApplied);
     shakeApplied = {};

@@ -142,8 +142,9 @@ LevelData read(const Value& root) {
         L.arena.push_back(a);
     });
     eachItem(top, "enemies", 6, [&](const Value& v, const std::string& p) {
-        Fields f(v, p, {"spawn", "yaw", "hp", "hitIndex", "hitCounter"});
+        Fields f(v, p, {"kind", "spawn", "yaw", "hp", "hitIndex", "hitCounter"});
         EnemySpec e;
+        if (v.find("kind")) e.kind = f.kind({"standard", "heavy", "jabber"});
         e.spawn = f.vec("spawn", {});
         e.yaw = f.number("yaw", 180, -360, 360);
         e.hp = f.integer("hp", 3, 1, 1000);

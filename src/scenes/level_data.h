@@ -21,6 +21,8 @@ struct ArenaPiece {
 
 /// One enemy slot (at most six, the fighter's enemy rows).
 struct EnemySpec {
+    /// "standard"; "heavy": bigger, slower, longer reach; "jabber": small and quick.
+    std::string kind = "standard";
     engine::Vec3 spawn;
     float yaw = 180;
     int hp = 3;

@@ -101,7 +101,7 @@ TEST(Play, ABrokenLevelFileNamesFileLineAndProblem) {
     bool named = false;
     for (auto& e : c.eventsOf("log")) {
         const std::string& t = e.find("text")->asString();
-        named |= t.find("level1.json:3:24: enemies[0].kind: unknown field 'kind'") != std::string::npos;
+        named |= t.find("level1.json:3:24: enemies[0].kind: unknown kind 'dragon'") != std::string::npos;
     }
     EXPECT_TRUE(named);
     EXPECT_EQ(c.closeAndWait(), 0) << "the game goes on";

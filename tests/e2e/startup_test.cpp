@@ -111,7 +111,7 @@ TEST(StartUp, TheBotGoesThroughAReminderAndThePausePanelInTheMiddleOfALevel) {
     ASSERT_TRUE(c.request(R"({"cmd":"bot","on":true})").find("ok")->asBool());
     c.request(R"({"cmd":"advance","seconds":1.0})");
     c.request(R"({"cmd":"send_message","object":"Vorn_PausePanelManager","method":"ShowTip","value":"健康游戏提醒：请合理安排游戏时间。"})");
-    c.request(R"({"cmd":"step","frames":2})");
+    // Shown at once; the bot may acknowledge it on the very next frame.
     ASSERT_TRUE(e2e::shown(c, "Vorn_PausePanelManager/TipPanel"));
     c.request(R"({"cmd":"advance","seconds":4.0})");
     EXPECT_FALSE(e2e::shown(c, "Vorn_PausePanelManager/TipPanel"));

@@ -38,6 +38,16 @@ TEST_F(HitFeedbackTest, ALandedPunchStopsTimeBrieflyAndShakesTheCamera) {
     EXPECT_NEAR(distance(cam->transform().position(), Vec3{0, 6, -8}), 0, 1e-4) << "the shake dies down";
 }
 
+TEST_F(HitFeedbackTest, APanelThatGivesBackTheHitStopsScaleDoesNotFreezeTheGame) {
+    rig->fall->onTriggerEnter(rig->fist());
+    float found = e.time().timeScale;  // a panel opens now and records what it finds
+    e.setTimeScale(0);
+    step(10);
+    e.setTimeScale(found);  // and gives it back after the hit-stop has ended
+    step();
+    EXPECT_EQ(e.time().timeScale, 1.0f);
+}
+
 TEST_F(HitFeedbackTest, APauseDuringTheHitStopStaysAndShakeCanBeSwitchedOff) {
     rig->fall->onTriggerEnter(rig->fist());
     e.setTimeScale(0);  // the player pauses at once

@@ -11,6 +11,7 @@
 #include "engine/anim/animator.h"
 
 #include "engine/physics/physics.h"
+#include "engine/render/render.h"
 #include "match/menu.h"
 #include "scenes/level_world.h"
 
@@ -544,6 +545,31 @@ TEST_F(ArenaTest, FirstArenaLoadsAndWiresEverySlotNameAndTag) {
     int hp = w.fall->Hp;
     run(e, 8.0);
     EXPECT_LT(w.fall->Hp, hp);
+}
+
+TEST_F(ArenaTest, HeavyAndJabberEnemiesWalkAtTheirOwnPaceAndLookTheirPart) {
+    LevelData L = flatLevel();
+    for (const char* kind : {"standard", "heavy", "jabber"}) {
+        auto spec = calmEnemy({static_cast<float>(L.enemies.size()) * 2 - 2, 0, 5});
+        spec.kind = kind;
+        L.enemies.push_back(spec);
+    }
+    engine::Engine e;
+    LevelWorld w = scenes::buildLevelWorld(e, L, {});
+    ASSERT_EQ(w.enemyRigs.size(), 3u);
+    auto speed = [&](int i) { return w.enemyRigs[i].agent->speed; };
+    auto fistSize = [&](int i) { return w.enemyRigs[i].rightFist->getComponent<engine::BoxCollider>()->size().y; };
+    auto chestLook = [&](int i) { return w.enemyRigs[i].body.part(T::kChest).getComponent<engine::MeshRenderer>()->size.y; };
+    EXPECT_LT(speed(1), speed(0)) << "the heavy is slower";
+    EXPECT_GT(speed(2), speed(0)) << "the jabber quicker";
+    EXPECT_GT(fistSize(1), fistSize(0)) << "the heavy reaches further";
+    EXPECT_GT(chestLook(1), chestLook(0));
+    EXPECT_LT(chestLook(2), chestLook(0));
+    // Bodies are the shared ragdoll: the same colliders, so every kind stands and falls alike.
+    EXPECT_EQ(w.enemyRigs[1].body.part(T::kChest).getComponent<engine::BoxCollider>()->size(),
+              w.enemyRigs[0].body.part(T::kChest).getComponent<engine::BoxCollider>()->size());
+    run(e, 3.0);
+    for (auto& n : w.enemyRigs) EXPECT_TRUE(upright(n.body));
 }
 
 }  // namespace

@@ -63,6 +63,7 @@ void CharacterMover::writeForward(float v) {
 
 void CharacterMover::onDisable() {
     lastVelocity = {};
+    planar = {};
     writeForward(0);
 }
 
@@ -95,6 +96,13 @@ void CharacterMover::fixedUpdate() {
         }
     }
     Vec3 want = (right * steer.x + fwd * steer.y) * maxSpeed;
+    // A body with weight gathers speed and slows down over a few steps instead of at once.
+    if (std::isfinite(acceleration) && acceleration > 0) {
+        Vec3 d = want - planar;
+        float most = acceleration * dt;
+        planar = d.length() > most ? planar + d * (most / d.length()) : want;
+        want = planar;
+    }
 
     // Lift a little first so that the floor under the capsule is not a wall; the vertical
     // pass below puts it back down (small steps are climbed this way).
@@ -167,6 +175,11 @@ void CharacterMover::fixedUpdate() {
     Vec3 newOrigin = pos - center;
     Vec3 delta = newOrigin - origin;
     lastVelocity = delta / dt;
+    // Sliding along a wall keeps only the speed actually made.
+    if (acceleration > 0) {
+        Vec3 made{lastVelocity.x, 0, lastVelocity.z};
+        if (made.lengthSq() < planar.lengthSq()) planar = made;
+    }
     t.setPosition(newOrigin);
 
     Vec3 flat{delta.x, 0, delta.z};

@@ -22,6 +22,7 @@ public:
 
     float speed = 3.0f;         ///< full walking speed, m/s
     float turnSpeed = 720.0f;   ///< degrees per second
+    float acceleration = 0;     ///< m/s² towards the steered velocity (and back to rest); 0: at once
     float radius = 0.25f;       ///< capsule radius
     float height = 1.0f;        ///< capsule height, caps included
     Vec3 center;                ///< capsule centre in the object's space (unrotated)
@@ -42,6 +43,7 @@ private:
     float fall = 0;
     bool grounded = false;
     Vec3 lastVelocity;
+    Vec3 planar;  // horizontal velocity, when it accelerates
     void writeForward(float v);
 };
 

@@ -12,13 +12,13 @@ namespace T = tuning;
 
 namespace {
 
-GameObject& fist(engine::Engine& e, const char* name, GameObject& hand) {
+GameObject& fist(engine::Engine& e, const char* name, GameObject& hand, float reach) {
     auto& go = e.createObject(name, &hand);
     go.setLayer(T::kEnemySeek);
     go.setTag("EnemyFists");
     go.transform().setLocalPosition(T::kFistOffset);
     auto& box = go.addComponent<engine::BoxCollider>();
-    box.setSize(T::kEnemyFistBox);
+    box.setSize(T::kEnemyFistBox * reach);
     box.setTrigger(true);
     box.setEnabled(false);
     return go;
@@ -43,9 +43,25 @@ void heldModel(engine::Engine& e, GameObject& grabbed, engine::Color color) {
 
 }  // namespace
 
+namespace {
+/// What sets the enemy kinds apart (hit points and punch cadence come from the level file).
+struct Kind {
+    engine::Color color;
+    float speed;  ///< times the standard walking speed
+    float bulk;   ///< drawn size
+    float reach;  ///< fist volume size
+};
+Kind kindOf(const std::string& name) {
+    if (name == "heavy") return {{0.55f, 0.16f, 0.32f, 1}, 0.72f, 1.18f, 1.5f};
+    if (name == "jabber") return {{0.95f, 0.55f, 0.15f, 1}, 1.35f, 0.92f, 1.0f};
+    return {{0.85f, 0.3f, 0.25f, 1}, 1.0f, 1.0f, 1.0f};
+}
+}  // namespace
+
 Enemy buildEnemy(engine::Engine& e, const EnemySpec& spec, int index, const EnemyLinks& links) {
     Enemy n;
-    const engine::Color color{0.85f, 0.3f, 0.25f, 1};
+    const Kind kind = kindOf(spec.kind);
+    const engine::Color color = kind.color;
     auto scope = e.buildScope();
     n.root = &e.createObject("Enemy" + std::to_string(index));
 
@@ -53,7 +69,7 @@ Enemy buildEnemy(engine::Engine& e, const EnemySpec& spec, int index, const Enem
     n.guide->transform().setPositionAndRotation(spec.spawn + Vec3{0, T::kGuideHeight, 0}, engine::Quat::euler(0, spec.yaw, 0));
     auto& agent = n.guide->addComponent<engine::NavMeshAgent>();
     n.agent = &agent;
-    agent.speed = T::kEnemySpeed;
+    agent.speed = T::kEnemySpeed * kind.speed;
     agent.stoppingDistance = T::kEnemyStop;
     agent.baseOffset = T::kGuideHeight;
     n.guide->addComponent<engine::Animator>();
@@ -64,6 +80,9 @@ Enemy buildEnemy(engine::Engine& e, const EnemySpec& spec, int index, const Enem
 
     n.freeForm = &e.createObject("Enemy", n.root);
     n.body = buildBody(e, *n.freeForm, spec.spawn, spec.yaw, T::kEnemyBody, color);
+    if (kind.bulk != 1)  // looks only: the colliders keep the shared body's sizes
+        for (auto* part : n.body.parts)
+            for (auto* look : part->getComponentsInChildren<engine::MeshRenderer>(true)) look->size = look->size * kind.bulk;
     GameObject& hips = n.hips();
     GameObject& head = n.head();
     head.addComponent<engine::ConstantForce>().force = {0, T::kHeadLift, 0};
@@ -104,8 +123,8 @@ Enemy buildEnemy(engine::Engine& e, const EnemySpec& spec, int index, const Enem
     colSphere.setRadius(0.12f);
     colSphere.setCenter({0, 0.67f + 0.447f, 0});
 
-    n.rightFist = &fist(e, "RightFist", n.body.part(T::kForearmR));
-    n.leftFist = &fist(e, "LeftFist", n.body.part(T::kForearmL));
+    n.rightFist = &fist(e, "RightFist", n.body.part(T::kForearmR), kind.reach);
+    n.leftFist = &fist(e, "LeftFist", n.body.part(T::kForearmL), kind.reach);
 
     n.hitObject = &e.createObject("EnemyFall", &hips);
     n.hitObject->setLayer(T::kEnemyHit);

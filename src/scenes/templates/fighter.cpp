@@ -45,6 +45,7 @@ Fighter buildFighter(engine::Engine& e, Vec3 feet, float yaw, engine::TemplatePt
     auto& mover = f.guide->addComponent<engine::CharacterMover>();
     mover.speed = T::kWalkSpeed;
     mover.turnSpeed = T::kTurnSpeed;
+    mover.acceleration = T::kWalkAcceleration;
     mover.radius = T::kMoverRadius;
     mover.height = T::kMoverHeight;
     mover.center = {0, T::kMoverHeight / 2 - T::kGuideHeight, 0};  // the capsule stands on the feet

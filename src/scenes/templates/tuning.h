@@ -53,6 +53,7 @@ inline constexpr float kHeadLift = 110.0f;
 
 inline constexpr float kForcePower = 12.0f;   ///< punch and grab impulse on a hand (1.2 kg)
 inline constexpr float kWalkSpeed = 3.0f;     ///< the guide's full speed
+inline constexpr float kWalkAcceleration = 12.0f;  ///< full speed in a quarter second: the body sways into a start
 inline constexpr float kTurnSpeed = 540.0f;
 inline constexpr float kMoverRadius = 0.25f;
 inline constexpr float kMoverHeight = 1.0f;

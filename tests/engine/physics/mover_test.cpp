@@ -169,3 +169,29 @@ TEST_F(MoverTest, DisabledMoverStandsStillWithForwardZero) {
 }
 
 }  // namespace
+
+namespace {
+TEST_F(MoverTest, WithAccelerationItGathersSpeedAndSlowsToAStop) {
+    floor();
+    box("Wall", {0, 1, 6.25f}, {20, 2, 0.5f}, 0);
+    makeGuide();
+    mover->acceleration = 12;  // full 3 m/s in a quarter second
+    steer({0, 1});
+    seconds(0.1f);
+    float early = pos().z;
+    EXPECT_NEAR(early, 0.5f * 12 * 0.1f * 0.1f, 0.02f) << "starts slowly";
+    seconds(1);
+    EXPECT_NEAR(mover->velocity().z, 3, 0.05f) << "then walks at full speed";
+    steer({0, 0});
+    float z = pos().z;
+    seconds(0.5f);
+    EXPECT_NEAR(pos().z - z, 0.5f * 3 * 0.25f, 0.05f) << "and slides a little into a stop";
+    EXPECT_NEAR(mover->velocity().z, 0, 1e-4);
+    // Pressing into a wall builds up no speed to burst out with when steered along it.
+    steer({0, 1});
+    seconds(3);
+    steer({1, 0});
+    seconds(0.1f);
+    EXPECT_LT(std::abs(mover->velocity().z), 0.05f);
+}
+}  // namespace

@@ -52,7 +52,9 @@ TEST_F(ShippedScenes, EveryBuildIndexBuildsAndRunsWithoutAnErrorLine) {
     for (int index = scenes::kStartup; index < scenes::kFirstLevel + scenes::kLevelCount; ++index) {
         SCOPED_TRACE("build index " + std::to_string(index));
         load(index);
-        if (index != scenes::kStartup) EXPECT_EQ(e->scenes().active().buildIndex, index);  // start-up hands over by itself
+        if (index != scenes::kStartup) {  // start-up hands over by itself
+            EXPECT_EQ(e->scenes().active().buildIndex, index);
+        }
         for (auto& line : errors) ADD_FAILURE() << line;
         errors.clear();
     }

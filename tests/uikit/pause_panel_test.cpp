@@ -150,7 +150,9 @@ TEST_F(PausePanelTest, ATipWithADelayCountsItsButtonDownInRealSecondsAlsoWhilePa
     std::vector<std::string> seen;
     for (int i = 0; i < 4; ++i) {
         seen.push_back(label.text);
-        if (i < 3) EXPECT_FALSE(rig.tap(paths::kReminderOkButton).delivered) << "locked at " << label.text;
+        if (i < 3) {
+            EXPECT_FALSE(rig.tap(paths::kReminderOkButton).delivered) << "locked at " << label.text;
+        }
         rig.run(1.0);
     }
     EXPECT_EQ(seen, (std::vector<std::string>{"好的(3)", "好的(2)", "好的(1)", "好的"}));

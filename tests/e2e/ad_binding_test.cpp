@@ -11,11 +11,6 @@ using engine::Value;
 
 namespace {
 
-std::vector<std::string> hostMethods(const AutomationClient& c) {
-    std::vector<std::string> out;
-    for (auto& e : c.eventsOf("host_call")) out.push_back(e.find("method")->asString());
-    return out;
-}
 
 int count(const std::vector<std::string>& v, const std::string& m) { return static_cast<int>(std::count(v.begin(), v.end(), m)); }
 
@@ -25,7 +20,7 @@ std::vector<std::string> tap(AutomationClient& c, const std::string& path) {
     Value r = c.request(Value::Object{{"cmd", "tap"}, {"object", path}});
     EXPECT_TRUE(r.find("ok")->asBool()) << path << ": " << r.dump();
     c.request(R"({"cmd":"step","frames":1})");
-    return hostMethods(c);
+    return c.hostMethods();
 }
 
 TEST(AdBinding, UnlistedControlsAskOnceAlsoAfterSceneChanges) {

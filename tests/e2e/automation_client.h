@@ -105,6 +105,12 @@ public:
         exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
         return exitStatus;
     }
+    /// Methods of the host calls seen so far, in order.
+    std::vector<std::string> hostMethods() const {
+        std::vector<std::string> out;
+        for (auto& e : eventsOf("host_call")) out.push_back(e.find("method")->asString());
+        return out;
+    }
     /// Events of one kind seen so far.
     std::vector<engine::Value> eventsOf(const std::string& kind) const {
         std::vector<engine::Value> out;

@@ -10,11 +10,6 @@ using engine::Value;
 
 namespace {
 
-std::vector<std::string> hostMethods(const AutomationClient& c) {
-    std::vector<std::string> out;
-    for (auto& e : c.eventsOf("host_call")) out.push_back(e.find("method")->asString());
-    return out;
-}
 
 TEST(StartUp, AColdStartWaitsForConsentThenLoadsTheTitleThroughTheHomeCanvas) {
     AutomationClient c;
@@ -27,10 +22,10 @@ TEST(StartUp, AColdStartWaitsForConsentThenLoadsTheTitleThroughTheHomeCanvas) {
     c.request(R"({"cmd":"advance","seconds":600,"dt":0.25})");
     EXPECT_TRUE(e2e::shown(c, "First/Background/Card"));
     EXPECT_EQ(e2e::currentScene(c), 0);
-    EXPECT_TRUE(hostMethods(c).empty()) << "no placement is asked before consent";
+    EXPECT_TRUE(c.hostMethods().empty()) << "no placement is asked before consent";
     // The privacy link goes through the host's policy entry.
     c.request(R"({"cmd":"tap","object":"First/Background/Card/PrivacyBtn"})");
-    EXPECT_EQ(hostMethods(c), (std::vector<std::string>{"Policy"}));
+    EXPECT_EQ(c.hostMethods(), (std::vector<std::string>{"Policy"}));
     c.request(R"({"cmd":"tap","object":"First/Background/Card/Toggle"})");
     c.request(R"({"cmd":"step","frames":1})");
     EXPECT_TRUE(e2e::readField(c, "First/Background/Card/PlayBtn", "Button", "interactable").asBool()) << "ticking enables play";
@@ -53,7 +48,7 @@ TEST(StartUp, AColdStartWaitsForConsentThenLoadsTheTitleThroughTheHomeCanvas) {
     ASSERT_TRUE(e2e::shown(c, "Vorn_Canvas/Vorn_PausePanel"));
     EXPECT_EQ(e2e::readField(c, "Vorn_Canvas/Vorn_PausePanel/Card/InfoText", "Text", "text").asString(), "进入游戏");
     // The unlisted start button gets the binder's default; the title's service entries ask for their answers.
-    EXPECT_EQ(hostMethods(c), (std::vector<std::string>{"Policy", "ShowADOnAnyWhere", "SetEmail", "SetMoreGame", "SetPolicy",
+    EXPECT_EQ(c.hostMethods(), (std::vector<std::string>{"Policy", "ShowADOnAnyWhere", "SetEmail", "SetMoreGame", "SetPolicy",
                                                         "ShowOPPO", "ShowVIVO"}));
     EXPECT_EQ(c.request(R"({"cmd":"scene"})").find("time_scale")->asNumber(), 0.0) << "the title waits under the pause panel";
     c.request(R"({"cmd":"advance","seconds":2.1})");
@@ -88,7 +83,7 @@ TEST(StartUp, TheHostsShowTipMessageShowsTheTipAndItsOkOpensThePausePanel) {
     c.request(R"({"cmd":"tap","object":"Vorn_PausePanelManager/TipPanel/Button"})");
     c.request(R"({"cmd":"step","frames":1})");
     EXPECT_TRUE(e2e::shown(c, "Vorn_PausePanelManager/Vorn_PausePanel"));
-    auto calls = hostMethods(c);
+    auto calls = c.hostMethods();
     ASSERT_GE(calls.size(), 2u);
     EXPECT_EQ(calls[calls.size() - 2], "ShowOPPO");
     EXPECT_EQ(calls.back(), "ShowVIVO");

@@ -7,6 +7,7 @@
 #include <map>
 #include <set>
 
+#include "support/shot_dir.h"
 #include "engine/platform/platform.h"
 #include "scenes/paths.h"
 #include "uikit/uikit_rig.h"
@@ -43,19 +44,6 @@ float diff(std::uint32_t a, std::uint32_t b) {
 
 class Screens : public ::testing::Test {
 protected:
-    void SetUp() override {
-        dir = std::filesystem::temp_directory_path() / ("ragbrawl_screens_" + std::to_string(::getpid()));
-        std::filesystem::create_directories(dir);
-    }
-    void TearDown() override {
-        if (const char* keep = std::getenv("RAGBRAWL_KEEP_SHOTS"); keep && *keep) {
-            std::error_code ec;
-            for (auto& f : std::filesystem::directory_iterator(dir, ec))
-                std::filesystem::copy_file(f.path(), std::filesystem::path(keep) / f.path().filename(),
-                                           std::filesystem::copy_options::overwrite_existing, ec);
-        }
-        std::filesystem::remove_all(dir);
-    }
     /// Shoots the screen and checks it is drawn and that the label at `textPath` left ink.
     void shoot(uikit_rig::Rig& rig, const std::string& name, const std::string& textPath) {
         SCOPED_TRACE(name);
@@ -83,7 +71,8 @@ protected:
             if (diff(c, bg) > 0.6f) ink += n;
         EXPECT_GT(ink, 300) << rig.text(textPath) << " is drawn";
     }
-    std::filesystem::path dir;
+    testing_support::ShotDir shots{"screens"};
+    const std::filesystem::path& dir = shots.path;
 };
 
 TEST_F(Screens, EachStartUpAndFrameworkScreenIsDrawnWithItsChineseText) {

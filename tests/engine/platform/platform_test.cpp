@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "support/shot_dir.h"
 #include "engine/render/render.h"
 #include "engine/ui/ui.h"
 
@@ -144,20 +145,6 @@ float diff(Color a, Color b) { return std::abs(a.r - b.r) + std::abs(a.g - b.g) 
 
 class Screenshot : public ::testing::Test {
 protected:
-    void SetUp() override {
-        dir = std::filesystem::temp_directory_path() / ("ragbrawl_shot_" + std::to_string(::getpid()));
-        std::filesystem::create_directories(dir);
-    }
-    void TearDown() override {
-        if (const char* keep = std::getenv("RAGBRAWL_KEEP_SHOTS"); keep && *keep) {
-            std::error_code ec;
-            for (auto& f : std::filesystem::directory_iterator(dir, ec))
-                std::filesystem::copy_file(f.path(), std::filesystem::path(keep) / f.path().filename(),
-                                           std::filesystem::copy_options::overwrite_existing, ec);
-        }
-        std::filesystem::remove_all(dir);
-    }
-
     /// The small scene: a lit floor, box, sphere and capsule, three buttons and a text panel.
     void build() {
         auto& camGo = e.createObject("Main Camera");
@@ -215,7 +202,8 @@ protected:
     }
 
     Engine e;
-    std::filesystem::path dir;
+    testing_support::ShotDir shots{"shot"};
+    const std::filesystem::path& dir = shots.path;
     std::vector<RectTransform*> buttons;
     RectTransform* panelRect = nullptr;
     Text* textObj = nullptr;

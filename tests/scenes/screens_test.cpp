@@ -12,29 +12,14 @@
 #include "scenes/paths.h"
 #include "uikit/uikit_rig.h"
 
-#include <stb/stb_image.h>
+#include "support/png_image.h"
 
 using namespace engine;
 namespace paths = scenes::paths;
 
 namespace {
 
-struct Png {
-    int w = 0, h = 0;
-    std::vector<unsigned char> px;
-    bool load(const std::string& path) {
-        int n = 0;
-        unsigned char* d = stbi_load(path.c_str(), &w, &h, &n, 4);
-        if (!d) return false;
-        px.assign(d, d + static_cast<std::size_t>(w) * h * 4);
-        stbi_image_free(d);
-        return true;
-    }
-    std::uint32_t at(int x, int y) const {
-        const unsigned char* p = &px[(static_cast<std::size_t>(y) * w + x) * 4];
-        return p[0] << 16 | p[1] << 8 | p[2];
-    }
-};
+using testing_support::Png;
 
 float diff(std::uint32_t a, std::uint32_t b) {
     float d = 0;
@@ -55,13 +40,13 @@ protected:
         ASSERT_TRUE(png.load(path));
         std::set<std::uint32_t> colours;
         for (int y = 0; y < png.h; y += 7)
-            for (int x = 0; x < png.w; x += 7) colours.insert(png.at(x, y));
+            for (int x = 0; x < png.w; x += 7) colours.insert(png.rgb(x, y));
         EXPECT_GT(colours.size(), 20u) << "drawn at all";
         // The label: the commonest colour of its box is the background, the rest is ink.
         Rect r = rig.get<RectTransform>(textPath).screenRect();
         std::map<std::uint32_t, int> count;
         for (int y = int(r.y); y < int(r.y + r.h); ++y)
-            for (int x = int(r.x); x < int(r.x + r.w); ++x) ++count[png.at(x, y)];
+            for (int x = int(r.x); x < int(r.x + r.w); ++x) ++count[png.rgb(x, y)];
         std::uint32_t bg = 0;
         int most = 0;
         for (auto [c, n] : count)

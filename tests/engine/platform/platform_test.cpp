@@ -14,10 +14,7 @@
 #include "engine/ui/ui.h"
 
 #define STB_IMAGE_IMPLEMENTATION
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
-#include <stb/stb_image.h>
-#pragma GCC diagnostic pop
+#include "support/png_image.h"
 
 using namespace engine;
 
@@ -124,22 +121,7 @@ TEST_F(Loop, ClosingTheWindowEndsTheLoop) {
 
 // ---- screenshots ----
 
-struct Png {
-    int w = 0, h = 0;
-    std::vector<unsigned char> px;
-    bool load(const std::string& path) {
-        int n = 0;
-        unsigned char* d = stbi_load(path.c_str(), &w, &h, &n, 4);
-        if (!d) return false;
-        px.assign(d, d + static_cast<std::size_t>(w) * h * 4);
-        stbi_image_free(d);
-        return true;
-    }
-    Color at(int x, int y) const {
-        const unsigned char* p = &px[(static_cast<std::size_t>(y) * w + x) * 4];
-        return {p[0] / 255.0f, p[1] / 255.0f, p[2] / 255.0f, 1};
-    }
-};
+using testing_support::Png;
 
 float diff(Color a, Color b) { return std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b); }
 

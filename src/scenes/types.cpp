@@ -26,6 +26,7 @@ void registerTypes() {
     breakables::registerTypes();
     engine::registerType<HitFeedback>();
     engine::registerType<PosePin>();
+    engine::registerType<ArmRest>();
     engine::registerType<EnemyGait>();
     engine::registerType<HeldCarrier>();
     engine::registerType<TitleShow>();

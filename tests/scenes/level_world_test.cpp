@@ -573,3 +573,32 @@ TEST_F(ArenaTest, HeavyAndJabberEnemiesWalkAtTheirOwnPaceAndLookTheirPart) {
 }
 
 }  // namespace
+
+TEST_F(ArenaTest, APunchIsAJabAtChestHeightTowardTheFacingAndTheArmHangsAgainAfter) {
+    engine::Engine e;
+    Problems problems(e);
+    LevelWorld w = scenes::buildLevelWorld(e, flatLevel(), {});
+    run(e, 0.5);
+    auto local = [&](int part) { return w.guide->transform().inverseTransformPoint(pos(w.fighter.body.part(part))); };
+    const Vec3 hangL = local(T::kForearmL), hangR = local(T::kForearmR);
+    for (int k = 0; k < 4; ++k) {  // alternating fists, one every 0.6 s
+        SCOPED_TRACE("punch " + std::to_string(k));
+        bool right = k % 2 == 0;
+        int hand = right ? T::kForearmR : T::kForearmL, other = right ? T::kForearmL : T::kForearmR;
+        w.controller->Hit();
+        Vec3 peak{0, 0, -1};
+        float otherWide = 0;
+        for (int f = 0; f < 30; ++f) {
+            e.frame(kDt);
+            Vec3 a = local(hand);
+            if (a.z > peak.z) peak = a;
+            otherWide = std::max(otherWide, std::abs(local(other).x));
+        }
+        EXPECT_GT(peak.z, 0.5f) << "the fist goes out ahead";
+        EXPECT_LT(std::abs(peak.x), 0.2f) << "toward the middle, not out to the side";
+        EXPECT_LT(peak.y, 0.88f) << "at chest height (the chest's centre is 0.77 over the guide), not swung overhead";
+        EXPECT_LT(otherWide, 0.33f) << "the other arm stays by the side";
+        Vec3 back = local(hand), hang = right ? hangR : hangL;
+        EXPECT_LT((back - hang).length(), 0.2f) << "0.6 s later the arm hangs again";
+    }
+}

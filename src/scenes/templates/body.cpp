@@ -152,6 +152,52 @@ void PosePin::lateUpdate() {
         }
 }
 
+// ---- ArmRest ----
+
+void ArmRest::reflect(engine::TypeBuilder<ArmRest>& t) {
+    t.field("chest", &ArmRest::chest);
+    t.field("damping", &ArmRest::damping);
+    t.field("stiffness", &ArmRest::stiffness);
+    t.field("punchTime", &ArmRest::punchTime);
+}
+
+void ArmRest::start() {
+    if (!chest) return;
+    for (std::size_t i = 0; i < arms.size(); ++i)
+        if (arms[i]) rest[i] = chest->transform().inverseTransformPoint(arms[i]->transform().position());
+}
+
+void ArmRest::fixedUpdate() {
+    auto* pin = gameObject().getComponent<fighter::PlayerFixCoords>();
+    GameObject* c = chest.get();
+    if (!pin || !pin->enabled() || !c) return;
+    auto* chestBody = c->getComponent<engine::Rigidbody>();
+    if (!chestBody) return;
+    const float dt = time().fixedDeltaTime;
+    for (std::size_t side = 0; side < fists.size(); ++side) {
+        auto* box = fists[side] ? fists[side]->getComponent<engine::BoxCollider>() : nullptr;
+        punching[side] = box && box->enabled() ? punching[side] + dt : 0;
+    }
+    // Reaching for a grab, or holding up what was grabbed (the hands lifted by their force).
+    bool reaching = false;
+    for (auto& r : reaches) reaching = reaching || (r && r->activeSelf());
+    for (std::size_t i = 1; i < arms.size(); i += 2)
+        if (auto* lift = arms[i] ? arms[i]->getComponent<engine::ConstantForce>() : nullptr; lift && lift->force.lengthSq() > 0)
+            reaching = true;
+    const Vec3 chestAt = c->transform().position(), chestV = chestBody->velocity(), chestW = chestBody->angularVelocity();
+    for (std::size_t i = 0; i < arms.size(); ++i) {
+        GameObject* part = arms[i].get();
+        auto* rb = part ? part->getComponent<engine::Rigidbody>() : nullptr;
+        if (!rb) continue;
+        Vec3 at = part->transform().position();
+        Vec3 carried = chestV + cross(chestW, at - chestAt);
+        Vec3 dv = (carried - rb->velocity()) * std::min(1.0f, damping * dt);
+        float out = punching[i / 2];
+        if (!reaching && (out <= 0 || out > punchTime)) dv = dv + (c->transform().transformPoint(rest[i]) - at) * (stiffness * dt);
+        rb->addForce(dv, engine::ForceMode::VelocityChange);
+    }
+}
+
 // ---- EnemyGait ----
 
 void EnemyGait::reflect(engine::TypeBuilder<EnemyGait>& t) {

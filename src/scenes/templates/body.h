@@ -56,6 +56,35 @@ public:
     void lateUpdate() override;
 };
 
+/// On the hips: while the body stands, its arms are muscled rather than hanging free. Each
+/// arm part's motion relative to the chest is damped, so a punch goes out and stops instead
+/// of swinging on round the shoulder, and once a fist has had its moment (`punchTime` after
+/// its volume switched on) the arm is pulled back to hang by the side: no splaying, no flail.
+/// A fallen body (its pin off) goes limp as before.
+class ArmRest : public engine::Component {
+public:
+    static constexpr std::string_view typeName = "ArmRest";
+    static void reflect(engine::TypeBuilder<ArmRest>& t);
+
+    engine::Ref<engine::GameObject> chest;
+    /// Upper arm and forearm of the left, then the right arm.
+    std::array<engine::Ref<engine::GameObject>, 4> arms;
+    /// The fist volumes of the left and right arm (a BoxCollider switched on for a punch).
+    std::array<engine::Ref<engine::GameObject>, 2> fists;
+    /// Volumes whose being active means the hands reach out on purpose (grab, throw): no pull.
+    std::vector<engine::Ref<engine::GameObject>> reaches;
+    float damping = 6.0f;     ///< per second, on the arm's speed relative to the chest
+    float stiffness = 60.0f;  ///< per second squared, pulling a resting arm to the side
+    float punchTime = 0.22f;  ///< seconds a fist flies free before it is pulled back
+
+    void start() override;
+    void fixedUpdate() override;
+
+private:
+    std::array<engine::Vec3, 4> rest{};  // each part's place in the chest's frame, standing
+    std::array<float, 2> punching{};     // seconds each fist's volume has been on
+};
+
 /// On an enemy's guide: the walk cycle. While the guide walks and the enemy stands, a stride
 /// every 0.6 s: the right leg forward at once, then the controller's leg swings.
 class EnemyGait : public engine::Component {

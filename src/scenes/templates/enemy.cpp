@@ -125,6 +125,10 @@ Enemy buildEnemy(engine::Engine& e, const EnemySpec& spec, int index, const Enem
 
     n.rightFist = &fist(e, "RightFist", n.body.part(T::kForearmR), kind.reach);
     n.leftFist = &fist(e, "LeftFist", n.body.part(T::kForearmL), kind.reach);
+    auto& arms = hips.addComponent<ArmRest>();
+    arms.chest = &n.body.part(T::kChest);
+    arms.arms = {&n.body.part(T::kUpperArmL), &n.body.part(T::kForearmL), &n.body.part(T::kUpperArmR), &n.body.part(T::kForearmR)};
+    arms.fists = {n.leftFist, n.rightFist};
 
     n.hitObject = &e.createObject("EnemyFall", &hips);
     n.hitObject->setLayer(T::kEnemyHit);

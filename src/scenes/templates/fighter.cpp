@@ -85,6 +85,9 @@ Fighter buildFighter(engine::Engine& e, Vec3 feet, float yaw, engine::TemplatePt
     pose.guide = f.guide;
     pose.headFrame = &headFrame;
     pose.head = &head;
+    auto& arms = hips.addComponent<ArmRest>();
+    arms.chest = &f.body.part(T::kChest);
+    arms.arms = {&f.body.part(T::kUpperArmL), &leftHand, &f.body.part(T::kUpperArmR), &rightHand};
 
     // Volumes on the hips, their origin at the feet.
     const Vec3 feetFromHips{0, -T::kBody[T::kHips].centre.y, 0};
@@ -113,10 +116,12 @@ Fighter buildFighter(engine::Engine& e, Vec3 feet, float yaw, engine::TemplatePt
     f.leftFist = &volume(e, "LeftFist", leftHand, T::kFistBox, T::kFistOffset, "PlayerFists", true);
     f.rightFist->getComponent<engine::BoxCollider>()->setEnabled(false);
     f.leftFist->getComponent<engine::BoxCollider>()->setEnabled(false);
+    arms.fists = {f.leftFist, f.rightFist};
     f.rightGrab = &volume(e, "RightGrab", rightHand, T::kGrabBox, T::kFistOffset, "Grabs", false);
     f.leftGrab = &volume(e, "LeftGrab", leftHand, T::kGrabBox, T::kFistOffset, "Grabs", false);
     f.rightThrow = &volume(e, "RightThrow", rightHand, T::kGrabBox, T::kFistOffset, "Untagged", false);
     f.leftThrow = &volume(e, "LeftThrow", leftHand, T::kGrabBox, T::kFistOffset, "Untagged", false);
+    arms.reaches = {f.leftGrab, f.rightGrab, f.leftThrow, f.rightThrow};
 
     auto& pc = f.root->addComponent<fighter::PlayerController>();
     f.controller = &pc;

@@ -11,6 +11,7 @@
 #include "fighter/player_controller.h"
 #include "fighter/player_fall.h"
 #include "match/menu.h"
+#include "scenes/templates/enemy.h"
 
 namespace scenes {
 
@@ -154,9 +155,13 @@ void HitFeedback::listen() {
             // Far below the floors the health runs out by the fall, not by a blow.
             bool fell = fighterHealth->transform().position().y < -3;
             if (lastHp >= 0 && pf->Hp < lastHp && !fell) {
+                // A heavy's blow, landed this very step, shakes twice as hard.
+                bool heavy = false;
+                for (auto* blow : engine().findObjectsOfType<HeavyBlow>())
+                    heavy = heavy || (blow->landedAt >= 0 && time().time - blow->landedAt < 0.1);
                 play(hurtSound);
-                shake(shakeAmplitude * 1.5f);
-                hurtLevel = 1;
+                shake(shakeAmplitude * (heavy ? 3.0f : 1.5f));
+                hurtLevel = heavy ? 1.6f : 1.0f;
             }
             lastHp = pf->Hp;
         }

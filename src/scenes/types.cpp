@@ -11,6 +11,7 @@
 #include "scenes/hud_status.h"
 #include "scenes/scenes.h"
 #include "scenes/templates/body.h"
+#include "scenes/templates/enemy.h"
 #include "scenes/title_scene.h"
 #include "uikit/uikit.h"
 
@@ -27,6 +28,8 @@ void registerTypes() {
     engine::registerType<HitFeedback>();
     engine::registerType<PosePin>();
     engine::registerType<ArmRest>();
+    engine::registerType<HeavyBlow>();
+    engine::registerType<BlowTaker>();
     engine::registerType<EnemyGait>();
     engine::registerType<HeldCarrier>();
     engine::registerType<TitleShow>();

@@ -228,6 +228,30 @@ TEST_F(ArenaTest, EnemyJabFellsTheFighterWhoStandsUpOnTheFloorTwoSecondsLater) {
     EXPECT_TRUE(upright(w.fighter.body));
 }
 
+TEST_F(ArenaTest, AHeavysJabThrowsTheFighterBackFartherThanAStandardOneAndStillCostsOneHp) {
+    // The fighter faces +Z with the enemy ahead; the jab comes from the front, pushing to -Z.
+    auto knockBack = [&](const char* kind) {
+        engine::Engine e;
+        Problems problems(e);
+        auto L = flatLevel();
+        auto n = calmEnemy({0, 0, 0.85f});
+        n.kind = kind;
+        n.hitCounter = 0.3f;
+        n.hitIndex = 30;
+        L.enemies.push_back(n);
+        LevelWorld w = scenes::buildLevelWorld(e, L, {});
+        const Vec3 start = pos(w.fighter.hips());
+        int frames = 0;
+        while (w.fall->Hp == 5 && frames < 100) e.frame(kDt), ++frames;
+        EXPECT_EQ(w.fall->Hp, 4) << kind << ": one jab, one HP";
+        run(e, 1.0);
+        return start.z - pos(w.fighter.hips()).z;
+    };
+    float standard = knockBack("standard"), heavy = knockBack("heavy");
+    EXPECT_GT(heavy, standard + 0.4f) << "standard " << standard << " m, heavy " << heavy << " m";
+    EXPECT_LT(heavy, 4.0f) << "a shove, not a launch";
+}
+
 // ---- bodies that never lock ----
 
 /// Lets an enemy go limp as a knockdown does, without the knock.

@@ -50,11 +50,13 @@ struct Kind {
     float speed;  ///< times the standard walking speed
     float bulk;   ///< drawn size
     float reach;  ///< fist volume size
+    float range;  ///< attack range, times the standard
+    bool heavyBlow;
 };
 Kind kindOf(const std::string& name) {
-    if (name == "heavy") return {{0.55f, 0.16f, 0.32f, 1}, 0.72f, 1.18f, 1.5f};
-    if (name == "jabber") return {{0.95f, 0.55f, 0.15f, 1}, 1.35f, 0.92f, 1.0f};
-    return {{0.85f, 0.3f, 0.25f, 1}, 1.0f, 1.0f, 1.0f};
+    if (name == "heavy") return {{0.55f, 0.16f, 0.32f, 1}, 0.72f, 1.18f, 1.5f, 1.25f, true};
+    if (name == "jabber") return {{0.95f, 0.55f, 0.15f, 1}, 1.35f, 0.92f, 1.0f, 1.0f, false};
+    return {{0.85f, 0.3f, 0.25f, 1}, 1.0f, 1.0f, 1.0f, 1.0f, false};
 }
 }  // namespace
 
@@ -125,6 +127,8 @@ Enemy buildEnemy(engine::Engine& e, const EnemySpec& spec, int index, const Enem
 
     n.rightFist = &fist(e, "RightFist", n.body.part(T::kForearmR), kind.reach);
     n.leftFist = &fist(e, "LeftFist", n.body.part(T::kForearmL), kind.reach);
+    if (kind.heavyBlow)
+        for (GameObject* f : {n.rightFist, n.leftFist}) f->addComponent<HeavyBlow>().facing = n.guide;
     auto& arms = hips.addComponent<ArmRest>();
     arms.chest = &n.body.part(T::kChest);
     arms.arms = {&n.body.part(T::kUpperArmL), &n.body.part(T::kForearmL), &n.body.part(T::kUpperArmR), &n.body.part(T::kForearmR)};
@@ -157,7 +161,7 @@ Enemy buildEnemy(engine::Engine& e, const EnemySpec& spec, int index, const Enem
     n.attackRange->setLayer(T::kEnemySeek);
     auto& range = n.attackRange->addComponent<engine::SphereCollider>();
     range.setTrigger(true);
-    range.setRadius(T::kAttackRange);
+    range.setRadius(T::kAttackRange * kind.range);
     auto& pursuit = n.attackRange->addComponent<enemies::Pathfinder1>();
     n.pursuit = &pursuit;
     pursuit.Waypoint = n.waypoint;
@@ -190,6 +194,33 @@ Enemy buildEnemy(engine::Engine& e, const EnemySpec& spec, int index, const Enem
     fall.fist1 = n.rightFist;
     fall.fist2 = n.leftFist;
     return n;
+}
+
+// ---- HeavyBlow, BlowTaker ----
+
+void HeavyBlow::reflect(engine::TypeBuilder<HeavyBlow>& t) {
+    t.field("facing", &HeavyBlow::facing);
+    t.field("push", &HeavyBlow::push);
+    t.field("lift", &HeavyBlow::lift);
+}
+
+void BlowTaker::reflect(engine::TypeBuilder<BlowTaker>& t) { t.field("hips", &BlowTaker::hips); }
+
+void BlowTaker::onTriggerEnter(engine::Collider& other) {
+    if (!other.gameObject().compareTag("EnemyFists")) return;
+    auto* blow = other.gameObject().getComponent<HeavyBlow>();
+    if (!blow || !blow->facing) return;
+    Vec3 along = blow->facing->transform().forward();
+    along.y = 0;
+    if (along.lengthSq() < 1e-6f) return;
+    pending = pending + along.normalized() * blow->push + Vec3{0, blow->lift, 0};
+    blow->landedAt = time().time;
+}
+
+void BlowTaker::fixedUpdate() {
+    if (pending.lengthSq() == 0) return;
+    if (auto* rb = hips.get()) rb->addForce(pending, engine::ForceMode::Impulse);
+    pending = {};
 }
 
 }  // namespace scenes

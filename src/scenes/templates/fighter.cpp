@@ -2,6 +2,7 @@
 
 #include "engine/anim/animator.h"
 #include "engine/physics/mover.h"
+#include "scenes/templates/enemy.h"
 
 namespace scenes {
 
@@ -143,6 +144,7 @@ Fighter buildFighter(engine::Engine& e, Vec3 feet, float yaw, engine::TemplatePt
 
     auto& fall = f.hitObject->addComponent<fighter::PlayerFall>();
     f.fall = &fall;
+    f.hitObject->addComponent<BlowTaker>().hips = hips.getComponent<engine::Rigidbody>();
     fall.hips = &hips;
     fall.Head = &head;
     fall.fixCoords = f.guide;

@@ -263,6 +263,27 @@ void goLimp(scenes::Enemy& n) {
     n.hips().getComponent<engine::Rigidbody>()->setConstraints(engine::FreezeNone);
 }
 
+TEST_F(ArenaTest, AnEnemyStoppedBesideTheFighterTurnsToFaceItButNotOnceItIsDown) {
+    for (bool down : {false, true}) {
+        SCOPED_TRACE(down ? "knocked down" : "standing");
+        engine::Engine e;
+        auto L = flatLevel();
+        L.enemies.push_back(calmEnemy({1.0f, 0, 0}, 0));  // at the fighter's side, looking past it
+        LevelWorld w = scenes::buildLevelWorld(e, L, {});
+        auto& n = w.enemyRigs[0];
+        n.agent->setEnabled(false);
+        if (down) goLimp(n);
+        run(e, 0.8);
+        Vec3 f = n.guide->transform().forward(), to = pos(*w.guide) - pos(*n.guide);
+        float angle = std::acos(std::clamp((f.x * to.x + f.z * to.z) / std::hypot(f.x, f.z) / std::hypot(to.x, to.z), -1.0f, 1.0f)) *
+                      engine::kRad2Deg;
+        if (down)
+            EXPECT_GT(angle, 45.0f);
+        else
+            EXPECT_LT(angle, 10.0f);
+    }
+}
+
 TEST_F(ArenaTest, TwoPartsOfOneBodyOverlappingAtTwentyMetresPerSecondSeparateWithinASecond) {
     struct Case {
         int a, b;

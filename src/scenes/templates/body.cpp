@@ -159,6 +159,7 @@ void ArmRest::reflect(engine::TypeBuilder<ArmRest>& t) {
     t.field("damping", &ArmRest::damping);
     t.field("stiffness", &ArmRest::stiffness);
     t.field("punchTime", &ArmRest::punchTime);
+    t.field("dampPunch", &ArmRest::dampPunch);
 }
 
 void ArmRest::start() {
@@ -191,9 +192,13 @@ void ArmRest::fixedUpdate() {
         if (!rb) continue;
         Vec3 at = part->transform().position();
         Vec3 carried = chestV + cross(chestW, at - chestAt);
-        Vec3 dv = (carried - rb->velocity()) * std::min(1.0f, damping * dt);
         float out = punching[i / 2];
-        if (!reaching && (out <= 0 || out > punchTime)) dv = dv + (c->transform().transformPoint(rest[i]) - at) * (stiffness * dt);
+        bool flying = out > 0 && out <= punchTime;
+        if (flying && !dampPunch) continue;
+        Vec3 dv = (carried - rb->velocity()) * std::min(1.0f, damping * dt);
+        if (!reaching && !flying) dv = dv + (c->transform().transformPoint(rest[i]) - at) * (stiffness * dt);
+        // A muscle, not a teleport: a body just snapped back onto its guide is eased in.
+        if (float n = dv.length(); n > maxChange) dv = dv * (maxChange / n);
         rb->addForce(dv, engine::ForceMode::VelocityChange);
     }
 }
@@ -203,13 +208,20 @@ void ArmRest::fixedUpdate() {
 void EnemyGait::reflect(engine::TypeBuilder<EnemyGait>& t) {
     t.field("controller", &EnemyGait::controller);
     t.field("walkCounter", &EnemyGait::walkCounter);
+    t.field("face", &EnemyGait::face);
+    t.field("faceRange", &EnemyGait::faceRange);
+    t.field("turnSpeed", &EnemyGait::turnSpeed);
 }
 
 void EnemyGait::update() {
     auto* c = controller.get();
     if (!c || !c->isActiveAndEnabled()) return;
     auto* anim = gameObject().getComponent<engine::Animator>();
-    if (!anim || anim->forward() <= 0.1f) return;
+    if (!anim) return;
+    if (anim->forward() <= 0.1f) {
+        turnToFace();
+        return;
+    }
     if (walkCounter > 0) {
         walkCounter -= time().deltaTime;
         return;
@@ -219,6 +231,21 @@ void EnemyGait::update() {
         if (auto* rb = leg->getComponent<engine::Rigidbody>())
             rb->addForce(c->transform().forward() * 8.0f, engine::ForceMode::Impulse);
     c->Stride();
+}
+
+void EnemyGait::turnToFace() {
+    GameObject* target = face.get();
+    auto* pin = controller->Hips ? controller->Hips->getComponent<fighter::PlayerFixCoords>() : nullptr;
+    if (!target || !pin || !pin->enabled()) return;  // a fallen enemy lies where it fell
+    engine::Transform& t = transform();
+    Vec3 to = target->transform().position() - t.position();
+    to.y = 0;
+    if (to.lengthSq() > faceRange * faceRange || to.lengthSq() < 1e-4f) return;
+    float want = std::atan2(to.x, to.z) * engine::kRad2Deg;
+    float cur = t.eulerAngles().y;
+    float diff = std::remainder(want - cur, 360.0f);
+    float step = turnSpeed * time().deltaTime;
+    t.setRotation(Quat::euler(0, std::abs(diff) <= step ? want : cur + (diff > 0 ? step : -step), 0));
 }
 
 // ---- HeldCarrier ----

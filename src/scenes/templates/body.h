@@ -76,6 +76,9 @@ public:
     float damping = 6.0f;     ///< per second, on the arm's speed relative to the chest
     float stiffness = 60.0f;  ///< per second squared, pulling a resting arm to the side
     float punchTime = 0.22f;  ///< seconds a fist flies free before it is pulled back
+    float maxChange = 1.5f;   ///< m/s a part's speed may change by in one step
+    /// Whether the flying fist is damped too (a jab that stops short) or flies at full reach.
+    bool dampPunch = true;
 
     void start() override;
     void fixedUpdate() override;
@@ -86,15 +89,24 @@ private:
 };
 
 /// On an enemy's guide: the walk cycle. While the guide walks and the enemy stands, a stride
-/// every 0.6 s: the right leg forward at once, then the controller's leg swings.
+/// every 0.6 s: the right leg forward at once, then the controller's leg swings. Standing
+/// still near the fighter, it turns to face it.
 class EnemyGait : public engine::Component {
 public:
     static constexpr std::string_view typeName = "EnemyGait";
     static void reflect(engine::TypeBuilder<EnemyGait>& t);
 
     engine::Ref<enemies::EnemyController> controller;
+    /// Stopped within `faceRange` of it, the enemy turns to face this (the fighter), so that
+    /// its jabs go at the fighter and not past it.
+    engine::Ref<engine::GameObject> face;
+    float faceRange = 2.0f;
+    float turnSpeed = 360.0f;  ///< degrees per second
     float walkCounter = 0;
     void update() override;
+
+private:
+    void turnToFace();
 };
 
 /// On an enemy's held model: while the free form is hidden, keeps it posed so that its hips

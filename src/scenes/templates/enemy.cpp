@@ -107,7 +107,9 @@ Enemy buildEnemy(engine::Engine& e, const EnemySpec& spec, int index, const Enem
     ctl.rightLeg = &n.body.part(T::kThighR);
     ctl.leftLeg = &n.body.part(T::kThighL);
     ctl.Hips = &hips;
-    n.guide->addComponent<EnemyGait>().controller = &ctl;
+    auto& gait = n.guide->addComponent<EnemyGait>();
+    gait.controller = &ctl;
+    gait.face = links.player;
     pose.controller = &ctl;
 
     const Vec3 feetFromHips{0, -T::kBody[T::kHips].centre.y, 0};
@@ -133,6 +135,7 @@ Enemy buildEnemy(engine::Engine& e, const EnemySpec& spec, int index, const Enem
     arms.chest = &n.body.part(T::kChest);
     arms.arms = {&n.body.part(T::kUpperArmL), &n.body.part(T::kForearmL), &n.body.part(T::kUpperArmR), &n.body.part(T::kForearmR)};
     arms.fists = {n.leftFist, n.rightFist};
+    arms.dampPunch = false;  // a jab at full reach: the fighter stands at the stopping distance
 
     n.hitObject = &e.createObject("EnemyFall", &hips);
     n.hitObject->setLayer(T::kEnemyHit);

@@ -3,7 +3,7 @@
 
 passive: the fighter stands still; seconds of game time until its HP first runs out (cap 120 s).
 masher:  walks at the nearest standing enemy and punches every 0.2 s for up to 60 s (or until the
-         level is won or its HP runs out); HP lost.
+         level is won or its HP runs out); HP lost to blows, "+fell" when it then walked off an edge.
 
     python3 bench/difficulty/difficulty.py build/release/ragbrawl [seeds...]
 """
@@ -54,7 +54,7 @@ def masher(binary, scene, seed, cap=60.0):
     g.req({"cmd": "step", "frames": 2})
     start = hp(g)
     target = g.get("Canvas", "Menu", "targetScore")
-    lowest, t = start, 0.0
+    lowest, t, fell = start, 0.0, False
     while t < cap:
         me = g.req({"cmd": "find", "name": "FixCoords"})["position"]
         goal, best = None, 1e9
@@ -68,14 +68,20 @@ def masher(binary, scene, seed, cap=60.0):
             dx, dz = goal[0] - me[0], goal[2] - me[2]
             n = math.hypot(dx, dz) or 1
             g.req({"cmd": "steer", "x": dx / n, "y": dz / n})
+        else:
+            g.req({"cmd": "steer", "x": 0, "y": 0})  # nobody standing: wait, rather than walk on
         g.req({"cmd": "key", "key": "F", "action": "press"})
         g.req({"cmd": "advance", "seconds": 0.2})
         t += 0.2
-        lowest = min(lowest, hp(g))
+        now = hp(g)
+        if g.req({"cmd": "find", "name": "PlayerHit"})["position"][1] < -3:
+            fell = True  # off the edge: the rest of the health goes by the fall, not by blows
+            break
+        lowest = min(lowest, now)
         if lowest <= 0 or g.get("Canvas", "Menu", "Score") >= target:
             break
     g.close()
-    return start - max(lowest, 0)
+    return f"{start - max(lowest, 0)}{'+fell' if fell else ''}"
 
 
 def main():
@@ -87,8 +93,8 @@ def main():
         scene = level + 1
         ps = [passive(binary, scene, s) for s in seeds]
         ms = [masher(binary, scene, s) for s in seeds]
-        fmt = lambda xs: " / ".join(f"{x:g}" for x in xs)
-        print(f"| {level} | {fmt(ps)} (mean {sum(ps) / len(ps):.0f}) | {fmt(ms)} (mean {sum(ms) / len(ms):.1f}) |", flush=True)
+        fmt = lambda xs: " / ".join(f"{x:g}" if isinstance(x, float) else str(x) for x in xs)
+        print(f"| {level} | {fmt(ps)} (mean {sum(ps) / len(ps):.0f}) | {fmt(ms)} |", flush=True)
 
 
 if __name__ == "__main__":

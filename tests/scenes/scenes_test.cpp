@@ -12,6 +12,8 @@
 #include "fighter/fighter.h"
 #include "scenes/paths.h"
 #include "scenes/scenes.h"
+#include "scenes/templates/enemy.h"
+#include "engine/ui/ui.h"
 #include "support/framework_reset.h"
 
 namespace {
@@ -100,6 +102,27 @@ TEST_F(ShippedScenes, BeingHitInALevelFlashesTheEdgesAndPunchingIsHeard) {
     e->frame(1.0 / 60.0);
     e->frame(1.0 / 60.0);
     EXPECT_TRUE(e->find("HitFeedback/SwishSound", true)->getComponent<engine::AudioSource>()->isPlaying());
+}
+
+TEST_F(ShippedScenes, AHeavysBlowFlashesHarderThanAnyOtherInTheLevelsThatFieldIt) {
+    load(scenes::kFirstLevel + 4, 2);  // level 5
+    auto blows = e->findObjectsOfType<scenes::HeavyBlow>();
+    ASSERT_FALSE(blows.empty()) << "level 5 fields a heavy";
+    auto* fall = e->findObjectOfType<fighter::PlayerFall>();
+    auto* hurt = e->find("FeedbackCanvas/HurtFlash", true);
+    ASSERT_TRUE(fall && hurt);
+    auto flashAfter = [&](bool heavy) {
+        if (heavy) blows.front()->landedAt = e->time().time;
+        fall->Hp -= 1;
+        e->frame(1.0 / 60.0);
+        float alpha = 0;  // the edges are the flash's child images
+        for (auto* img : hurt->getComponentsInChildren<engine::Image>(true)) alpha = std::max(alpha, img->color.a);
+        for (int i = 0; i < 90; ++i) e->frame(1.0 / 60.0);  // faded again
+        return alpha;
+    };
+    float standard = flashAfter(false), heavy = flashAfter(true);
+    EXPECT_GT(standard, 0.3f);
+    EXPECT_GT(heavy, standard * 1.4f);
 }
 
 TEST_F(ShippedScenes, TheLevelHudTellsAndItsButtonsStayClearOfItsTextsAt16By9And20By9) {

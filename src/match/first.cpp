@@ -34,6 +34,7 @@ void First::update() { PlayBtn->setInteractable(toggle->isOn()); }
 
 void First::PlayClick() {
     prefs().set("isFirst", 1);
+    prefs().save();  // a phone may kill the game before it exits: the consent must not be asked twice
     goOn();
 }
 

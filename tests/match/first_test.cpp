@@ -38,6 +38,7 @@ TEST(First, TheScreenWaitsForConsentAndAsksForNoPlacementMeanwhile) {
     }
     ASSERT_TRUE(rig.tap(paths::kConsentPlayButton).delivered);
     EXPECT_EQ(rig.e->prefs().get("isFirst"), 1);
+    EXPECT_FALSE(rig.e->prefs().dirty()) << "written at once, not only when the game exits";
     EXPECT_FALSE(rig.shown(paths::kConsentCard));
     EXPECT_TRUE(rig.shown(paths::kHomePanel)) << "the home canvas takes over";
     EXPECT_EQ(rig.timeScale(), 1);

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "enemies/picked_item.h"
 #include "engine/ui/ui.h"
 #include "fighter/player_controller.h"
 #include "fighter/player_fall.h"
@@ -53,15 +54,25 @@ void HudStatus::update() {
                 if (auto* t = child->gameObject().getComponent<Text>()) t->color.a = fade;
         }
     }
-    // Holding: the grab button lights up and says so.
+    // Arms up to grab: the grab button lights up (its next press throws); and only once an
+    // enemy or a prop is really in hand does it say so.
     if (fighterBody)
-        if (auto* pc = fighterBody->getComponent<fighter::PlayerController>(); pc && pc->pickIndex != lastPick) {
-            lastPick = pc->pickIndex;
-            bool holding = pc->pickIndex == 1;
-            if (holdLabel) holdLabel->setActive(holding);
-            if (grabButton)
-                if (auto* img = grabButton->getComponent<Image>())
-                    img->color = holding ? Color{0.3f, 0.8f, 0.35f, 1} : Color{0.96f, 0.62f, 0.16f, 1};
+        if (auto* pc = fighterBody->getComponent<fighter::PlayerController>()) {
+            if (pc->pickIndex != lastPick) {
+                lastPick = pc->pickIndex;
+                if (grabButton)
+                    if (auto* img = grabButton->getComponent<Image>())
+                        img->color = pc->pickIndex == 1 ? Color{0.3f, 0.8f, 0.35f, 1} : Color{0.96f, 0.62f, 0.16f, 1};
+            }
+            if (holdLabel) {
+                bool held = false;
+                for (auto& slot : pc->slots()) held = held || (slot.grabbed && slot.grabbed->activeSelf());
+                for (auto* hand : {pc->leftHand.get(), pc->rightHand.get()})
+                    if (hand)
+                        for (auto* child : hand->transform().children())
+                            held = held || child->gameObject().getComponent<enemies::PickedItem>() != nullptr;
+                if (holdLabel->activeSelf() != held) holdLabel->setActive(held);
+            }
         }
     // The panels say why and how, the moment they open.
     if (losePanel) {

@@ -125,6 +125,25 @@ TEST_F(ShippedScenes, AHeavysBlowFlashesHarderThanAnyOtherInTheLevelsThatFieldIt
     EXPECT_GT(heavy, standard * 1.4f);
 }
 
+TEST_F(ShippedScenes, TheGrabButtonLightsWithArmsUpAndSaysHeldOnlyWithAnEnemyInHand) {
+    load(scenes::kFirstLevel, 2);
+    auto* pc = e->findObjectOfType<fighter::PlayerController>();
+    auto* label = e->find("Canvas/Controls/HoldLabel", true);
+    auto* button = e->find(paths::kGrabButton, true);
+    ASSERT_TRUE(pc && label && button);
+    const engine::Color idle = button->getComponent<engine::Image>()->color;
+    pc->Pick();  // arms up, nobody in reach
+    e->frame(1.0 / 60.0);
+    EXPECT_NE(button->getComponent<engine::Image>()->color, idle) << "the next press throws";
+    EXPECT_FALSE(label->activeSelf()) << "nothing is held";
+    pc->Grabbed1->setActive(true);  // what a grab that reaches an enemy shows
+    e->frame(1.0 / 60.0);
+    EXPECT_TRUE(label->activeSelf());
+    pc->Grabbed1->setActive(false);
+    e->frame(1.0 / 60.0);
+    EXPECT_FALSE(label->activeSelf());
+}
+
 TEST_F(ShippedScenes, TheLevelHudTellsAndItsButtonsStayClearOfItsTextsAt16By9And20By9) {
     load(scenes::kFirstLevel + 1, 2);  // level 2
     auto text = [&](const char* path) { return e->find(path, true)->getComponent<engine::Text>()->text; };

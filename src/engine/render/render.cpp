@@ -391,8 +391,11 @@ FramePacket Render::gather(int w, int h) {
             for (auto& ref : fc->keepInSight)
                 if (GameObject* g = ref.get()) sight.push_back(g->transform().position());
         bool newFrame = fadedFrame != eng.time().frameCount;
+        // After frames that drew nothing (a headless run asked for one picture) the fade is
+        // where it would have settled, not one step along.
+        bool skipped = eng.time().frameCount > fadedFrame + 1;
         fadedFrame = eng.time().frameCount;
-        float fadeStep = std::min(1.0f, eng.time().unscaledDeltaTime * 10.0f);
+        float fadeStep = skipped ? 1.0f : std::min(1.0f, eng.time().unscaledDeltaTime * 10.0f);
 
         if (!blobShadows) {
             // The sun's view of the ground around where the camera looks: an orthographic box

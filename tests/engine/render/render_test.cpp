@@ -419,4 +419,9 @@ TEST(FollowCameras, FramesTheNearestThreatAndSeesThroughBlockingWalls) {
         glassBatches();
     }
     EXPECT_EQ(glassBatches(), 0);
+    // One picture after frames that drew nothing (a headless screenshot): already see-through.
+    wall.transform().setPosition({0, 1, -4});
+    for (int i = 0; i < 30; ++i) f.e.frame(1.0 / 60);
+    glassBatches();
+    EXPECT_GT(wall.seeThrough, 0.9f);
 }

@@ -132,6 +132,33 @@ TEST_F(ArenaTest, GuideWalksWhereSteeredAndTheBodyFollowsInStrides) {
     EXPECT_GT(leftAhead, 0.15f) << "and so does the left";
 }
 
+TEST_F(ArenaTest, WalkingTheArmsSwingAgainstTheLegsAndStandingTheyHang) {
+    engine::Engine e;
+    Problems problems(e);
+    auto L = flatLevel();
+    L.fighterSpawn = {0, 0, -8};
+    LevelWorld w = scenes::buildLevelWorld(e, L, {});
+    run(e, 0.5);
+    // How far ahead of its chest a forearm is, in the chest's own frame (its sway aside).
+    auto ahead = [&](int part) { return w.fighter.body.part(T::kChest).transform().inverseTransformPoint(pos(w.fighter.body.part(part))).z; };
+    e.input().setSteering(engine::SteerSource::Automation, {0, 1});
+    run(e, 0.6);  // up to speed
+    float most[2] = {-1, -1}, least[2] = {1, 1}, together = 0;
+    for (int i = 0; i < 90; ++i) {
+        e.frame(kDt);
+        float l = ahead(T::kForearmL), r = ahead(T::kForearmR);
+        most[0] = std::max(most[0], l), least[0] = std::min(least[0], l);
+        most[1] = std::max(most[1], r), least[1] = std::min(least[1], r);
+        together += l * r;
+    }
+    for (int side : {0, 1}) EXPECT_GT(most[side] - least[side], 0.12f) << (side ? "right" : "left") << " arm swings";
+    EXPECT_LT(together, 0) << "one forward while the other is back";
+    e.input().setSteering(engine::SteerSource::Automation, {0, 0});
+    run(e, 1.5);
+    EXPECT_LT(std::abs(ahead(T::kForearmL)), 0.08f) << "standing, the arms hang";
+    EXPECT_LT(std::abs(ahead(T::kForearmR)), 0.08f);
+}
+
 // ---- punches ----
 
 TEST_F(ArenaTest, PunchAtAnEnemyInReachKnocksItDownInNineteenOfTwentyTrials) {

@@ -157,9 +157,11 @@ void PosePin::lateUpdate() {
 void ArmRest::reflect(engine::TypeBuilder<ArmRest>& t) {
     t.field("chest", &ArmRest::chest);
     t.field("damping", &ArmRest::damping);
+    t.field("punchDamping", &ArmRest::punchDamping);
     t.field("stiffness", &ArmRest::stiffness);
     t.field("punchTime", &ArmRest::punchTime);
     t.field("dampPunch", &ArmRest::dampPunch);
+    t.field("swing", &ArmRest::swing);
 }
 
 void ArmRest::start() {
@@ -185,7 +187,15 @@ void ArmRest::fixedUpdate() {
     for (std::size_t i = 1; i < arms.size(); i += 2)
         if (auto* lift = arms[i] ? arms[i]->getComponent<engine::ConstantForce>() : nullptr; lift && lift->force.lengthSq() > 0)
             reaching = true;
+    // The stride's clock runs while the guide walks; standing, the arms hang straight.
+    float walking = 0;
+    if (GameObject* guide = pin->PlayerFix.get())
+        if (auto* anim = guide->getComponent<engine::Animator>()) walking = std::clamp(anim->forward(), 0.0f, 1.0f);
+    stridePhase = walking > 0.1f ? std::fmod(stridePhase + dt / stridePeriod, 1.0f) : 0;
+    // The right leg goes first: the left arm comes forward with it.
+    const float ahead = walking > 0.1f ? swing * walking * std::sin(stridePhase * 2 * engine::kPi) : 0;
     const Vec3 chestAt = c->transform().position(), chestV = chestBody->velocity(), chestW = chestBody->angularVelocity();
+    const Vec3 chestForward = c->transform().forward();
     for (std::size_t i = 0; i < arms.size(); ++i) {
         GameObject* part = arms[i].get();
         auto* rb = part ? part->getComponent<engine::Rigidbody>() : nullptr;
@@ -195,8 +205,11 @@ void ArmRest::fixedUpdate() {
         float out = punching[i / 2];
         bool flying = out > 0 && out <= punchTime;
         if (flying && !dampPunch) continue;
-        Vec3 dv = (carried - rb->velocity()) * std::min(1.0f, damping * dt);
-        if (!reaching && !flying) dv = dv + (c->transform().transformPoint(rest[i]) - at) * (stiffness * dt);
+        Vec3 dv = (carried - rb->velocity()) * std::min(1.0f, (flying ? punchDamping : damping) * dt);
+        if (!reaching && !flying) {
+            float reach = (i < 2 ? ahead : -ahead) * (i % 2 == 1 ? 1.0f : 0.5f);
+            dv = dv + (c->transform().transformPoint(rest[i]) + chestForward * reach - at) * (stiffness * dt);
+        }
         // A muscle, not a teleport: a body just snapped back onto its guide is eased in.
         if (float n = dv.length(); n > maxChange) dv = dv * (maxChange / n);
         rb->addForce(dv, engine::ForceMode::VelocityChange);

@@ -60,7 +60,7 @@ public:
 /// arm part's motion relative to the chest is damped, so a punch goes out and stops instead
 /// of swinging on round the shoulder, and once a fist has had its moment (`punchTime` after
 /// its volume switched on) the arm is pulled back to hang by the side: no splaying, no flail.
-/// A fallen body (its pin off) goes limp as before.
+/// A fallen body (its pin off) goes limp as before. Walking, the arms swing against the legs.
 class ArmRest : public engine::Component {
 public:
     static constexpr std::string_view typeName = "ArmRest";
@@ -73,10 +73,15 @@ public:
     std::array<engine::Ref<engine::GameObject>, 2> fists;
     /// Volumes whose being active means the hands reach out on purpose (grab, throw): no pull.
     std::vector<engine::Ref<engine::GameObject>> reaches;
-    float damping = 6.0f;     ///< per second, on the arm's speed relative to the chest
+    float damping = 12.0f;      ///< per second, on a resting arm's speed relative to the chest
+    float punchDamping = 6.0f;  ///< the same on a flying fist's arm (with dampPunch)
     float stiffness = 60.0f;  ///< per second squared, pulling a resting arm to the side
     float punchTime = 0.22f;  ///< seconds a fist flies free before it is pulled back
     float maxChange = 1.5f;   ///< m/s a part's speed may change by in one step
+    /// Walking, the resting arms swing against the legs: this far forward and back (metres, at
+    /// the forearm; the upper arm half of it), once per stride.
+    float swing = 0.2f;
+    float stridePeriod = tuning::kStridePeriod;
     /// Whether the flying fist is damped too (a jab that stops short) or flies at full reach.
     bool dampPunch = true;
 
@@ -86,6 +91,7 @@ public:
 private:
     std::array<engine::Vec3, 4> rest{};  // each part's place in the chest's frame, standing
     std::array<float, 2> punching{};     // seconds each fist's volume has been on
+    float stridePhase = 0;               // 0..1 through a stride while walking
 };
 
 /// On an enemy's guide: the walk cycle. While the guide walks and the enemy stands, a stride

@@ -106,33 +106,7 @@ TEST_F(ArenaTest, StandingFighterAndEnemiesStayUprightForTenSeconds) {
     EXPECT_NEAR(pos(w.fighter.hips()).y, T::kBody[T::kHips].centre.y, 0.05f);
 }
 
-TEST_F(ArenaTest, GuideWalksWhereSteeredAndTheBodyFollowsInStrides) {
-    engine::Engine e;
-    Problems problems(e);
-    auto L = flatLevel();
-    L.fighterSpawn = {0, 0, -8};
-    LevelWorld w = scenes::buildLevelWorld(e, L, {});
-    run(e, 0.5);
-    e.input().setSteering(engine::SteerSource::Automation, {0, 1});
-    float rightAhead = 0, leftAhead = 0, worstLag = 0;
-    for (int i = 0; i < 150; ++i) {
-        e.frame(kDt);
-        Vec3 hips = pos(w.fighter.hips());
-        rightAhead = std::max(rightAhead, pos(w.fighter.body.part(T::kShinR)).z - hips.z);
-        leftAhead = std::max(leftAhead, pos(w.fighter.body.part(T::kShinL)).z - hips.z);
-        worstLag = std::max(worstLag, flat(pos(w.fighter.body.part(T::kChest)), hips));
-        ASSERT_TRUE(upright(w.fighter.body)) << "at frame " << i;
-    }
-    Vec3 g = pos(*w.guide);
-    EXPECT_GT(g.z, -8 + 7.0f) << "3 s at 3 m/s";
-    EXPECT_NEAR(g.x, 0, 0.2f);
-    EXPECT_LT(flat(pos(w.fighter.hips()), g), 0.01f) << "hips pinned over the guide";
-    EXPECT_LT(worstLag, 0.35f) << "the chest keeps over the hips";
-    EXPECT_GT(rightAhead, 0.15f) << "the right foot strides out ahead";
-    EXPECT_GT(leftAhead, 0.15f) << "and so does the left";
-}
-
-TEST_F(ArenaTest, WalkingTheArmsSwingAgainstTheLegsAndStandingTheyHang) {
+TEST_F(ArenaTest, GuideWalksWhereSteeredAndTheBodyFollowsInStridesWithItsArmsSwinging) {
     engine::Engine e;
     Problems problems(e);
     auto L = flatLevel();
@@ -142,17 +116,30 @@ TEST_F(ArenaTest, WalkingTheArmsSwingAgainstTheLegsAndStandingTheyHang) {
     // How far ahead of its chest a forearm is, in the chest's own frame (its sway aside).
     auto ahead = [&](int part) { return w.fighter.body.part(T::kChest).transform().inverseTransformPoint(pos(w.fighter.body.part(part))).z; };
     e.input().setSteering(engine::SteerSource::Automation, {0, 1});
-    run(e, 0.6);  // up to speed
+    float rightAhead = 0, leftAhead = 0, worstLag = 0;
     float most[2] = {-1, -1}, least[2] = {1, 1}, together = 0;
-    for (int i = 0; i < 90; ++i) {
+    for (int i = 0; i < 150; ++i) {
         e.frame(kDt);
+        Vec3 hips = pos(w.fighter.hips());
+        rightAhead = std::max(rightAhead, pos(w.fighter.body.part(T::kShinR)).z - hips.z);
+        leftAhead = std::max(leftAhead, pos(w.fighter.body.part(T::kShinL)).z - hips.z);
+        worstLag = std::max(worstLag, flat(pos(w.fighter.body.part(T::kChest)), hips));
+        ASSERT_TRUE(upright(w.fighter.body)) << "at frame " << i;
+        if (i < 30 || i >= 120) continue;  // up to speed: three strides
         float l = ahead(T::kForearmL), r = ahead(T::kForearmR);
         most[0] = std::max(most[0], l), least[0] = std::min(least[0], l);
         most[1] = std::max(most[1], r), least[1] = std::min(least[1], r);
         together += l * r;
     }
+    Vec3 g = pos(*w.guide);
+    EXPECT_GT(g.z, -8 + 7.0f) << "3 s at 3 m/s";
+    EXPECT_NEAR(g.x, 0, 0.2f);
+    EXPECT_LT(flat(pos(w.fighter.hips()), g), 0.01f) << "hips pinned over the guide";
+    EXPECT_LT(worstLag, 0.35f) << "the chest keeps over the hips";
+    EXPECT_GT(rightAhead, 0.15f) << "the right foot strides out ahead";
+    EXPECT_GT(leftAhead, 0.15f) << "and so does the left";
     for (int side : {0, 1}) EXPECT_GT(most[side] - least[side], 0.12f) << (side ? "right" : "left") << " arm swings";
-    EXPECT_LT(together, 0) << "one forward while the other is back";
+    EXPECT_LT(together, 0) << "one arm forward while the other is back";
     e.input().setSteering(engine::SteerSource::Automation, {0, 0});
     run(e, 1.5);
     EXPECT_LT(std::abs(ahead(T::kForearmL)), 0.08f) << "standing, the arms hang";

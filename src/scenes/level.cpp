@@ -117,6 +117,9 @@ bool buildLevel(engine::Engine& e, const std::filesystem::path& file) {
     // Once the scene stands (its colliders are in the world), its mesh is built and every
     // enemy checked against it. One off the mesh is a level-file error, like a broken file:
     // one line naming the file and the enemy, and no level to play.
+    // The navigation service hears the load first (it marks its mesh for a rebuild), so the
+    // mesh built here for the check is the one the enemies walk on, not built twice.
+    e.service<engine::Navigation>();
     auto sub = std::make_shared<int>(0);
     *sub = e.scenes().sceneLoaded.subscribe([&e, sub, level = L, name = file.string()](const engine::SceneInfo&) {
         e.scenes().sceneLoaded.unsubscribe(*sub);

@@ -9,6 +9,7 @@
 
 #include "engine/audio/audio.h"
 #include "engine/core/engine.h"
+#include "engine/nav/navigation.h"
 #include "fighter/fighter.h"
 #include "scenes/paths.h"
 #include "scenes/scenes.h"
@@ -51,11 +52,15 @@ protected:
 };
 
 TEST_F(ShippedScenes, EveryBuildIndexBuildsAndRunsWithoutAnErrorLine) {
+    int builds = 0;  // navigation meshes so far; the first level brings the service along
     for (int index = scenes::kStartup; index < scenes::kFirstLevel + scenes::kLevelCount; ++index) {
         SCOPED_TRACE("build index " + std::to_string(index));
         load(index);
         if (index != scenes::kStartup) {  // start-up hands over by itself
             EXPECT_EQ(e->scenes().active().buildIndex, index);
+        }
+        if (index >= scenes::kFirstLevel) {
+            EXPECT_EQ(e->service<engine::Navigation>().buildCount(), ++builds) << "a level's mesh is built once";
         }
         for (auto& line : errors) ADD_FAILURE() << line;
         errors.clear();

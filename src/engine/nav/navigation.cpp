@@ -138,6 +138,7 @@ void Navigation::removeAgent(NavMeshAgent& a) {
 
 bool Navigation::build() {
     auto t0 = std::chrono::steady_clock::now();
+    ++builds;
     needBuild = false;
     failed = true;
     for (auto& r : agents)

@@ -115,6 +115,8 @@ public:
     int polygonCount() const;
     /// Milliseconds the last build took.
     double lastBuildMilliseconds() const { return buildMs; }
+    /// How many builds this service has run.
+    int buildCount() const { return builds; }
     /// Nearest point on the mesh within `reach` metres, if any.
     std::optional<Vec3> nearestPoint(Vec3 p, float reach = 2.0f) const;
     /// Straight-line corners of a path from a to b over the mesh (empty when none).
@@ -130,6 +132,7 @@ private:
     bool needBuild = true;
     bool failed = false;
     double buildMs = 0;
+    int builds = 0;
     int hook = 0, loadSub = 0;
     void addAgent(NavMeshAgent& a);
     void removeAgent(NavMeshAgent& a);

@@ -50,7 +50,7 @@ std::vector<std::string> BadWordTest::split(std::string_view text) {
     static constexpr std::string_view kIdeographicComma = "\xE3\x80\x81";  // 、
     std::vector<std::string> out;
     auto add = [&](std::string_view piece) {
-        if (!piece.empty() && piece.back() == '\r') piece.remove_suffix(1);
+        while (!piece.empty() && piece.back() == '\r') piece.remove_suffix(1);
         if (!piece.empty()) out.emplace_back(piece);
     };
     std::size_t start = 0, i = 0;

@@ -30,6 +30,8 @@ TEST_F(WordFilterTest, FileCasesWithEmptyEntriesAndCarriageReturnsDropped) {
         {"ab、cd,ef", {"ab", "cd", "ef"}, {{"xxcdxx", true, false}, {"c", false, false}, {"cd", true, true}}},
         // Saved with CRLF: every entry matches without its carriage return.
         {"ab\r\ncd\r\nef\r\n", {"ab", "cd", "ef"}, {{"ab", true, true}, {"cd", true, true}, {"xefx", true, false}}},
+        // Converted twice (CR CR LF): still no carriage return left on an entry.
+        {"ab\r\r\ncd\r\r\n", {"ab", "cd"}, {{"ab", true, true}, {"cd", true, true}}},
         // Empty pieces anywhere are skipped; spaces stay part of an entry.
         {",,、\n a b ,\n\n", {" a b "}, {{"x a b x", true, false}, {"ab", false, false}, {"", false, false}}},
         // Ordinal and case-sensitive.

@@ -160,6 +160,7 @@ void HitFeedback::listen() {
                 for (auto* blow : engine().findObjectsOfType<HeavyBlow>())
                     heavy = heavy || (blow->landedAt >= 0 && time().time - blow->landedAt < 0.1);
                 play(hurtSound);
+                if (heavy) play(downSound, 0.8f);  // and the thud of its weight
                 shake(shakeAmplitude * (heavy ? 3.0f : 1.5f));
                 hurtLevel = heavy ? 1.6f : 1.0f;
             }

@@ -109,25 +109,32 @@ TEST_F(ShippedScenes, BeingHitInALevelFlashesTheEdgesAndPunchingIsHeard) {
     EXPECT_TRUE(e->find("HitFeedback/SwishSound", true)->getComponent<engine::AudioSource>()->isPlaying());
 }
 
-TEST_F(ShippedScenes, AHeavysBlowFlashesHarderThanAnyOtherInTheLevelsThatFieldIt) {
+TEST_F(ShippedScenes, AHeavysBlowFlashesHarderAndThudsInTheLevelsThatFieldIt) {
     load(scenes::kFirstLevel + 4, 2);  // level 5
     auto blows = e->findObjectsOfType<scenes::HeavyBlow>();
     ASSERT_FALSE(blows.empty()) << "level 5 fields a heavy";
     auto* fall = e->findObjectOfType<fighter::PlayerFall>();
     auto* hurt = e->find("FeedbackCanvas/HurtFlash", true);
-    ASSERT_TRUE(fall && hurt);
-    auto flashAfter = [&](bool heavy) {
+    auto* thud = e->find("HitFeedback/KnockDownSound", true);
+    ASSERT_TRUE(fall && hurt && thud);
+    struct Felt {
+        float flash;
+        bool thud;
+    };
+    auto feel = [&](bool heavy) {
         if (heavy) blows.front()->landedAt = e->time().time;
         fall->Hp -= 1;
         e->frame(1.0 / 60.0);
-        float alpha = 0;  // the edges are the flash's child images
-        for (auto* img : hurt->getComponentsInChildren<engine::Image>(true)) alpha = std::max(alpha, img->color.a);
-        for (int i = 0; i < 90; ++i) e->frame(1.0 / 60.0);  // faded again
-        return alpha;
+        Felt f{0, thud->getComponent<engine::AudioSource>()->isPlaying()};
+        for (auto* img : hurt->getComponentsInChildren<engine::Image>(true)) f.flash = std::max(f.flash, img->color.a);
+        for (int i = 0; i < 90; ++i) e->frame(1.0 / 60.0);  // faded and quiet again
+        return f;
     };
-    float standard = flashAfter(false), heavy = flashAfter(true);
-    EXPECT_GT(standard, 0.3f);
-    EXPECT_GT(heavy, standard * 1.4f);
+    Felt standard = feel(false), heavy = feel(true);
+    EXPECT_GT(standard.flash, 0.3f);
+    EXPECT_GT(heavy.flash, standard.flash * 1.4f);
+    EXPECT_FALSE(standard.thud);
+    EXPECT_TRUE(heavy.thud);
 }
 
 TEST_F(ShippedScenes, TheGrabButtonLightsWithArmsUpAndSaysHeldOnlyWithAnEnemyInHand) {

@@ -104,5 +104,10 @@ inline float clamp01(float v) { return std::clamp(v, 0.0f, 1.0f); }
 inline float moveTowards(float cur, float target, float maxDelta) {
     return std::abs(target - cur) <= maxDelta ? target : cur + (target > cur ? maxDelta : -maxDelta);
 }
+/// An angle in degrees turned at most `maxDelta` towards `target`, the short way round.
+inline float moveTowardsAngle(float cur, float target, float maxDelta) {
+    float diff = std::remainder(target - cur, 360.0f);
+    return std::abs(diff) <= maxDelta ? target : cur + (diff > 0 ? maxDelta : -maxDelta);
+}
 
 }  // namespace engine

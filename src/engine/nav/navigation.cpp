@@ -330,10 +330,7 @@ void Navigation::step(float dt) {
         if (sp > 0.05f) {
             float targetYaw = std::atan2(v.x, v.z) * kRad2Deg;
             float cur = t.eulerAngles().y;
-            float diff = std::remainder(targetYaw - cur, 360.0f);
-            float maxStep = a->angularSpeed * dt;
-            float yaw = std::abs(diff) <= maxStep ? targetYaw : cur + (diff > 0 ? maxStep : -maxStep);
-            t.setRotation(Quat::euler(0, yaw, 0));
+            t.setRotation(Quat::euler(0, moveTowardsAngle(cur, targetYaw, a->angularSpeed * dt), 0));
         }
         if (auto* an = a->gameObject().getComponent<Animator>())
             an->setFloat("Forward", a->speed > 0 ? clamp01(sp / a->speed) : 0);

@@ -186,10 +186,7 @@ void CharacterMover::fixedUpdate() {
     if (want.lengthSq() > 1e-6f) {
         float target = std::atan2(want.x, want.z) * kRad2Deg;
         float current = t.eulerAngles().y;
-        float diff = std::remainder(target - current, 360.0f);
-        float stepDeg = turnSpeed * dt;
-        float yaw = std::abs(diff) <= stepDeg ? target : current + (diff > 0 ? stepDeg : -stepDeg);
-        t.setRotation(Quat::euler(0, yaw, 0));
+        t.setRotation(Quat::euler(0, moveTowardsAngle(current, target, turnSpeed * dt), 0));
     }
     writeForward(maxSpeed > 0 ? clamp01(flat.length() / (maxSpeed * dt)) : 0);
 }

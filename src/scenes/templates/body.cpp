@@ -255,10 +255,7 @@ void EnemyGait::turnToFace() {
     to.y = 0;
     if (to.lengthSq() > faceRange * faceRange || to.lengthSq() < 1e-4f) return;
     float want = std::atan2(to.x, to.z) * engine::kRad2Deg;
-    float cur = t.eulerAngles().y;
-    float diff = std::remainder(want - cur, 360.0f);
-    float step = turnSpeed * time().deltaTime;
-    t.setRotation(Quat::euler(0, std::abs(diff) <= step ? want : cur + (diff > 0 ? step : -step), 0));
+    t.setRotation(Quat::euler(0, engine::moveTowardsAngle(t.eulerAngles().y, want, turnSpeed * time().deltaTime), 0));
 }
 
 // ---- HeldCarrier ----

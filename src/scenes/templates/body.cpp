@@ -12,6 +12,7 @@ namespace scenes {
 
 using engine::GameObject;
 using engine::Quat;
+using engine::Rigidbody;
 using engine::Vec3;
 namespace T = tuning;
 
@@ -165,42 +166,44 @@ void ArmRest::reflect(engine::TypeBuilder<ArmRest>& t) {
 }
 
 void ArmRest::start() {
+    pin = gameObject().getComponent<fighter::PlayerFixCoords>();
+    if (auto* p = pin.get(); p && p->PlayerFix) walk = p->PlayerFix->getComponent<engine::Animator>();
     if (!chest) return;
-    for (std::size_t i = 0; i < arms.size(); ++i)
-        if (arms[i]) rest[i] = chest->transform().inverseTransformPoint(arms[i]->transform().position());
+    chestBody = chest->getComponent<engine::Rigidbody>();
+    for (std::size_t i = 0; i < arms.size(); ++i) {
+        if (!arms[i]) continue;
+        rest[i] = chest->transform().inverseTransformPoint(arms[i]->transform().position());
+        bodies[i] = arms[i]->getComponent<engine::Rigidbody>();
+        if (i % 2 == 1) lifts[i / 2] = arms[i]->getComponent<engine::ConstantForce>();
+    }
+    for (std::size_t side = 0; side < fists.size(); ++side)
+        if (fists[side]) fistBoxes[side] = fists[side]->getComponent<engine::BoxCollider>();
 }
 
 void ArmRest::fixedUpdate() {
-    auto* pin = gameObject().getComponent<fighter::PlayerFixCoords>();
     GameObject* c = chest.get();
-    if (!pin || !pin->enabled() || !c) return;
-    auto* chestBody = c->getComponent<engine::Rigidbody>();
-    if (!chestBody) return;
+    Rigidbody* chestRb = chestBody.get();
+    if (!pin || !pin->enabled() || !c || !chestRb) return;
     const float dt = time().fixedDeltaTime;
-    for (std::size_t side = 0; side < fists.size(); ++side) {
-        auto* box = fists[side] ? fists[side]->getComponent<engine::BoxCollider>() : nullptr;
+    for (std::size_t side = 0; side < fistBoxes.size(); ++side) {
+        auto* box = fistBoxes[side].get();
         punching[side] = box && box->enabled() ? punching[side] + dt : 0;
     }
     // Reaching for a grab, or holding up what was grabbed (the hands lifted by their force).
     bool reaching = false;
     for (auto& r : reaches) reaching = reaching || (r && r->activeSelf());
-    for (std::size_t i = 1; i < arms.size(); i += 2)
-        if (auto* lift = arms[i] ? arms[i]->getComponent<engine::ConstantForce>() : nullptr; lift && lift->force.lengthSq() > 0)
-            reaching = true;
+    for (auto& lift : lifts) reaching = reaching || (lift && lift->force.lengthSq() > 0);
     // The stride's clock runs while the guide walks; standing, the arms hang straight.
-    float walking = 0;
-    if (GameObject* guide = pin->PlayerFix.get())
-        if (auto* anim = guide->getComponent<engine::Animator>()) walking = std::clamp(anim->forward(), 0.0f, 1.0f);
+    const float walking = walk ? std::clamp(walk->forward(), 0.0f, 1.0f) : 0;
     stridePhase = walking > 0.1f ? std::fmod(stridePhase + dt / stridePeriod, 1.0f) : 0;
     // The right leg goes first: the left arm comes forward with it.
     const float ahead = walking > 0.1f ? swing * walking * std::sin(stridePhase * 2 * engine::kPi) : 0;
-    const Vec3 chestAt = c->transform().position(), chestV = chestBody->velocity(), chestW = chestBody->angularVelocity();
+    const Vec3 chestAt = c->transform().position(), chestV = chestRb->velocity(), chestW = chestRb->angularVelocity();
     const Vec3 chestForward = c->transform().forward();
-    for (std::size_t i = 0; i < arms.size(); ++i) {
-        GameObject* part = arms[i].get();
-        auto* rb = part ? part->getComponent<engine::Rigidbody>() : nullptr;
+    for (std::size_t i = 0; i < bodies.size(); ++i) {
+        Rigidbody* rb = bodies[i].get();
         if (!rb) continue;
-        Vec3 at = part->transform().position();
+        Vec3 at = rb->transform().position();
         Vec3 carried = chestV + cross(chestW, at - chestAt);
         float out = punching[i / 2];
         bool flying = out > 0 && out <= punchTime;

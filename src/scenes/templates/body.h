@@ -5,6 +5,7 @@
 #include <array>
 #include <vector>
 
+#include "engine/anim/animator.h"
 #include "engine/core/engine.h"
 #include "engine/physics/physics.h"
 #include "scenes/templates/tuning.h"
@@ -14,6 +15,7 @@ class EnemyController;
 }
 namespace fighter {
 class PlayerFall;
+class PlayerFixCoords;
 }
 
 namespace scenes {
@@ -89,6 +91,13 @@ public:
     void fixedUpdate() override;
 
 private:
+    // Looked up once: this runs every physics step for every standing body.
+    engine::Ref<fighter::PlayerFixCoords> pin;
+    engine::Ref<engine::Rigidbody> chestBody;
+    std::array<engine::Ref<engine::Rigidbody>, 4> bodies;
+    std::array<engine::Ref<engine::BoxCollider>, 2> fistBoxes;
+    std::array<engine::Ref<engine::ConstantForce>, 2> lifts;  // on the forearms (the fighter's grab)
+    engine::Ref<engine::Animator> walk;
     std::array<engine::Vec3, 4> rest{};  // each part's place in the chest's frame, standing
     std::array<float, 2> punching{};     // seconds each fist's volume has been on
     float stridePhase = 0;               // 0..1 through a stride while walking

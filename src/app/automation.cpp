@@ -322,6 +322,33 @@ Value AutomationServer::dispatch(const std::string& cmd, const Value& req) {
         eng.input().queueTouch({static_cast<float>(x), static_cast<float>(y)});
         return out;
     }
+    if (cmd == "finger") {
+        // A finger's report, as a touch screen sends it: down, move and up, several fingers at once.
+        long long id = needInt(req, "id");
+        if (id < 0 || id >= engine::kMaxFingers)
+            throw Refused("argument 'id' must be a finger from 0 to " + std::to_string(engine::kMaxFingers - 1));
+        int finger = static_cast<int>(id);
+        std::string action = needString(req, "action");
+        auto at = eng.input().fingerAfterQueue(finger);
+        auto place = [&]() -> engine::Vec2 {
+            double x = needNumber(req, "x"), y = needNumber(req, "y");
+            if (std::abs(x) > 1e6 || std::abs(y) > 1e6) throw Refused("arguments 'x' and 'y' must be within ±1000000 pixels");
+            return {static_cast<float>(x), static_cast<float>(y)};
+        };
+        if (action == "down") {
+            if (at) throw Refused("finger " + std::to_string(finger) + " is already down");
+            eng.input().queueFinger(finger, engine::FingerAction::Down, place());
+        } else if (action == "move" || action == "up") {
+            if (!at) throw Refused("finger " + std::to_string(finger) + " is not down");
+            bool up = action == "up";
+            // Lifting where it is needs no place.
+            engine::Vec2 p = up && !req.find("x") && !req.find("y") ? *at : place();
+            eng.input().queueFinger(finger, up ? engine::FingerAction::Up : engine::FingerAction::Move, p);
+        } else {
+            throw Refused("argument 'action' must be down, move or up");
+        }
+        return out;
+    }
     if (cmd == "send_message") {
         std::string object = needString(req, "object"), method = needString(req, "method");
         std::string value = needString(req, "value");

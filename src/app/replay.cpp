@@ -103,8 +103,11 @@ bool ReplayRecorder::open(engine::Engine& e, const std::filesystem::path& file, 
     out << head.dump() << '\n';
 
     e.input().feedObserver = [this](const engine::InputFeed& f) {
-        feeds.push_back(Value::Array{static_cast<int>(f.kind), static_cast<int>(f.key), f.down, f.position.x, f.position.y,
-                                     static_cast<int>(f.source)});
+        Value::Array a{static_cast<int>(f.kind), static_cast<int>(f.key), f.down, f.position.x, f.position.y,
+                       static_cast<int>(f.source)};
+        // Only a finger's report carries its id: older files have six fields.
+        if (f.kind >= engine::InputFeed::Kind::FingerDown) a.push_back(f.finger);
+        feeds.push_back(std::move(a));
     };
     observer = e.host().addCallObserver([this](const engine::HostCallRecord& r) {
         calls.push_back(Value::Array{r.ok, r.method, r.error});
@@ -214,10 +217,13 @@ bool ReplayPlayer::load(const std::filesystem::path& file, std::string& error) {
             if (const Value* fs = v.find("in")) {
                 if (!fs->isArray()) throw Bad{"'in' must be an array"};
                 for (auto& x : fs->asArray()) {
-                    if (!x.isArray() || x.asArray().size() != 6) throw Bad{"bad input"};
+                    if (!x.isArray() || x.asArray().size() < 6 || x.asArray().size() > 7) throw Bad{"bad input"};
                     auto& a = x.asArray();
                     engine::InputFeed feed;
-                    feed.kind = static_cast<engine::InputFeed::Kind>(smallInt(a[0], 0, static_cast<int>(engine::InputFeed::Kind::Reset)));
+                    feed.kind = static_cast<engine::InputFeed::Kind>(smallInt(a[0], 0, static_cast<int>(engine::InputFeed::Kind::FingerUp)));
+                    bool finger = feed.kind >= engine::InputFeed::Kind::FingerDown;
+                    if (finger != (a.size() == 7)) throw Bad{"bad input"};
+                    if (finger) feed.finger = smallInt(a[6], engine::kMouseFinger, 1000);
                     feed.key = static_cast<engine::Key>(smallInt(a[1], 0, static_cast<int>(engine::Key::Count) - 1));
                     if (!a[2].isBool()) throw Bad{"bad input"};
                     feed.down = a[2].asBool();

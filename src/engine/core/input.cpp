@@ -55,7 +55,7 @@ Vec2 Input::steering() const {
 
 void Input::queueKey(Key k, bool isDown) {
     if (k == Key::None || k == Key::Count) return;
-    report({InputFeed::Kind::Key, k, isDown});
+    report({InputFeed::Kind::Key, k, isDown, {}, SteerSource::Keyboard, 0});
     keyQueue.push_back({k, isDown});
 }
 
@@ -64,17 +64,56 @@ void Input::queueKeyPress(Key k) {
     queueKey(k, false);
 }
 
+namespace {
+// Taps from automation and old replays use fingers of their own, clear of a screen's ids.
+constexpr int kTapFingerBase = 100;
+// More fingers than any screen reports: further downs are dropped.
+constexpr std::size_t kFingerCap = 32;
+}  // namespace
+
+void Input::queueFinger(int fingerId, FingerAction action, Vec2 position) {
+    static constexpr InputFeed::Kind kinds[] = {InputFeed::Kind::FingerDown, InputFeed::Kind::FingerMove, InputFeed::Kind::FingerUp};
+    InputFeed f{kinds[static_cast<int>(action)], Key::None, action == FingerAction::Down, position};
+    f.finger = fingerId;
+    report(f);
+    fingerQueue.push_back({fingerId, action, position});
+}
+
 void Input::queueTouch(Vec2 position) {
     report({InputFeed::Kind::Touch, Key::None, true, position});
-    pointerQueue.push_back({position, 3});
+    int id = kTapFingerBase + nextTapFinger;
+    for (int k = 0; k < kMaxFingers; ++k) {
+        int candidate = kTapFingerBase + (nextTapFinger + k) % kMaxFingers;
+        if (!fingerAfterQueue(candidate)) { id = candidate; break; }
+    }
+    nextTapFinger = (id - kTapFingerBase + 1) % kMaxFingers;
+    fingerQueue.push_back({id, FingerAction::Down, position});
+    fingerQueue.push_back({id, FingerAction::Up, position});
 }
 void Input::queuePointer(Vec2 position, bool isDown) {
     report({InputFeed::Kind::Pointer, Key::None, isDown, position});
-    pointerQueue.push_back({position, isDown ? 1 : 0});
+    fingerQueue.push_back({kMouseFinger, isDown ? FingerAction::Down : FingerAction::Up, position});
 }
 void Input::queuePointerMove(Vec2 position) {
     report({InputFeed::Kind::PointerMove, Key::None, false, position});
-    pointerQueue.push_back({position, 2});
+    fingerQueue.push_back({kMouseFinger, FingerAction::Move, position});
+}
+
+const Touch* Input::touch(int fingerId) const {
+    for (auto& t : fingers)
+        if (t.fingerId == fingerId) return &t;
+    return nullptr;
+}
+
+std::optional<Vec2> Input::fingerAfterQueue(int fingerId) const {
+    std::optional<Vec2> at;
+    if (const Touch* t = touch(fingerId); t && t->phase != TouchPhase::Ended) at = t->position;
+    for (auto& e : fingerQueue) {
+        if (e.id != fingerId) continue;
+        if (e.action == FingerAction::Up) at.reset();
+        else if (e.action == FingerAction::Down || at) at = e.pos;
+    }
+    return at;
 }
 
 void Input::setSteering(SteerSource s, Vec2 axis) {
@@ -95,26 +134,28 @@ void Input::feed(const InputFeed& f) {
             if (f.source >= SteerSource::Keyboard && f.source < SteerSource::Count) setSteering(f.source, f.position);
             break;
         case InputFeed::Kind::Reset: reset(); break;
+        case InputFeed::Kind::FingerDown: queueFinger(f.finger, FingerAction::Down, f.position); break;
+        case InputFeed::Kind::FingerMove: queueFinger(f.finger, FingerAction::Move, f.position); break;
+        case InputFeed::Kind::FingerUp: queueFinger(f.finger, FingerAction::Up, f.position); break;
     }
 }
 
 void Input::reset() {
-    report({InputFeed::Kind::Reset});
+    report({InputFeed::Kind::Reset, Key::None, false, {}, SteerSource::Keyboard, 0});
     down.fill(false);
     held.fill(false);
     up.fill(false);
     keyQueue.clear();
-    pointerQueue.clear();
+    fingerQueue.clear();
+    fingers.clear();
     began.clear();
     steer.fill({});
-    pointerIsDown = pointerWentDown = pointerWentUp = false;
 }
 
 void Input::beginFrame() {
     down.fill(false);
     up.fill(false);
     began.clear();
-    pointerWentDown = pointerWentUp = false;
 
     // A key's change of state shows for a whole frame: a second change of the same key waits
     // for the next frame, so a quick tap still reads as down, then up.
@@ -133,27 +174,48 @@ void Input::beginFrame() {
     auto axis = [this](Key plus, Key minus) { return (held[idx(plus)] ? 1.0f : 0.0f) - (held[idx(minus)] ? 1.0f : 0.0f); };
     steer[static_cast<int>(SteerSource::Keyboard)] = {axis(Key::Right, Key::Left), axis(Key::Up, Key::Down)};
 
-    std::vector<PointerEvent> pending;
-    bool pointerChanged = false;
-    for (auto& e : pointerQueue) {
-        if (pointerChanged && e.kind != 2) { pending.push_back(e); continue; }
-        pointer = e.pos;
-        if (e.kind == 2) continue;
-        if (e.kind == 3) {
-            began.push_back({nextFinger++, e.pos, TouchPhase::Began});
-            // A touch is a press now and a release next frame.
-            pointerIsDown = pointerWentDown = true;
-            pending.push_back({e.pos, 0});
-            pointerChanged = true;
-        } else if ((e.kind == 1) != pointerIsDown) {
-            pointerIsDown = e.kind == 1;
-            (pointerIsDown ? pointerWentDown : pointerWentUp) = true;
-            pointerChanged = true;
-            // The mouse is a single finger: its press is also a touch that begins.
-            if (pointerIsDown) began.push_back({nextFinger++, e.pos, TouchPhase::Began});
+    // Fingers lifted last frame are gone; the others rest until they move.
+    std::erase_if(fingers, [](const Touch& t) { return t.phase == TouchPhase::Ended; });
+    for (auto& t : fingers) t.phase = TouchPhase::Stationary;
+    // As with keys, a finger's down or up shows for a whole frame; what that finger sent after it
+    // waits for the next frame, so its reports stay in order.
+    std::vector<int> changedFingers;
+    std::vector<FingerEvent> laterFingers;
+    for (auto& e : fingerQueue) {
+        if (std::find(changedFingers.begin(), changedFingers.end(), e.id) != changedFingers.end()) {
+            laterFingers.push_back(e);
+            continue;
+        }
+        auto it = std::find_if(fingers.begin(), fingers.end(), [&](const Touch& t) { return t.fingerId == e.id; });
+        bool present = it != fingers.end();
+        switch (e.action) {
+            case FingerAction::Down:
+                if (present) {  // a second down without an up: the finger only moved
+                    it->position = e.pos;
+                    if (it->phase == TouchPhase::Stationary) it->phase = TouchPhase::Moved;
+                    break;
+                }
+                if (fingers.size() >= kFingerCap) break;
+                began.push_back({e.id, e.pos, TouchPhase::Began});
+                fingers.insert(std::lower_bound(fingers.begin(), fingers.end(), e.id,
+                                                [](const Touch& t, int id) { return t.fingerId < id; }),
+                               began.back());
+                changedFingers.push_back(e.id);
+                break;
+            case FingerAction::Move:
+                if (!present) break;  // a move of a finger that is not down (the mouse hovering)
+                it->position = e.pos;
+                if (it->phase == TouchPhase::Stationary) it->phase = TouchPhase::Moved;
+                break;
+            case FingerAction::Up:
+                if (!present) break;
+                it->position = e.pos;
+                it->phase = TouchPhase::Ended;
+                changedFingers.push_back(e.id);
+                break;
         }
     }
-    pointerQueue = std::move(pending);
+    fingerQueue = std::move(laterFingers);
 }
 
 }  // namespace engine

@@ -33,17 +33,27 @@ struct Touch {
     TouchPhase phase = TouchPhase::Began;
 };
 
+/// What a finger did, as a touch screen reports it.
+enum class FingerAction { Down, Move, Up };
+
+/// The mouse's left button is this finger.
+constexpr int kMouseFinger = -1;
+/// Finger ids a touch screen (or automation) may use: 0 … kMaxFingers − 1.
+constexpr int kMaxFingers = 10;
+
 /// Who steers: the axis is the strongest of the sources, clamped to length 1.
 enum class SteerSource { Keyboard, Gamepad, Touch, Automation, Bot, Count };
 
 /// One feeding call, as a replay keeps it.
 struct InputFeed {
-    enum class Kind { Key, Touch, Pointer, PointerMove, Steer, Reset };
+    // New kinds go at the end: replay files store the number.
+    enum class Kind { Key, Touch, Pointer, PointerMove, Steer, Reset, FingerDown, FingerMove, FingerUp };
     Kind kind = Kind::Key;
     Key key = Key::None;
     bool down = false;
     Vec2 position;  ///< pointer and touch position, or the steering axis
     SteerSource source = SteerSource::Keyboard;
+    int finger = 0;  ///< the finger kinds' id
 };
 
 /// Input state of one frame.
@@ -56,25 +66,32 @@ public:
     /// Went up this frame.
     bool getKeyUp(Key k) const { return up[idx(k)]; }
     bool anyKeyDown() const;
+    /// Every finger on the screen this frame, and those lifted this frame (phase Ended), by id.
+    const std::vector<Touch>& touches() const { return fingers; }
     /// Touches that began this frame.
     const std::vector<Touch>& touchesBegan() const { return began; }
     int touchCount() const { return static_cast<int>(began.size()); }
     /// Steering axis, x right, y forward, each −1…1.
     Vec2 steering() const;
     Vec2 steering(SteerSource s) const { return steer[static_cast<int>(s)]; }
-    /// Pointer (mouse or first finger), reference-frame pixels.
-    Vec2 pointerPosition() const { return pointer; }
-    bool pointerHeld() const { return pointerIsDown; }
-    bool pointerPressed() const { return pointerWentDown; }
-    bool pointerReleased() const { return pointerWentUp; }
+    /// The finger with this id this frame, if it is down or was lifted this frame.
+    const Touch* touch(int fingerId) const;
+    /// Where the finger is once everything queued so far has been applied, if it is down then
+    /// (what the next feeding call builds on).
+    std::optional<Vec2> fingerAfterQueue(int fingerId) const;
 
     // Feeding. Takes effect at the next input step.
     void queueKey(Key k, bool isDown);
     /// Down at the next frame, up the frame after.
     void queueKeyPress(Key k);
-    /// A touch that begins at the next frame (also a pointer press and release there).
+    /// A finger's report, as a touch screen sends it. A finger's down and up each show for a
+    /// whole frame: a second change of the same finger waits for the next frame.
+    void queueFinger(int fingerId, FingerAction action, Vec2 position);
+    /// A quick tap with a finger not in use: down at the next frame, up the frame after.
     void queueTouch(Vec2 position);
+    /// The mouse's left button (the mouse finger).
     void queuePointer(Vec2 position, bool isDown);
+    /// The mouse moved; it drags only while its button is down.
     void queuePointerMove(Vec2 position);
     /// Steering of one source; stays until changed.
     void setSteering(SteerSource s, Vec2 axis);
@@ -97,16 +114,15 @@ private:
     }
     static int idx(Key k) { return static_cast<int>(k); }
     struct KeyEvent { Key key; bool down; };
-    struct PointerEvent { Vec2 pos; int kind; };  // 0 up, 1 down, 2 move, 3 touch
+    struct FingerEvent { int id; FingerAction action; Vec2 pos; };
     static constexpr int kKeys = static_cast<int>(Key::Count);
     std::array<bool, kKeys> down{}, held{}, up{};
     std::vector<KeyEvent> keyQueue;
-    std::vector<PointerEvent> pointerQueue;
+    std::vector<FingerEvent> fingerQueue;
+    std::vector<Touch> fingers;  ///< sorted by id
     std::vector<Touch> began;
     std::array<Vec2, static_cast<int>(SteerSource::Count)> steer{};
-    Vec2 pointer;
-    bool pointerIsDown = false, pointerWentDown = false, pointerWentUp = false;
-    int nextFinger = 0;
+    int nextTapFinger = 0;
 };
 
 }  // namespace engine

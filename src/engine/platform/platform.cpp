@@ -153,6 +153,19 @@ void Platform::resized() {
     if (w > 0 && h > 0) eng.service<Ui>().setScreenSize(w, h);
 }
 
+int Platform::fingerSlot(long long sdlFinger, bool claim) {
+    for (int i = 0; i < kMaxFingers; ++i)
+        if (slotUsed[static_cast<std::size_t>(i)] && fingerSlots[static_cast<std::size_t>(i)] == sdlFinger) return i;
+    if (!claim) return -1;
+    for (int i = 0; i < kMaxFingers; ++i)
+        if (!slotUsed[static_cast<std::size_t>(i)]) {
+            slotUsed[static_cast<std::size_t>(i)] = true;
+            fingerSlots[static_cast<std::size_t>(i)] = sdlFinger;
+            return i;
+        }
+    return -1;
+}
+
 void Platform::handle(const void* raw) {
     const SDL_Event& ev = *static_cast<const SDL_Event*>(raw);
     Input& in = eng.input();
@@ -190,8 +203,24 @@ void Platform::handle(const void* raw) {
         case SDL_MOUSEBUTTONUP:
             if (ev.button.button == SDL_BUTTON_LEFT) in.queuePointer(toReference(ev.button.x, ev.button.y), ev.type == SDL_MOUSEBUTTONDOWN);
             break;
-        case SDL_MOUSEMOTION: in.queuePointerMove(toReference(ev.motion.x, ev.motion.y)); break;
-        case SDL_FINGERDOWN: in.queueTouch({ev.tfinger.x * 1280.0f, ev.tfinger.y * 720.0f}); break;
+        case SDL_MOUSEMOTION:
+            if (ev.motion.state & SDL_BUTTON_LMASK) in.queuePointerMove(toReference(ev.motion.x, ev.motion.y));
+            break;
+        case SDL_FINGERDOWN:
+        case SDL_FINGERMOTION:
+        case SDL_FINGERUP: {
+            // Finger positions come as fractions of the window.
+            Vec2 at{ev.tfinger.x * 1280.0f, ev.tfinger.y * 720.0f};
+            int slot = fingerSlot(static_cast<long long>(ev.tfinger.fingerId), ev.type == SDL_FINGERDOWN);
+            if (slot < 0) break;  // more fingers than we follow, or one we never saw go down
+            if (ev.type == SDL_FINGERDOWN) in.queueFinger(slot, FingerAction::Down, at);
+            else if (ev.type == SDL_FINGERMOTION) in.queueFinger(slot, FingerAction::Move, at);
+            else {
+                in.queueFinger(slot, FingerAction::Up, at);
+                slotUsed[static_cast<std::size_t>(slot)] = false;
+            }
+            break;
+        }
         case SDL_CONTROLLERDEVICEADDED:
             if (!pad && SDL_IsGameController(ev.cdevice.which)) {
                 pad = SDL_GameControllerOpen(ev.cdevice.which);

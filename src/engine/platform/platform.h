@@ -2,6 +2,7 @@
 // gamepads fed into the engine's input, and the frame loop on the real clock. Also the
 // offscreen GL context that headless runs use for screenshots.
 #pragma once
+#include <array>
 #include <memory>
 #include <string>
 
@@ -50,6 +51,10 @@ private:
     void* context = nullptr;  // SDL_GLContext
     void* pad = nullptr;      // SDL_GameController
     int padId = -1;
+    /// The touch screen's finger ids (64-bit, any value) by the small id each finger gets here.
+    std::array<long long, kMaxFingers> fingerSlots{};
+    std::array<bool, kMaxFingers> slotUsed{};
+    int fingerSlot(long long sdlFinger, bool claim);
     bool closed = false, isMinimized = false, offscreen = false;
     std::string ctxName;
 };

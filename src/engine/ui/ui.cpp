@@ -451,6 +451,18 @@ void VirtualStick::follow(const PointerEventData& e) {
     set(len > 1 ? v * (1 / len) : v);
 }
 
+void VirtualStick::onPointerDown(PointerEventData& e) {
+    if (owner) return;
+    owner = e.fingerId;
+    follow(e);
+}
+
+void VirtualStick::onPointerUp(PointerEventData& e) {
+    if (!owner || *owner != e.fingerId) return;
+    owner.reset();
+    set({});
+}
+
 void VirtualStick::set(Vec2 v) {
     current = v;
     engine().input().setSteering(SteerSource::Touch, v);
@@ -614,27 +626,52 @@ TapResult Ui::tap(std::string_view nameOrPath) {
 }
 
 void Ui::pointerStep() {
-    Input& in = eng.input();
-    Vec2 sp = referenceToScreen(in.pointerPosition());
-    if (in.pointerPressed()) {
-        Hit h = hitTest(sp);
-        pressReceiver = h.receiver;
-        PointerEventData e{in.pointerPosition(), sp, h.graphic};
-        dispatch(h.receiver, 0, e);
-    } else if (in.pointerHeld() && pressReceiver && !(sp == lastPointer)) {
-        PointerEventData e{in.pointerPosition(), sp, nullptr};
-        dispatch(pressReceiver.get(), 3, e);
-    }
-    if (in.pointerReleased()) {
-        Hit h = hitTest(sp);
-        PointerEventData e{in.pointerPosition(), sp, h.graphic};
-        if (GameObject* pr = pressReceiver.get()) {
-            dispatch(pr, 1, e);
-            if (pressReceiver && h.receiver == pressReceiver.get()) dispatch(h.receiver, 2, e);
+    // A copy: a handler may feed input while we walk the fingers.
+    std::vector<Touch> fingers = eng.input().touches();
+    for (const Touch& t : fingers) {
+        Vec2 sp = referenceToScreen(t.position);
+        auto it = std::find_if(presses.begin(), presses.end(), [&](const Press& p) { return p.fingerId == t.fingerId; });
+        switch (t.phase) {
+            case TouchPhase::Began: {
+                Hit h = hitTest(sp);
+                if (it == presses.end()) it = presses.insert(presses.end(), Press{t.fingerId, {}, sp});
+                it->receiver = h.receiver;
+                it->last = sp;
+                PointerEventData e{t.position, sp, h.graphic, t.fingerId};
+                dispatch(h.receiver, 0, e);
+                break;
+            }
+            case TouchPhase::Moved:
+                if (it != presses.end() && it->receiver && !(sp == it->last)) {
+                    it->last = sp;
+                    PointerEventData e{t.position, sp, nullptr, t.fingerId};
+                    dispatch(it->receiver.get(), 3, e);
+                }
+                break;
+            case TouchPhase::Stationary: break;
+            case TouchPhase::Ended: {
+                if (it == presses.end()) break;
+                Ref<GameObject> pressed = it->receiver;
+                presses.erase(it);
+                if (!pressed) break;
+                Hit h = hitTest(sp);
+                PointerEventData e{t.position, sp, h.graphic, t.fingerId};
+                dispatch(pressed.get(), 1, e);
+                // A finger that slid off the control lets go without a click.
+                if (pressed && h.receiver == pressed.get()) dispatch(h.receiver, 2, e);
+                break;
+            }
         }
-        pressReceiver.reset();
     }
-    lastPointer = sp;
+    // A finger gone without an up (the input was reset) lets go where it was last seen.
+    for (std::size_t i = 0; i < presses.size();) {
+        if (eng.input().touch(presses[i].fingerId)) { ++i; continue; }
+        Press p = presses[i];
+        presses.erase(presses.begin() + static_cast<std::ptrdiff_t>(i));
+        if (!p.receiver) continue;
+        PointerEventData e{screenToReference(p.last), p.last, nullptr, p.fingerId};
+        dispatch(p.receiver.get(), 1, e);
+    }
 }
 
 FontSystem& Ui::fonts() {

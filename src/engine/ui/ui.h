@@ -8,6 +8,7 @@
 // Rotations of UI objects are ignored; scales are honoured.
 #pragma once
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -150,6 +151,7 @@ struct PointerEventData {
     Vec2 position;        ///< reference frame, origin top left
     Vec2 screenPosition;  ///< pixels, origin top left
     GameObject* hitObject = nullptr;  ///< the raycast target under the pointer
+    int fingerId = kMouseFinger;      ///< which finger (or the mouse) sent it
 };
 
 /// A component that reacts to the pointer on its object (or on graphics below it that have no
@@ -322,16 +324,23 @@ public:
     /// Current deflection, x right, y up, length ≤ 1.
     Vec2 value() const { return current; }
 
-    void onPointerDown(PointerEventData& e) override { follow(e); }
-    void onDrag(PointerEventData& e) override { follow(e); }
-    void onPointerUp(PointerEventData&) override { set({}); }
-    void onDisable() override { set({}); }
+    // The finger that first pressed it steers; others landing on it are ignored until it lifts.
+    void onPointerDown(PointerEventData& e) override;
+    void onDrag(PointerEventData& e) override {
+        if (owner && *owner == e.fingerId) follow(e);
+    }
+    void onPointerUp(PointerEventData& e) override;
+    void onDisable() override {
+        owner.reset();
+        set({});
+    }
 
 private:
     void follow(const PointerEventData& e);
     void set(Vec2 v);
     float radiusUnits() const;
     Vec2 current;
+    std::optional<int> owner;
 };
 
 /// One thing to draw, in draw order.
@@ -401,8 +410,13 @@ private:
     Vec2 screen{1280, 720};
     std::vector<Ref<Canvas>> canvases;
     std::unique_ptr<FontSystem> fontSystem;
-    Ref<GameObject> pressReceiver;
-    Vec2 lastPointer;
+    /// What each finger on the screen pressed, and where it was last seen.
+    struct Press {
+        int fingerId;
+        Ref<GameObject> receiver;
+        Vec2 last;
+    };
+    std::vector<Press> presses;
     int hook = 0;
 };
 

@@ -34,14 +34,15 @@ TEST(Input, TouchesBeginForOneFrameAndSteeringTakesTheStrongestSource) {
     in.beginFrame();
     ASSERT_EQ(in.touchCount(), 1);
     EXPECT_EQ(in.touchesBegan()[0].position, (Vec2{100, 200}));
-    EXPECT_TRUE(in.pointerPressed());
     in.beginFrame();
     EXPECT_EQ(in.touchCount(), 0);
-    EXPECT_TRUE(in.pointerReleased());
+    ASSERT_EQ(in.touches().size(), 1u);
+    EXPECT_EQ(in.touches()[0].phase, TouchPhase::Ended) << "a tap lifts the frame after";
 
     in.queuePointer({5, 6}, true);
     in.beginFrame();
     ASSERT_EQ(in.touchCount(), 1) << "a mouse press is a touch too";
+    EXPECT_EQ(in.touchesBegan()[0].fingerId, kMouseFinger);
     EXPECT_EQ(in.touchesBegan()[0].position, (Vec2{5, 6}));
     in.queuePointer({5, 6}, false);
     in.beginFrame();
@@ -54,6 +55,55 @@ TEST(Input, TouchesBeginForOneFrameAndSteeringTakesTheStrongestSource) {
     EXPECT_NEAR(in.steering().length(), 1.0f, 1e-6);
     in.setSteering(SteerSource::Bot, {5, -5});
     EXPECT_EQ(in.steering(SteerSource::Bot), (Vec2{1, -1}));
+}
+
+// Fingers as a touch screen reports them: each keeps its id, its down and up each show for a
+// frame, and what it sends meanwhile waits its turn.
+TEST(Input, FingersKeepTheirIdsAndTheirOrder) {
+    Input in;
+    auto phaseOf = [&](int id) -> std::string {
+        const Touch* t = in.touch(id);
+        if (!t) return "none";
+        static const char* names[] = {"began", "moved", "stationary", "ended"};
+        return names[static_cast<int>(t->phase)];
+    };
+    // Finger 0 holds and drags while finger 1 taps; a down and up in one frame is a tap over two.
+    in.queueFinger(0, FingerAction::Down, {100, 600});
+    in.queueFinger(1, FingerAction::Down, {1100, 600});
+    in.queueFinger(1, FingerAction::Up, {1100, 600});
+    in.beginFrame();
+    EXPECT_EQ(phaseOf(0), "began");
+    EXPECT_EQ(phaseOf(1), "began");
+    EXPECT_EQ(in.touchCount(), 2);
+    in.queueFinger(0, FingerAction::Move, {140, 580});
+    in.beginFrame();
+    EXPECT_EQ(phaseOf(0), "moved");
+    EXPECT_EQ(in.touch(0)->position, (Vec2{140, 580}));
+    EXPECT_EQ(phaseOf(1), "ended");
+    in.beginFrame();
+    EXPECT_EQ(phaseOf(0), "stationary");
+    EXPECT_EQ(phaseOf(1), "none");
+    // Strays: a move or up of a finger that is not down does nothing; a second down only moves it.
+    in.queueFinger(5, FingerAction::Move, {1, 1});
+    in.queueFinger(6, FingerAction::Up, {1, 1});
+    in.queueFinger(0, FingerAction::Down, {150, 570});
+    in.beginFrame();
+    EXPECT_EQ(phaseOf(5), "none");
+    EXPECT_EQ(phaseOf(6), "none");
+    EXPECT_EQ(phaseOf(0), "moved");
+    EXPECT_EQ(in.touchCount(), 0);
+    // What the queue will make of a finger, for the next caller.
+    in.queueFinger(0, FingerAction::Move, {160, 560});
+    EXPECT_EQ(in.fingerAfterQueue(0), (Vec2{160, 560}));
+    in.queueFinger(0, FingerAction::Up, {160, 560});
+    EXPECT_FALSE(in.fingerAfterQueue(0));
+    in.beginFrame();
+    EXPECT_EQ(phaseOf(0), "ended");
+    // A reset lifts every finger.
+    in.queueFinger(2, FingerAction::Down, {1, 1});
+    in.beginFrame();
+    in.reset();
+    EXPECT_TRUE(in.touches().empty());
 }
 
 TEST(Input, ArrowKeysSteerWhereverTheirPressesComeFrom) {

@@ -104,11 +104,44 @@ TEST_F(Loop, KeysArrowsAndMouseReachTheInput) {
     platform->run(1);
     EXPECT_TRUE(e.input().getKeyUp(Key::F));
     EXPECT_EQ(e.input().steering(SteerSource::Keyboard), (Vec2{0, 1}));
-    EXPECT_TRUE(e.input().pointerPressed());
-    EXPECT_EQ(e.input().pointerPosition(), (Vec2{640, 360}));
+    ASSERT_NE(e.input().touch(kMouseFinger), nullptr) << "the mouse is a finger";
+    EXPECT_EQ(e.input().touch(kMouseFinger)->phase, TouchPhase::Began);
+    EXPECT_EQ(e.input().touch(kMouseFinger)->position, (Vec2{640, 360}));
     mouse(640, 360, false);
     platform->run(1);
-    EXPECT_TRUE(e.input().pointerReleased());
+    ASSERT_NE(e.input().touch(kMouseFinger), nullptr);
+    EXPECT_EQ(e.input().touch(kMouseFinger)->phase, TouchPhase::Ended);
+}
+
+// A touch screen's fingers: any 64-bit ids, several at once, each with its down, moves and up.
+TEST_F(Loop, FingersOfATouchScreenReachTheInputWithTheirOwnIds) {
+    auto finger = [](Uint32 type, long long id, float x, float y) {
+        SDL_Event ev{};
+        ev.type = type;
+        ev.tfinger.fingerId = id;
+        ev.tfinger.x = x;
+        ev.tfinger.y = y;
+        SDL_PushEvent(&ev);
+    };
+    finger(SDL_FINGERDOWN, 0x7fff00001234LL, 0.1f, 0.8f);
+    finger(SDL_FINGERDOWN, -5, 0.9f, 0.8f);
+    platform->run(1);
+    ASSERT_EQ(e.input().touchCount(), 2);
+    int stick = e.input().touchesBegan()[0].fingerId, punch = e.input().touchesBegan()[1].fingerId;
+    EXPECT_NE(stick, punch);
+    EXPECT_EQ(e.input().touch(stick)->position, (Vec2{128, 576}));
+    finger(SDL_FINGERMOTION, 0x7fff00001234LL, 0.15f, 0.75f);
+    finger(SDL_FINGERUP, -5, 0.9f, 0.8f);
+    finger(SDL_FINGERMOTION, 99, 0.5f, 0.5f);  // never went down: ignored
+    platform->run(1);
+    EXPECT_EQ(e.input().touch(stick)->phase, TouchPhase::Moved);
+    EXPECT_EQ(e.input().touch(stick)->position, (Vec2{192, 540}));
+    EXPECT_EQ(e.input().touch(punch)->phase, TouchPhase::Ended);
+    EXPECT_EQ(e.input().touches().size(), 2u);
+    finger(SDL_FINGERUP, 0x7fff00001234LL, 0.15f, 0.75f);
+    platform->run(1);
+    platform->run(1);
+    EXPECT_TRUE(e.input().touches().empty());
 }
 
 TEST_F(Loop, ClosingTheWindowEndsTheLoop) {

@@ -66,6 +66,10 @@ double optDt(const Value& req) {
 
 Value describe(engine::GameObject& go) {
     Value v;
+    // Where a UI object is on the screen, in the pixels fingers are given in.
+    if (auto* ui = go.engine().findService<engine::Ui>()) {
+        if (auto r = ui->referenceRect(go)) v.set("rect", Value::Array{r->x, r->y, r->w, r->h});
+    }
     v.set("name", go.name());
     v.set("path", go.path());
     v.set("active", go.activeSelf());

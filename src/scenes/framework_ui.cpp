@@ -272,20 +272,23 @@ uikit::TipTimer& countdownTip(Engine& e, GameObject& parent) {
 void registerTestCanvas(Engine& e) {
     e.resources().addTemplate("VornTestCanvas", [](Engine& eng) -> GameObject& {
         auto& r = root(eng, "VornTestCanvas", 32000);
-        auto& p = box(eng, r, "Panel", {1, 0.5f}, {0, 0}, {5, 300});
-        p.requireComponent<RectTransform>().pivot = {1, 0.5f};
+        // A small card in the gap at the top between the HP bar and goal and the menu buttons,
+        // below the title's mail line: over the sky, never over the arena or a control; a tap
+        // on it closes it.
+        auto& p = box(eng, r, "Panel", {0, 1}, {460, -36}, {5, 80});
+        p.requireComponent<RectTransform>().pivot = {0, 1};
         auto& img = p.addComponent<Image>();
-        img.color = {0.05f, 0.05f, 0.08f, 0.88f};
-        img.raycastTarget = false;
-        auto& info = labelChild(eng, p, "InfoText", "测试信息", 24, {0, 0.5f}, {15, 0}, {570, 280});
-        info.alignment = TextAnchor::MiddleLeft;
-        info.verticalOverflow = VerticalWrapMode::Overflow;
+        img.color = {0.05f, 0.05f, 0.08f, 0.78f};
+        auto& info = labelChild(eng, p, "InfoText", "测试信息", 16, {0, 1}, {0, 0}, {0, 0});
+        info.gameObject().requireComponent<RectTransform>().stretch(8, 4, 8, 4);
+        info.alignment = TextAnchor::UpperLeft;
+        info.raycastTarget = false;
         auto& m = r.addComponent<uikit::NativeTestManager>();
         m._rect = &p.requireComponent<RectTransform>();
         m._infoText = &info;
         m.initSize = 5;
-        m.popSize = 595;
-        m.PanelHeight = 300;
+        m.popSize = 225;
+        m.PanelHeight = 80;
         m.AnimaTime = 0.5f;
         m.OpenCurve = AnimationCurve::easeInOut(0, 0, 1, 1);
         return r;

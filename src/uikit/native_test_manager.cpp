@@ -42,4 +42,11 @@ void NativeTestManager::ClosePanel() {
     if (_openPanel) startRoutine(CloseAnimal());
 }
 
+void NativeTestManager::onPointerClick(engine::PointerEventData&) {
+    bool opening = PanelInOpenAnimal;
+    ClosePanel();
+    // A closed-while-opening overlay counts as closed: show it so.
+    if (opening) SetSize(initSize);
+}
+
 }  // namespace uikit

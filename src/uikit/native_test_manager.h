@@ -8,7 +8,7 @@
 
 namespace uikit {
 
-class NativeTestManager : public PopOutPanel {
+class NativeTestManager : public PopOutPanel, public engine::PointerHandler {
 public:
     static constexpr std::string_view typeName = "NativeTestManager";
     static void reflect(engine::TypeBuilder<NativeTestManager>& t);
@@ -32,6 +32,8 @@ public:
 
     void awake() override;
     void start() override;
+    /// A tap on the overlay closes it; one that lands while it opens leaves it closed too.
+    void onPointerClick(engine::PointerEventData&) override;
 
 protected:
     void openFromToggle() override { OpenPanel(); }

@@ -91,13 +91,16 @@ TEST(TitleEntries, TheTouchReportOverTheTitleLeavesItsButtonsTappable) {
     auto* report = uikit::NativeTestManager::instance.get();
     ASSERT_TRUE(report && report->_openPanel);
     EXPECT_EQ(report->_infoText->text, "1你点击到了这些按钮：\n");
-    // The open report lies over the right of the start button; the button still takes taps there.
-    auto& ui = t.e->service<Ui>();
-    Rect start = t.e->find(paths::kStartButton)->requireComponent<RectTransform>().screenRect();
-    Vec2 rightPart{start.x + start.w - 20, start.y + start.h / 2};
-    ASSERT_TRUE(report->_infoText->gameObject().requireComponent<RectTransform>().screenRect().contains(rightPart));
-    GameObject* receiver = ui.hitTest(ui.referenceToScreen(rightPart)).receiver;
-    EXPECT_EQ(receiver ? receiver->name() : "(nothing)", "StartButton");
+    // The open report keeps clear of every control of the title, and below its mail line.
+    Rect panel = report->_rect->screenRect();
+    EXPECT_GE(panel.y, 35.0f);
+    auto overlaps = [](const Rect& a, const Rect& b) { return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h; };
+    for (const char* path : {paths::kStartButton, paths::kMoreGameButton, paths::kExitButton, paths::kTitleSettingButton,
+                             paths::kSidePanelButton, paths::kTitleMail}) {
+        GameObject* go = t.e->find(path);
+        ASSERT_NE(go, nullptr) << path;
+        EXPECT_FALSE(overlaps(panel, go->requireComponent<RectTransform>().screenRect())) << "the report covers " << path;
+    }
 }
 
 }  // namespace

@@ -4,10 +4,14 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "ads/ad_list.h"
+#include "breakables/breakables.h"
 #include "engine/audio/audio.h"
+#include "engine/physics/physics.h"
 #include "engine/core/engine.h"
 #include "engine/nav/navigation.h"
 #include "fighter/fighter.h"
@@ -223,3 +227,29 @@ TEST_F(ShippedScenes, TheLossPanelSaysWhyAndTheWinPanelHowLong) {
 }
 
 }  // namespace
+
+// A finger on a control also casts the touch report's ray into the level behind it, and every
+// name that ray can hit goes to the button binder: each must be one the designers list as
+// taking no default ad, or every touch of the stick or a button would also show one.
+TEST_F(ShippedScenes, EverySolidThingATouchCanHitIsListedAsTakingNoDefaultAd) {
+    ads::ADList list = ads::ADList::load(e->resources(), e->log());
+    auto quiet = [&](const std::string& name) {
+        for (int kind : {ads::游戏操作的按钮, ads::激励广告的按钮, ads::不接广告的按钮})
+            if (list.按钮列表[static_cast<std::size_t>(kind)].Contains(name)) return true;
+        return false;
+    };
+    std::set<std::string> missing;
+    for (int index = scenes::kMenu; index < scenes::kFirstLevel + scenes::kLevelCount; ++index) {
+        load(index, 10);
+        // What breaking leaves behind can be touched too.
+        for (auto* g : e->findObjectsOfType<breakables::SpawnGlass>(true))
+            if (g->crashedGlass) e->instantiate(*g->crashedGlass);
+        for (auto* g : e->findObjectsOfType<breakables::CrashGrabbed>(true))
+            if (g->crashedObject) e->instantiate(*g->crashedObject);
+        for (auto* c : e->findObjectsOfType<engine::Collider>(true))
+            if (!c->isTrigger() && !quiet(c->gameObject().name())) missing.insert(c->gameObject().name());
+    }
+    std::string names;
+    for (auto& n : missing) names += " \"" + n + "\"";
+    EXPECT_TRUE(missing.empty()) << "not in 不接广告的按钮 (or 5, 6) of btnManager.json:" << names;
+}

@@ -569,6 +569,14 @@ void Ui::dispatch(GameObject* receiver, int kind, PointerEventData& e) {
     }
 }
 
+std::optional<Rect> Ui::referenceRect(const GameObject& go) const {
+    Node n;
+    if (!nodeOf(go, screen, n)) return std::nullopt;
+    Rect r = toScreen(n, screen);
+    Vec2 a = screenToReference({r.x, r.y}), b = screenToReference({r.x + r.w, r.y + r.h});
+    return Rect{a.x, a.y, b.x - a.x, b.y - a.y};
+}
+
 TapResult Ui::tap(GameObject& target) {
     TapResult r;
     if (!target.activeInHierarchy()) {

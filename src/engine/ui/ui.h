@@ -391,6 +391,8 @@ public:
     /// Press and release at the centre of the object's screen rectangle, through hit-testing,
     /// delivered at once. Fails when the point hits another object or nothing.
     TapResult tap(GameObject& target);
+    /// The object's rectangle in the reference frame (as fingers are given), if it is on a canvas.
+    std::optional<Rect> referenceRect(const GameObject& go) const;
     /// As tap, finding the object by name or path first.
     TapResult tap(std::string_view nameOrPath);
 

@@ -14,12 +14,10 @@ namespace {
 
 int count(const std::vector<std::string>& v, const std::string& m) { return static_cast<int>(std::count(v.begin(), v.end(), m)); }
 
-/// Taps and lets one frame run; returns the host methods the tap asked for.
+/// A finger's tap on the control; returns the host methods it asked for.
 std::vector<std::string> tap(AutomationClient& c, const std::string& path) {
     c.events.clear();
-    Value r = c.request(Value::Object{{"cmd", "tap"}, {"object", path}});
-    EXPECT_TRUE(r.find("ok")->asBool()) << path << ": " << r.dump();
-    c.request(R"({"cmd":"step","frames":1})");
+    e2e::fingerTap(c, path);
     return c.hostMethods();
 }
 

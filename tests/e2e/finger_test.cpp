@@ -15,28 +15,9 @@ using engine::Value;
 
 namespace {
 
-struct Box {
-    float x, y, w, h;
-    float cx() const { return x + w / 2; }
-    float cy() const { return y + h / 2; }
-};
-
-Box rectOf(AutomationClient& c, const std::string& path) {
-    Value r = c.request(Value::Object{{"cmd", "find"}, {"name", path}});
-    const Value* rect = r.find("rect");
-    if (!rect) {
-        ADD_FAILURE() << path << " has no rectangle: " << r.dump();
-        return {0, 0, 0, 0};
-    }
-    auto& a = rect->asArray();
-    return {static_cast<float>(a[0].asNumber()), static_cast<float>(a[1].asNumber()), static_cast<float>(a[2].asNumber()),
-            static_cast<float>(a[3].asNumber())};
-}
-
-void finger(AutomationClient& c, int id, const char* action, float x, float y) {
-    Value r = c.request(Value::Object{{"cmd", "finger"}, {"id", id}, {"action", action}, {"x", x}, {"y", y}});
-    EXPECT_TRUE(r.find("ok")->asBool()) << r.dump();
-}
+using e2e::Box;
+using e2e::finger;
+using e2e::rectOf;
 
 void step(AutomationClient& c, int frames = 1) { c.request(Value::Object{{"cmd", "step"}, {"frames", frames}}); }
 

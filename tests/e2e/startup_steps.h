@@ -30,19 +30,51 @@ inline long long prefs(AutomationClient& c, const std::string& key) {
     return v ? v->asInt() : -1;
 }
 
+/// A UI object's rectangle in the reference frame fingers use.
+struct Box {
+    float x, y, w, h;
+    float cx() const { return x + w / 2; }
+    float cy() const { return y + h / 2; }
+};
+
+inline Box rectOf(AutomationClient& c, const std::string& path) {
+    engine::Value r = c.request(engine::Value::Object{{"cmd", "find"}, {"name", path}});
+    const engine::Value* rect = r.find("rect");
+    if (!rect) {
+        ADD_FAILURE() << path << " has no rectangle: " << r.dump();
+        return {0, 0, 0, 0};
+    }
+    auto& a = rect->asArray();
+    return {static_cast<float>(a[0].asNumber()), static_cast<float>(a[1].asNumber()), static_cast<float>(a[2].asNumber()),
+            static_cast<float>(a[3].asNumber())};
+}
+
+/// One finger report, as a touch screen sends it.
+inline void finger(AutomationClient& c, int id, const char* action, float x, float y) {
+    engine::Value r = c.request(engine::Value::Object{{"cmd", "finger"}, {"id", id}, {"action", action}, {"x", x}, {"y", y}});
+    EXPECT_TRUE(r.find("ok")->asBool()) << r.dump();
+}
+
+/// A finger down on the middle of the object, a frame, up, a frame: a player's tap.
+inline void fingerTap(AutomationClient& c, const std::string& path, int id = 0) {
+    EXPECT_TRUE(shown(c, path)) << path << " is not shown";
+    Box b = rectOf(c, path);
+    finger(c, id, "down", b.cx(), b.cy());
+    c.request(R"({"cmd":"step","frames":1})");
+    finger(c, id, "up", b.cx(), b.cy());
+    c.request(R"({"cmd":"step","frames":1})");
+}
+
 /// From a cold start to the running title: consent (if asked), start, loading, continue.
 inline void passStartUp(AutomationClient& c) {
     c.request(R"({"cmd":"step","frames":2})");
     if (shown(c, "First/Background/Card")) {
-        c.request(R"({"cmd":"tap","object":"First/Background/Card/Toggle"})");
-        c.request(R"({"cmd":"step","frames":1})");
-        c.request(R"({"cmd":"tap","object":"First/Background/Card/PlayBtn"})");
-        c.request(R"({"cmd":"step","frames":1})");
+        fingerTap(c, "First/Background/Card/Toggle");
+        fingerTap(c, "First/Background/Card/PlayBtn");
     }
-    c.request(R"({"cmd":"tap","object":"Vorn_Canvas/HomePanel/StartButton"})");
+    fingerTap(c, "Vorn_Canvas/HomePanel/StartButton");
     c.request(R"({"cmd":"advance","seconds":4.5})");
-    c.request(R"({"cmd":"tap","object":"Vorn_Canvas/Vorn_PausePanel/Card/ContinueButton"})");
-    c.request(R"({"cmd":"step","frames":1})");
+    fingerTap(c, "Vorn_Canvas/Vorn_PausePanel/Card/ContinueButton");
 }
 
 }  // namespace e2e

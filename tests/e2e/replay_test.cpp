@@ -76,6 +76,33 @@ TEST_F(ReplayTest, AnExternalHostsMessagesAndAnswersComeFromTheFile) {
 }
 #endif
 
+// Fingers are kept with their ids: the stick held by one while another punches plays again the
+// same, and differs from the run without them.
+TEST_F(ReplayTest, FingersReplayWithTheirIds) {
+    auto replayOf = [&](bool fingers) {
+        std::string text = R"({"replay":1,"seed":"7","scene":2,"bot":false,"host":"sim","sim_video":"watch","frames":-1,"prefs":{}})" "\n";
+        for (int f = 1; f <= 120; ++f) {
+            std::string in;
+            // [kind, key, down, x, y, source, finger]: 6 down, 7 move, 8 up.
+            if (fingers && f == 10) in = R"([[6,0,true,170,550,0,0]])";
+            if (fingers && f == 11) in = R"([[7,0,false,170,440,0,0],[6,0,true,1135,575,0,1]])";
+            if (fingers && f == 14) in = R"([[8,0,false,1135,575,0,1]])";
+            if (fingers && f == 90) in = R"([[8,0,false,170,440,0,0]])";
+            text += R"({"f":)" + std::to_string(f) + R"(,"t":)" + std::to_string(f / 60.0) + (in.empty() ? "" : R"(,"in":)" + in) + "}\n";
+        }
+        text += R"({"end":120,"hash":"0000000000000000"})" "\n";
+        { std::ofstream(file, std::ios::binary | std::ios::trunc) << text; }
+        auto r = e2e::run({"--replay", file.string()});
+        EXPECT_EQ(r.status, 1) << r.out << r.err;  // the made-up hash differs
+        auto at = r.out.find("state hash ");
+        return at == std::string::npos ? std::string() : r.out.substr(at + 11, 16);
+    };
+    std::string with = replayOf(true), again = replayOf(true), without = replayOf(false);
+    ASSERT_EQ(with.size(), 16u);
+    EXPECT_EQ(with, again);
+    EXPECT_NE(with, without) << "the fingers walked and punched";
+}
+
 TEST_F(ReplayTest, ABrokenReplayFileIsOneLineNamingFileAndLine) {
     struct Case { std::string text; const char* mentions; };
     const Case cases[] = {
@@ -88,6 +115,12 @@ TEST_F(ReplayTest, ABrokenReplayFileIsOneLineNamingFileAndLine) {
         {R"({"replay":1,"seed":"5","scene":1,"bot":true,"host":"sim","sim_video":"watch","frames":-1,"prefs":{}})" "\n"
          R"({"f":1,"t":0.016,"in":[[0,9999,true,0,0,0]]})" "\n",
          ":2: expected an integer"},
+        {R"({"replay":1,"seed":"5","scene":1,"bot":true,"host":"sim","sim_video":"watch","frames":-1,"prefs":{}})" "\n"
+         R"({"f":1,"t":0.016,"in":[[0,6,true,0,0,0,3]]})" "\n",
+         ":2: bad input"},
+        {R"({"replay":1,"seed":"5","scene":1,"bot":true,"host":"sim","sim_video":"watch","frames":-1,"prefs":{}})" "\n"
+         R"({"f":1,"t":0.016,"in":[[6,0,true,0,0,0]]})" "\n",
+         ":2: bad input"},
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.mentions);

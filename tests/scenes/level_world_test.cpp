@@ -433,15 +433,17 @@ TEST_F(ArenaTest, AFighterKnockedOverTheEdgeRunsTheWholeFallDeath) {
     EXPECT_LT(pos(w.fighter.hips()).y, -6.0f) << "the pending stand-up found no guide and stayed quiet";
 }
 
-TEST_F(ArenaTest, AnEnemyOutByHitPointsThatFallsOffAddsNoSecondPoint) {
+// Each writer adds its own point once per body: out by hit points, then into the fall-out zone, is two.
+TEST_F(ArenaTest, AnEnemyOutByHitPointsThatFallsOffAddsASecondPoint) {
     struct Case {
         int hp;
         int score;
     };
-    for (Case c : {Case{1, 1}, Case{3, 1}}) {  // out by the punch, or only knocked down then falling
+    for (Case c : {Case{1, 2}, Case{3, 1}}) {  // out by the punch, or only knocked down then falling
         engine::Engine e;
         Problems problems(e);
         auto L = flatLevel();
+        L.targetScore = 10;  // no win meanwhile
         L.arena[0] = {"floor", {0, -0.25f, -10}, {24, 0.5f, 24}};  // the edge 2 m ahead
         L.enemies.push_back(calmEnemy({0, 0, 1.6f}, 180, c.hp));
         LevelWorld w = scenes::buildLevelWorld(e, L, {});
@@ -456,8 +458,34 @@ TEST_F(ArenaTest, AnEnemyOutByHitPointsThatFallsOffAddsNoSecondPoint) {
         n.hips().getComponent<engine::Rigidbody>()->setVelocity({0, 2, 4});
         run(e, 3.0);
         EXPECT_LT(pos(n.hips()).y, -8.0f) << "hp " << c.hp;
-        EXPECT_EQ(menu->Score, c.score) << "hp " << c.hp << ": one point per body";
+        EXPECT_EQ(menu->Score, c.score) << "hp " << c.hp;
+        run(e, 3.0);
+        EXPECT_EQ(menu->Score, c.score) << "hp " << c.hp << ": each writer once";
     }
+    // So a level may ask for twice its enemies: two, out by punches and dropped off, win a target of 4.
+    engine::Engine e;
+    Problems problems(e);
+    auto L = flatLevel();
+    L.targetScore = 4;
+    L.arena[0] = {"floor", {0, -0.25f, -10}, {24, 0.5f, 24}};
+    L.enemies.push_back(calmEnemy({-0.6f, 0, 1.6f}, 180, 1));
+    L.enemies.push_back(calmEnemy({0.6f, 0, 1.6f}, 180, 1));
+    LevelWorld w = scenes::buildLevelWorld(e, L, {});
+    auto* menu = w.canvas->getComponent<match::Menu>();
+    run(e, 0.2);
+    for (auto& n : w.enemyRigs) {
+        n.agent->setEnabled(false);
+        n.hips().transform().setPosition(pos(n.hips()) + Vec3{0, 0, 0.6f});
+    }
+    run(e, 0.1);
+    for (auto& n : w.enemyRigs) {
+        n.fall->onTriggerEnter(*w.fighter.rightFist->getComponent<engine::BoxCollider>());
+        n.hips().getComponent<engine::Rigidbody>()->setVelocity({0, 2, 4});
+    }
+    run(e, 3.0);
+    for (auto& n : w.enemyRigs) EXPECT_LT(pos(n.hips()).y, -8.0f);
+    EXPECT_EQ(menu->Score, 4);
+    EXPECT_TRUE(menu->iswin) << "won at 4 of 4";
 }
 
 // ---- grab and throw ----

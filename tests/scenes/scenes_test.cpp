@@ -14,7 +14,9 @@
 #include "engine/physics/physics.h"
 #include "engine/core/engine.h"
 #include "engine/nav/navigation.h"
+#include "enemies/enemies.h"
 #include "fighter/fighter.h"
+#include "match/menu.h"
 #include "scenes/paths.h"
 #include "scenes/scenes.h"
 #include "scenes/templates/enemy.h"
@@ -252,4 +254,31 @@ TEST_F(ShippedScenes, EverySolidThingATouchCanHitIsListedAsTakingNoDefaultAd) {
     std::string names;
     for (auto& n : missing) names += " \"" + n + "\"";
     EXPECT_TRUE(missing.empty()) << "not in 不接广告的按钮 (or 5, 6) of btnManager.json:" << names;
+}
+
+// Level 1 as shipped: an enemy out by hit points that then drops out of the arena scores once
+// for the knock-out and once for the fall, and the fall-out is logged.
+TEST_F(ShippedScenes, InLevelOneAnEnemyOutByHitPointsThatDropsOutScoresTwice) {
+    int fallLines = 0;
+    e->log().addSink([&](engine::LogLevel, std::string_view line) { fallLines += line == "玩家碰到了死亡空气墙"; });
+    load(scenes::kFirstLevel, 10);
+    auto* menu = e->find("Canvas")->getComponent<match::Menu>();
+    auto enemies = e->findObjectsOfType<enemies::EnemyFall>();
+    ASSERT_FALSE(enemies.empty());
+    auto* enemy = enemies[0];
+    enemy->Hp = 1;
+    auto* fighter = e->findObjectOfType<fighter::PlayerController>();
+    enemy->onTriggerEnter(*fighter->rightHitbox->getComponent<engine::BoxCollider>());
+    EXPECT_EQ(menu->Score, 1);
+    // Carry the whole limp body down into the fall-out zone.
+    engine::GameObject* zone = e->find("FallTrigger");
+    ASSERT_NE(zone, nullptr);
+    engine::Vec3 shift = zone->transform().position() - enemy->hips->transform().position();
+    for (auto* body : enemy->Enemy->getComponentsInChildren<engine::Rigidbody>()) {
+        body->gameObject().transform().setPosition(body->gameObject().transform().position() + shift);
+        body->setVelocity({0, -1, 0});
+    }
+    for (int i = 0; i < 30; ++i) e->frame(1.0 / 60.0);
+    EXPECT_EQ(menu->Score, 2);
+    EXPECT_EQ(fallLines, 1);
 }

@@ -308,3 +308,29 @@ TEST(Automation, AnArrowKeySteersTheFighterAsAKeyboardDoes) {
 }
 
 }  // namespace
+
+namespace {
+
+// Fields the scene editor fills are reachable like any other: the mail label and the pop-out curves.
+TEST(Automation, EditorFilledFieldsCanBeRead) {
+    AutomationClient c({"--scene", "1", "--host", "script"});
+    ASSERT_TRUE(c.request(R"({"cmd":"host","answer":{"SetEmail":"help@x.cn"}})").find("ok")->asBool());
+    c.request(R"({"cmd":"load_scene","index":1})");
+    c.request(R"({"cmd":"step","frames":3})");
+    Value label = c.request(R"({"cmd":"get","object":"Canvas/Vorn_EmailManager","component":"EmailManager","field":"EmailNum"})");
+    ASSERT_TRUE(label.find("ok")->asBool()) << label.dump();
+    std::string path = label.find("value")->asString();
+    Value text = c.request(Value::Object{{"cmd", "get"}, {"object", path}, {"component", "Text"}, {"field", "text"}});
+    EXPECT_EQ(text.find("value")->asString(), "客服邮箱：help@x.cn@ragbrawl.example.com");
+    Value curve = c.request(R"({"cmd":"get","object":"Canvas/PopOutPanel","component":"PopOutController","field":"OpenCurve"})");
+    ASSERT_TRUE(curve.find("ok")->asBool()) << curve.dump();
+    ASSERT_GE(curve.find("value")->asArray().size(), 2u);
+    EXPECT_EQ(curve.find("value")->asArray()[0].asArray().size(), 4u) << "keys as [time, value, in, out]";
+    // And written back, a bad key is refused in one line.
+    Value bad = c.request(R"({"cmd":"set","object":"Canvas/PopOutPanel","component":"PopOutController","field":"OpenCurve","value":[[0,1]]})");
+    EXPECT_FALSE(bad.find("ok")->asBool());
+    EXPECT_NE(bad.find("error")->asString().find("[time, value, inTangent, outTangent]"), std::string::npos);
+    EXPECT_EQ(c.closeAndWait(), 0);
+}
+
+}  // namespace

@@ -5,6 +5,7 @@
 #include "ads/vorn_ad_manager.h"
 #include "engine/audio/audio.h"
 #include "fighter/player_fall.h"
+#include "uikit/music_choice.h"
 #include "uikit/vorn_bgm_manager.h"
 #include "uikit/vorn_tipe_manager.h"
 
@@ -83,8 +84,7 @@ void Menu::onDestroy() {
 void Menu::followMusic(int on) {
     if (Music == on) return;
     Music = on;
-    prefs().set("Music", Music);
-    prefs().save();
+    uikit::storeMusicChoice(prefs(), Music == 1);
 }
 
 void Menu::update() {
@@ -227,8 +227,8 @@ void Menu::HelpCallback() {
 void Menu::MusicOnOff() {
     hostCall("ShowADOnMusic", "ShowADOnMusic");
     Music = Music == 1 ? 0 : 1;
-    prefs().set("Music", Music);
-    prefs().save();
+    // Both keys, saved now: a phone may kill the game right after the press.
+    uikit::storeMusicChoice(prefs(), Music == 1);
     if (uikit::Vorn_BgmManager::instance) {
         if (Music == 1) uikit::Vorn_BgmManager::BGM_ON.raise();
         else uikit::Vorn_BgmManager::BGM_OFF.raise();

@@ -29,7 +29,12 @@ void addPersistentManagers(Engine& e) {
     ui::confirmDialog(e);
     // Built only while missing: the scene a run starts in carries them, later scenes keep them.
     if (!uikit::Vorn_PausePanelManager::instance) ui::pausePanelManager(e);
-    if (!uikit::Vorn_BgmManager::instance) ui::bgmManager(e);
+    if (!uikit::Vorn_BgmManager::instance) {
+        // The run's first scene: a switch stored by an older build is settled before the
+        // manager or any level controller reads it (not at registration: a bad option writes nothing).
+        uikit::settleMusicChoice(e.prefs(), e.log());
+        ui::bgmManager(e);
+    }
 }
 
 void registerAll(Engine& e, std::filesystem::path levelsDir) {

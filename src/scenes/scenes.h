@@ -25,6 +25,7 @@ void registerStartupTypes();
 void registerAll(engine::Engine& e, std::filesystem::path levelsDir = {});
 
 /// The framework's managers every scene carries; copies that arrive later remove themselves.
+/// The run's first call settles a music switch stored by an older build (uikit::settleMusicChoice).
 void addPersistentManagers(engine::Engine& e);
 
 }  // namespace scenes

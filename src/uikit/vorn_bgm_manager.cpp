@@ -1,5 +1,7 @@
 #include "uikit/vorn_bgm_manager.h"
 
+#include "uikit/music_choice.h"
+
 namespace uikit {
 
 using namespace engine;
@@ -54,7 +56,8 @@ void Vorn_BgmManager::onDestroy() {
 
 void Vorn_BgmManager::BGM_Play() {
     log().info("BGM 开启");
-    prefs().set(BGM_TYPE, 1);
+    // With the level controller's key, on disk before the switch returns.
+    storeMusicChoice(prefs(), true);
     if (!_aud) return;
     if (_aud->state() == AudioSource::State::Paused) _aud->unPause();
     else if (!_aud->isPlaying()) _aud->play();
@@ -62,7 +65,7 @@ void Vorn_BgmManager::BGM_Play() {
 
 void Vorn_BgmManager::BGM_Stop() {
     log().info("BGM 关闭");
-    prefs().set(BGM_TYPE, 0);
+    storeMusicChoice(prefs(), false);
     if (_aud) _aud->pause();
 }
 

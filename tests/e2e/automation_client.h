@@ -96,6 +96,11 @@ public:
         toChild = -1;
         return wait();
     }
+    /// Kills the game with SIGKILL, as a phone does to an app, and reaps it.
+    int sigkill() {
+        if (pid > 0 && exitStatus < 0) ::kill(pid, SIGKILL);
+        return wait();
+    }
     int wait() {
         // Drain what is left so the child never blocks on a full pipe.
         char buf[4096];

@@ -19,8 +19,10 @@ public:
 
     static inline std::string BGM_TYPE = "BGM_TYPE";
     static inline std::string BGM_VOLUME_TYPE = "BGM_VOLUME_TYPE";
-    static inline engine::Event<> BGM_ON;
-    static inline engine::Event<> BGM_OFF;
+    /// What BGM_ON and BGM_OFF call: no arguments.
+    using BGM_Event = std::function<void()>;
+    static inline engine::EventOf<BGM_Event> BGM_ON;
+    static inline engine::EventOf<BGM_Event> BGM_OFF;
 
     /// Logs "BGM 开启", stores 1 under "BGM_TYPE" and "Music" and saves, starts or resumes the track.
     void BGM_Play();

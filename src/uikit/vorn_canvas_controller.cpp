@@ -29,6 +29,7 @@ void Vorn_CanvasController::setUp() {
     auto* canvas = gameObject().getComponent<Canvas>();
     if (!canvas) canvas = &gameObject().addComponent<Canvas>();
     canvas->sortingOrder = 32767;
+    log().info("首页画布已就绪");
 }
 
 void Vorn_CanvasController::start() {

@@ -282,3 +282,12 @@ TEST_F(ShippedScenes, InLevelOneAnEnemyOutByHitPointsThatDropsOutScoresTwice) {
     EXPECT_EQ(menu->Score, 2);
     EXPECT_EQ(fallLines, 1);
 }
+
+// Each framework manager's set-up says it is ready, the home canvas too.
+TEST_F(ShippedScenes, EveryFrameworkSetUpInTheStartUpSceneLogsItsReadyLine) {
+    std::vector<std::string> lines;
+    e->log().addSink([&](engine::LogLevel, std::string_view line) { lines.emplace_back(line); });
+    load(scenes::kStartup, 2);
+    for (const char* ready : {"首页画布已就绪", "暂停面板管理器已就绪", "背景音乐管理器已就绪", "广告管理器已就绪", "按钮检测器已就绪"})
+        EXPECT_EQ(std::count(lines.begin(), lines.end(), ready), 1) << ready;
+}

@@ -205,6 +205,13 @@ void Vorn_PausePanelManager::acknowledge() {
 }
 
 void Vorn_PausePanelManager::continueGame() {
+    // The pause panel found the game's scale when it opened, after the tip: a scale recorded
+    // while something else held the game still (our own pause panel, an offer, a hit-stop) and
+    // that has let go since must not freeze the game, or slow it, for good.
+    if (auto* c = PausePanel->getComponent<Vorn_PausePanelController>(); c && c->PauseTimeScale != m_TimeScale) {
+        float found = c->PauseTimeScale;
+        m_TimeScale = found > 0 && found < 1 ? 1.0f : found;
+    }
     if (TargetObject) invoke(&Vorn_PausePanelManager::CallBack, 0.1f);
     PausePanel->setActive(false);
     engine().setTimeScale(m_TimeScale);

@@ -123,3 +123,35 @@ TEST(StartUp, TheBotGoesThroughAReminderAndThePausePanelInTheMiddleOfALevel) {
 }
 
 }  // namespace
+
+namespace {
+
+// A host tip that lands while the pause panel holds the game still must not leave the game
+// frozen once everything is closed.
+TEST(StartUp, AHostTipOverThePausePanelLeavesTheGameRunningOnceAllIsClosed) {
+    AutomationClient c({"--scene", "2", "--host", "script"});
+    c.request(R"({"cmd":"step","frames":3})");
+    auto tip = [&] {
+        c.request(R"({"cmd":"send_message","object":"Vorn_PausePanelManager","method":"ShowTip","value":"主机发来的提示"})");
+        c.request(R"({"cmd":"step","frames":1})");
+    };
+    auto scale = [&] { return c.request(R"({"cmd":"scene"})").find("time_scale")->asNumber(); };
+    const std::string ok = "Vorn_PausePanelManager/TipPanel/Button", cont = "Vorn_PausePanelManager/Vorn_PausePanel/Button";
+    tip();
+    e2e::fingerTap(c, ok);
+    EXPECT_EQ(scale(), 0.0) << "the pause panel holds the game";
+    tip();  // while the pause panel is up
+    c.request(R"({"cmd":"advance","seconds":2.1})");
+    e2e::fingerTap(c, cont);
+    e2e::fingerTap(c, ok);
+    c.request(R"({"cmd":"advance","seconds":2.1})");
+    e2e::fingerTap(c, cont);
+    EXPECT_FALSE(e2e::shown(c, "Vorn_PausePanelManager/TipPanel"));
+    EXPECT_FALSE(e2e::shown(c, "Vorn_PausePanelManager/Vorn_PausePanel"));
+    EXPECT_EQ(scale(), 1.0);
+    c.request(R"({"cmd":"advance","seconds":30})");
+    EXPECT_EQ(scale(), 1.0) << "and stays running";
+    EXPECT_EQ(c.closeAndWait(), 0);
+}
+
+}  // namespace

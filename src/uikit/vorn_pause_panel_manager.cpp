@@ -144,9 +144,21 @@ void Vorn_PausePanelManager::start() {
 
 // ---- tips ----
 
+bool Vorn_PausePanelManager::requestPending() {
+    // A requester destroyed before its delivery can never take it: the request goes with it,
+    // or no reminder or tip would show again for the rest of the run.
+    if (!preTargetName.empty() && !TargetObject) {
+        log().warning("tip: the call-back request of " + preTargetName + " is dropped: its object is gone");
+        MethodName.clear();
+        CallBackValue.clear();
+        preTargetName.clear();
+    }
+    return !preTargetName.empty();
+}
+
 void Vorn_PausePanelManager::ShowTip() {
     recordTimeScale();
-    if (preTargetName.empty()) {
+    if (!requestPending()) {
         TipPanelText->text = 健康提示;
         TipPanel->setActive(true);
     }
@@ -156,7 +168,7 @@ void Vorn_PausePanelManager::ShowTip() {
 void Vorn_PausePanelManager::ShowTip(const std::string& info) {
     recordTimeScale();
     log().info(preTargetName);
-    if (!preTargetName.empty()) return;
+    if (requestPending()) return;
     TipPanelText->text = info;
     TipPanel->setActive(true);
 }
@@ -165,7 +177,7 @@ void Vorn_PausePanelManager::ShowTip(const std::string& info, int Delay) {
     recordTimeScale();
     if (auto* b = tipButton()) startRoutine(TipBtnDelay(Delay, Ref<Button>(b)));
     log().info(preTargetName);
-    if (!preTargetName.empty()) return;
+    if (requestPending()) return;
     TipPanelText->text = info;
     TipPanel->setActive(true);
 }

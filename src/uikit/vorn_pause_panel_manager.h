@@ -69,6 +69,8 @@ private:
     void continueGame();
     engine::Button* tipButton() const;
     void recordTimeScale() { m_TimeScale = time().timeScale; }
+    /// A call-back request waits for delivery (one whose requester was destroyed is dropped).
+    bool requestPending();
     /// The reminder as a delayed call (ShowTip is overloaded).
     void timedTip() { ShowTip(); }
     void messageTip(const std::string& info) { ShowTip(info); }

@@ -92,11 +92,13 @@ void HitFeedback::changePace(float scale, float realSeconds) {
     if (paced || time().timeScale != 1.0f) return;
     paced = true;
     engine().setTimeScale(scale);
-    startRoutine(restorePace(scale, realSeconds));
+    startRoutine(restorePace(scale, realSeconds, ++paceToken));
 }
 
-Routine HitFeedback::restorePace(float scale, float realSeconds) {
+Routine HitFeedback::restorePace(float scale, float realSeconds, int token) {
     co_await waitRealtime(realSeconds);
+    // A later pace (the last knock-out's slow motion after a hit-stop) is not ours to end.
+    if (token != paceToken) co_return;
     if (time().timeScale == scale) engine().setTimeScale(1);
     paced = false;
 }

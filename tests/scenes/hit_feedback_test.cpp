@@ -104,4 +104,28 @@ TEST(HitFeedbackGrades, EachBlowGetsItsOwnPaceAndTheLastOneASlowMotionAndAFlash)
     }
 }
 
+// Two knock-outs in one physics step: the first one's hit-stop gives way to the slow motion of
+// the last, and its end does not cut the slow motion short.
+TEST(HitFeedbackGrades, TheLastKnockOutsSlowMotionLastsWhenAnotherKnockOutLandsInTheSameStep) {
+    testing_support::resetFrameworkStatics();
+    testing_support::SceneFixture f;
+    f.e.service<Physics>().setGravity({0, 0, 0});
+    testing_support::EnemyRig first(f.e, 1), second(f.e, 1);
+    first.menu->targetScore = 2;
+    second.menu->targetScore = 2;
+    auto& fb = f.spawn("HitFeedback").addComponent<scenes::HitFeedback>();
+    fb.camera = &f.spawn("Main Camera");
+    f.step();
+    ASSERT_EQ(first.fall->MenuSc.get(), second.fall->MenuSc.get()) << "one level, one score";
+    first.fall->onTriggerEnter(first.fist());
+    second.fall->onTriggerEnter(second.fist());
+    EXPECT_EQ(fb.lastGrade, 3);
+    int frames = 1;
+    while (f.e.time().timeScale != 1.0f && frames < 200) {
+        f.step();
+        ++frames;
+    }
+    EXPECT_GE(frames, 44) << "about 0.9 s of real time at 20 ms a frame";
+}
+
 }  // namespace

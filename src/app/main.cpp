@@ -21,6 +21,7 @@
 #endif
 #include "engine/host/sim_transport.h"
 #include "engine/platform/platform.h"
+#include "ads/email_manager.h"
 #include "scenes/scenes.h"
 
 #ifndef RAGBRAWL_DATA
@@ -98,6 +99,9 @@ int main(int argc, char** argv) {
     // The demo does not touch the player's own progress unless told where to keep its own.
     eo.dataDir = !opts.dataDir.empty() ? opts.dataDir : opts.bot || replay ? std::filesystem::path{} : app::defaultDataDir();
     eo.resourceDir = resourceDir();
+    // Pages open in the system's browser only where there is a window to come back to.
+    const char* display = std::getenv("DISPLAY");
+    if (!opts.headless && display && *display) eo.browser = engine::openInSystemBrowser;
     if (opts.seed) eo.seed = *opts.seed;
     // The demo's report is the point: only warnings and errors of the game's log show with it.
     eo.logToStderr = true;
@@ -113,15 +117,9 @@ int main(int argc, char** argv) {
         cfg.video = opts.simVideo;
         cfg.showEveryAd = opts.simAdsAll;
         // The service pages are settings of the game, beside its other resources.
-        if (const engine::Value* services = eng.resources().list("services")) {
-            for (auto [key, dst] : {std::pair{"moreGamesUrl", &cfg.moreGameUrl}, std::pair{"policyUrl", &cfg.policyUrl}})
-                if (const engine::Value* v = services->find(key)) {
-                    if (v->isString()) *dst = v->asString();
-                    else eng.log().error(std::string("services.json: \"") + key + "\" must be a string; using " + *dst);
-                }
-        }
-        const char* display = std::getenv("DISPLAY");
-        cfg.canOpenBrowser = !opts.headless && display && *display;
+        cfg.moreGameUrl = ads::serviceSetting(eng, "moreGamesUrl", ads::kDefaultMoreGamesUrl);
+        cfg.policyUrl = ads::serviceSetting(eng, "policyUrl", ads::kDefaultPolicyUrl);
+        cfg.browser = eo.browser;
         engine::SimHostHooks hooks;
         hooks.log = [&eng](const std::string& line) { eng.log().info(line); };
         hooks.quit = [&eng] { eng.requestQuit(); };
@@ -163,6 +161,9 @@ int main(int argc, char** argv) {
         engine::JvmHostSettings settings;
         const char* videos[] = {"video=watch", "video=skip", "video=fail"};
         settings.activitySettings = {videos[static_cast<int>(opts.simVideo)]};
+        // The service pages are the game's settings, as for the stand-in.
+        settings.activitySettings.push_back("moreGamesUrl=" + ads::serviceSetting(eng, "moreGamesUrl", ads::kDefaultMoreGamesUrl));
+        settings.activitySettings.push_back("policyUrl=" + ads::serviceSetting(eng, "policyUrl", ads::kDefaultPolicyUrl));
         engine::JvmHostHooks hooks;
         hooks.log = [&eng](const std::string& line) {
             if (line.rfind("jvm: ", 0) == 0) eng.log().warning(line);

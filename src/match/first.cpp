@@ -1,5 +1,6 @@
 #include "match/first.h"
 
+#include "ads/email_manager.h"
 #include "ads/vorn_ad_manager.h"
 #include "uikit/vorn_canvas_controller.h"
 
@@ -38,7 +39,8 @@ void First::PlayClick() {
     goOn();
 }
 
-void First::PrivacyClick() { ads::VornADManager::ShowAD(engine(), "Policy"); }
+// The page opens in the system's browser, with or without a host activity.
+void First::PrivacyClick() { engine().openWebPage(ads::serviceSetting(engine(), "policyUrl", ads::kDefaultPolicyUrl)); }
 
 void First::goOn() {
     if (waiting) {

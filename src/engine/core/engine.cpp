@@ -605,3 +605,9 @@ void Engine::advance(double seconds, double dt) {
 }
 
 }  // namespace engine
+
+namespace engine {
+
+void Engine::openWebPage(const std::string& url) { log().info(engine::openWebPage(url, opts.browser)); }
+
+}  // namespace engine

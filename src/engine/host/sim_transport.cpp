@@ -106,24 +106,8 @@ void SimTransport::closeVideo() {
 }
 
 void SimTransport::openPage(const std::string& url) {
-    // Only web addresses, handed to the opener as one argument: no shell ever sees them.
-    if (url.rfind("https://", 0) != 0) {
-        if (hooks.log) hooks.log("not opening " + url + ": only https addresses are opened");
-        return;
-    }
-    if (!cfg.canOpenBrowser) {
-        if (hooks.log) hooks.log("would open " + url + " in the browser");
-        return;
-    }
-    std::string opener = "xdg-open";
-    char* argv[] = {opener.data(), const_cast<char*>(url.c_str()), nullptr};
-    pid_t pid = 0;
-    if (posix_spawnp(&pid, opener.c_str(), nullptr, nullptr, argv, environ) != 0) {
-        if (hooks.log) hooks.log("could not start xdg-open for " + url);
-        return;
-    }
-    // xdg-open hands over to the browser and exits; reap it without blocking the game.
-    std::thread([pid] { waitpid(pid, nullptr, 0); }).detach();
+    std::string line = openWebPage(url, cfg.browser);
+    if (hooks.log) hooks.log(line);
 }
 
 }  // namespace engine

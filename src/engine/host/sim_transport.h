@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/host/host.h"
+#include "engine/host/web_page.h"
 
 namespace engine {
 
@@ -24,7 +25,7 @@ struct SimHostConfig {
     std::string policyAnswer = "1";
     std::string moreGameUrl = "https://www.example.com/ragbrawl/more-games";
     std::string policyUrl = "https://www.example.com/ragbrawl/privacy";
-    bool canOpenBrowser = false;         ///< a display exists: pages open in the system browser
+    SystemBrowser browser;               ///< where pages open; none: they are only logged
 };
 
 /// Hooks the stand-in needs from the game around it.

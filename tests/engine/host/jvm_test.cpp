@@ -435,7 +435,8 @@ TEST_F(HostActivityFixture, RewardedVideoPaysOutOnlyWhenWatchedToTheEnd) {
 }
 
 TEST_F(HostActivityFixture, PlacementsServiceEntriesDataClearingAndExit) {
-    ASSERT_EQ(startHost(), "");
+    // The pages are the game's settings; the activity keeps no address of its own.
+    ASSERT_EQ(startHost({"policyUrl=https://example.org/p"}), "");
     // Every host method the game calls, in both forms; the placements take no arguments.
     for (const char* placement : {"ShowADOnPlay", "ShowADOnAnyWhere", "ShowTestNative", "ShowTestChaPing", "ShowOPPO", "ShowVIVO",
                                   "ShowADOnStart", "ShowADOnPause", "ShowADOnFinish", "ShowTestTable", "ShowOV", "ShowLoading",
@@ -479,7 +480,8 @@ TEST_F(HostActivityFixture, PlacementsServiceEntriesDataClearingAndExit) {
     EXPECT_EQ(quits, 1);
 
     EXPECT_EQ(count("host: ad card ShowWin"), 1) << "cards are logged";
-    EXPECT_EQ(count("host: would open https://www.example.com/ragbrawl/privacy in the browser"), 1);
+    EXPECT_EQ(count("host: would open https://example.org/p in the browser"), 1);
+    EXPECT_EQ(count("host: no page set for this entry"), 1) << "MoreGame without a setting";
 }
 
 }  // namespace

@@ -13,7 +13,7 @@ namespace {
 // without sanitizers these do nothing. print_suppressions=0 leaves stderr to the game, and
 // -Xcheck:jni makes the JVM report any JNI misuse.
 void jvmEnvironment() {
-    ::setenv("ASAN_OPTIONS", "detect_leaks=1:abort_on_error=1:handle_segv=0:allow_user_segv_handler=1", 1);
+    ::setenv("ASAN_OPTIONS", "detect_leaks=1:abort_on_error=1:handle_segv=0:allow_user_segv_handler=1:fast_unwind_on_malloc=0", 1);
     ::setenv("LSAN_OPTIONS", "use_tls=0:print_suppressions=0:suppressions=" JVM_LSAN_SUPP, 1);
     ::setenv("RAGBRAWL_JVM_OPTIONS", "-Xcheck:jni", 1);
 }

@@ -540,6 +540,7 @@ TEST_F(HostActivityFixture, PlacementsServiceEntriesDataClearingAndExit) {
     EXPECT_TRUE(e.host().callGuarded("SetPolicy", {"Vorn_PolicyManager", "setPolicy", ""}));
     EXPECT_TRUE(e.host().callGuarded("ShowWin"));
     EXPECT_TRUE(e.host().callGuarded("Policy"));
+    EXPECT_TRUE(e.host().callGuarded("MoreGame"));
     auto msgs = e.host().takeMessages();
     ASSERT_EQ(msgs.size(), 3u);
     EXPECT_EQ(msgs[0].object + "." + msgs[0].method + "=" + msgs[0].value, "Vorn_EmailManager.setEmail=ragbrawl.support");

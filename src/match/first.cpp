@@ -3,6 +3,7 @@
 #include "ads/email_manager.h"
 #include "ads/vorn_ad_manager.h"
 #include "uikit/vorn_canvas_controller.h"
+#include "uikit/vorn_pause_panel_manager.h"
 
 namespace match {
 
@@ -25,10 +26,13 @@ void First::awake() {
     // Nothing behind the screen runs (no timed tip, no placement) until the player agrees.
     waiting = true;
     engine().setTimeScale(0);
+    uikit::Vorn_PausePanelManager::holdTips();
 }
 
 void First::onDestroy() {
-    if (waiting) engine().setTimeScale(1);
+    if (!waiting) return;
+    engine().setTimeScale(1);
+    uikit::Vorn_PausePanelManager::releaseTips();
 }
 
 void First::update() { PlayBtn->setInteractable(toggle->isOn()); }
@@ -46,6 +50,7 @@ void First::goOn() {
     if (waiting) {
         waiting = false;
         engine().setTimeScale(1);
+        uikit::Vorn_PausePanelManager::releaseTips();
     }
     if (engine().findObjectOfType<uikit::Vorn_CanvasController>(true)) {
         gameObject().setActive(false);

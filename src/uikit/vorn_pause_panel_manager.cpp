@@ -160,26 +160,52 @@ void Vorn_PausePanelManager::ShowTip() {
     recordTimeScale();
     if (!requestPending()) {
         TipPanelText->text = 健康提示;
-        TipPanel->setActive(true);
+        raiseTipPanel();
     }
     invoke(&Vorn_PausePanelManager::timedTip, static_cast<float>(TipDelay));
 }
 
+void Vorn_PausePanelManager::holdTips() { tipsHeld = true; }
+
+void Vorn_PausePanelManager::releaseTips() {
+    tipsHeld = false;
+    if (!heldTip) return;
+    std::string info = std::move(*heldTip);
+    heldTip.reset();
+    if (instance) instance->ShowTip(info);
+}
+
+void Vorn_PausePanelManager::raiseTipPanel() {
+    TipPanel->setActive(true);
+    // Over the home screen, "进入游戏" and whatever else shares the top sorting order.
+    if (auto* canvas = gameObject().getComponent<Canvas>())
+        if (auto* ui = engine().findService<Ui>()) ui->bringToFront(*canvas);
+}
+
 void Vorn_PausePanelManager::ShowTip(const std::string& info) {
+    if (tipsHeld) {
+        log().info("提示等待玩家同意隐私政策后显示");
+        heldTip = info;
+        return;
+    }
     recordTimeScale();
     log().info(preTargetName);
     if (requestPending()) return;
     TipPanelText->text = info;
-    TipPanel->setActive(true);
+    raiseTipPanel();
 }
 
 void Vorn_PausePanelManager::ShowTip(const std::string& info, int Delay) {
+    if (tipsHeld) {
+        heldTip = info;
+        return;
+    }
     recordTimeScale();
     if (auto* b = tipButton()) startRoutine(TipBtnDelay(Delay, Ref<Button>(b)));
     log().info(preTargetName);
     if (requestPending()) return;
     TipPanelText->text = info;
-    TipPanel->setActive(true);
+    raiseTipPanel();
 }
 
 void Vorn_PausePanelManager::ShowTip(GameObject& _target, const std::string& _method, const std::string& _value,
@@ -193,7 +219,7 @@ void Vorn_PausePanelManager::ShowTip(GameObject& _target, const std::string& _me
     MethodName = _method;
     CallBackValue = _value;
     TipPanelText->text = info;
-    TipPanel->setActive(true);
+    raiseTipPanel();
 }
 
 Routine Vorn_PausePanelManager::TipBtnDelay(int DelayTime, Ref<Button> btn) {

@@ -191,3 +191,35 @@ TEST(StartUp, AHostTipOverThePausePanelLeavesTheGameRunningOnceAllIsClosed) {
 }
 
 }  // namespace
+
+namespace {
+
+// A host tip during the consent screen waits for consent (no placement before it) and then
+// shows over the home screen; one on the home screen shows over it too, and its OK takes a finger.
+TEST(StartUp, AHostTipWaitsForConsentThenShowsOverTheHomeScreen) {
+    AutomationClient c;
+    c.request(R"({"cmd":"step","frames":2})");
+    ASSERT_TRUE(e2e::shown(c, "First/Background/Card"));
+    c.request(R"({"cmd":"send_message","object":"Vorn_PausePanelManager","method":"ShowTip","value":"主机发来的提示"})");
+    c.request(R"({"cmd":"step","frames":2})");
+    EXPECT_FALSE(e2e::shown(c, "Vorn_PausePanelManager/TipPanel")) << "not over the consent screen";
+    e2e::fingerTap(c, "First/Background/Card/Toggle");
+    e2e::fingerTap(c, "First/Background/Card/PlayBtn");
+    EXPECT_TRUE(c.hostMethods().empty()) << "no placement before consent";
+    ASSERT_TRUE(e2e::shown(c, "Vorn_PausePanelManager/TipPanel")) << "shown once the player agreed";
+    ASSERT_TRUE(e2e::shown(c, "Vorn_Canvas/HomePanel"));
+    // The tip is on top: a finger on its OK reaches it, not the home panel under it.
+    e2e::fingerTap(c, "Vorn_PausePanelManager/TipPanel/Button");
+    EXPECT_FALSE(e2e::shown(c, "Vorn_PausePanelManager/TipPanel"));
+    EXPECT_TRUE(e2e::shown(c, "Vorn_PausePanelManager/Vorn_PausePanel"));
+    c.request(R"({"cmd":"advance","seconds":2.1})");
+    e2e::fingerTap(c, "Vorn_PausePanelManager/Vorn_PausePanel/Button");
+    // Again on the home screen, after the first tip is done.
+    c.request(R"({"cmd":"send_message","object":"Vorn_PausePanelManager","method":"ShowTip","value":"第二条"})");
+    c.request(R"({"cmd":"step","frames":1})");
+    e2e::fingerTap(c, "Vorn_PausePanelManager/TipPanel/Button");
+    EXPECT_TRUE(e2e::shown(c, "Vorn_PausePanelManager/Vorn_PausePanel")) << "the OK took the finger";
+    EXPECT_EQ(c.closeAndWait(), 0);
+}
+
+}  // namespace

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <stdexcept>
+#include <string>
+#include <vector>
 
 #include "engine/physics/mover.h"
 #include "engine/physics/ragdoll.h"
@@ -24,8 +27,8 @@ class RagdollTest : public ::testing::Test, public PhysicsScene {};
 TEST_F(RagdollTest, DroppedAndKickedRagdollsStayInOnePiece) {
     MemoryLogSink sink(e.log());
     floor();
-    auto a = buildRagdoll(e, "A", {0, 0.3f, 0});
-    auto b = buildRagdoll(e, "B", {0.2f, 2.0f, 0.1f});  // falls onto the first
+    auto a = buildRagdoll(e, standardRagdoll(), "A", {0, 0.3f, 0});
+    auto b = buildRagdoll(e, standardRagdoll(), "B", {0.2f, 2.0f, 0.1f});  // falls onto the first
     float worst = 0;
     for (int i = 0; i < 250; ++i) {
         if (i == 60) {
@@ -46,7 +49,7 @@ TEST_F(RagdollTest, DroppedAndKickedRagdollsStayInOnePiece) {
 
 TEST_F(RagdollTest, HipsPinnedToAMovingGuideCarryTheBody) {
     floor();
-    auto r = buildRagdoll(e, "Fighter", {0, 0, 0});
+    auto r = buildRagdoll(e, standardRagdoll(), "Fighter", {0, 0, 0});
     Rigidbody& hips = *r.bodies[0];
     Rigidbody& head = *r.bodies[2];
     hips.setConstraints(FreezePosition);
@@ -83,7 +86,7 @@ std::vector<float> seededRun(std::uint64_t seed) {
     EngineOptions opts;
     opts.seed = seed;
     Engine e(opts);
-    buildLevelLoad(e, levelLoad(2, 8, seed));
+    buildLevelLoad(e, levelLoad(standardRagdoll(), 2, 8, seed));
     auto& guide = e.createObject("FixCoords");
     guide.transform().setPosition({4, 0.55f, 4});
     guide.addComponent<CharacterMover>();
@@ -111,7 +114,7 @@ std::vector<float> seededRun(std::uint64_t seed) {
 TEST_F(RagdollTest, PartsOfOneBodyDrivenIntoEachOtherSeparateAndNeverTripTheGuard) {
     MemoryLogSink sink(e.log());
     floor();
-    auto r = buildRagdoll(e, "Limp", {0, 0, 0});
+    auto r = buildRagdoll(e, standardRagdoll(), "Limp", {0, 0, 0});
     steps(5);
     Rigidbody& forearm = *r.bodies[4];
     Rigidbody& thigh = *r.bodies[9];
@@ -142,7 +145,7 @@ TEST_F(RagdollTest, SmallFastBodyStillStopsAtAThinWall) {
 TEST_F(RagdollTest, ABlownUpPartPutsTheWholeBodyBackAtRestWithOneLinePerEpisode) {
     MemoryLogSink sink(e.log());
     floor();
-    auto r = buildRagdoll(e, "Enemy3", {0, 0, 0});
+    auto r = buildRagdoll(e, standardRagdoll(), "Enemy3", {0, 0, 0});
     steps(30);
     auto spoilAndCheck = [&] {
         std::vector<Vec3> before;
@@ -165,6 +168,40 @@ TEST_F(RagdollTest, ABlownUpPartPutsTheWholeBodyBackAtRestWithOneLinePerEpisode)
     EXPECT_LT(std::max(jointError(r), 0.0f), 0.01f);
 }
 
+// A table out of order would joint a part to one not built yet: it is refused before any
+// object is made, so a caller's build scope has nothing to undo.
+TEST(RagdollTableTest, ATableWhoseParentsAreNotListedFirstIsRefusedBeforeAnythingIsMade) {
+    using enum RagdollShape;
+    const RagdollPart hips{"Hips", Box, {0.1f, 0.1f, 0.1f}, {0, 1, 0}, 5, -1, {}, {}};
+    const RagdollPart chest{"Chest", Box, {0.1f, 0.1f, 0.1f}, {0, 1.3f, 0}, 3, 0, {0, 1.15f, 0}, {20, 20, 20}};
+    auto withParent = [](RagdollPart p, int parent) {
+        p.parent = parent;
+        return p;
+    };
+    struct Case {
+        const char* what;
+        std::vector<RagdollPart> table;
+        const char* names;
+    };
+    const Case cases[] = {
+        {"no parts", {}, "no parts"},
+        {"first part jointed", {withParent(hips, 0), chest}, "Hips"},
+        {"parent listed later", {hips, withParent(chest, 2), withParent(chest, 0)}, "Chest"},
+        {"jointed to itself", {hips, withParent(chest, 1)}, "Chest"},
+        {"second root", {hips, withParent(chest, -1)}, "Chest"},
+    };
+    for (const auto& c : cases) {
+        Engine e;
+        try {
+            buildRagdoll(e, c.table, "Doll", {0, 0, 0});
+            ADD_FAILURE() << c.what << ": built";
+        } catch (const std::invalid_argument& err) {
+            EXPECT_NE(std::string(err.what()).find(c.names), std::string::npos) << c.what << ": " << err.what();
+        }
+        EXPECT_EQ(e.objectCount(), 0u) << c.what;
+    }
+}
+
 TEST(DeterminismTest, SameSeedAndInputsEndWithIdenticalTransforms) {
     auto a = seededRun(42);
     auto b = seededRun(42);
@@ -175,7 +212,7 @@ TEST(DeterminismTest, SameSeedAndInputsEndWithIdenticalTransforms) {
 }
 
 TEST(ReferenceSceneTest, EngineAndRawBulletHoldTheSameBodies) {
-    auto load = levelLoad(7, 40);
+    auto load = levelLoad(standardRagdoll(), 7, 40);
     RawBulletScene raw(load);
     EXPECT_EQ(raw.bodyCount(), 4 + 7 * 11 + 40);
     Engine e;

@@ -4,24 +4,6 @@
 
 namespace engine {
 
-const std::array<RagdollPart, 11>& standardRagdoll() {
-    using enum RagdollShape;
-    static const std::array<RagdollPart, 11> parts{{
-        {"Hips", Box, {0.15f, 0.09f, 0.11f}, {0, 0.96f, 0}, 10, -1, {}, {}},
-        {"Chest", Box, {0.17f, 0.21f, 0.11f}, {0, 1.28f, 0}, 25, 0, {0, 1.06f, 0}, {25, 25, 20}},
-        {"Head", Sphere, {0.11f, 0, 0}, {0, 1.63f, 0}, 5.5f, 1, {0, 1.50f, 0}, {40, 40, 45}},
-        {"UpperArmL", Capsule, {0.05f, 0.11f, 0}, {0.23f, 1.30f, 0}, 2.0f, 1, {0.23f, 1.46f, 0}, {80, 80, 45}},
-        {"ForearmL", Capsule, {0.045f, 0.11f, 0}, {0.23f, 0.97f, 0}, 1.6f, 3, {0.23f, 1.13f, 0}, {10, 70, 10}},
-        {"UpperArmR", Capsule, {0.05f, 0.11f, 0}, {-0.23f, 1.30f, 0}, 2.0f, 1, {-0.23f, 1.46f, 0}, {80, 80, 45}},
-        {"ForearmR", Capsule, {0.045f, 0.11f, 0}, {-0.23f, 0.97f, 0}, 1.6f, 5, {-0.23f, 1.13f, 0}, {10, 70, 10}},
-        {"ThighL", Capsule, {0.075f, 0.14f, 0}, {0.10f, 0.64f, 0}, 7.0f, 0, {0.10f, 0.88f, 0}, {30, 60, 20}},
-        {"ShinL", Capsule, {0.06f, 0.14f, 0}, {0.10f, 0.21f, 0}, 4.2f, 7, {0.10f, 0.41f, 0}, {10, 70, 10}},
-        {"ThighR", Capsule, {0.075f, 0.14f, 0}, {-0.10f, 0.64f, 0}, 7.0f, 0, {-0.10f, 0.88f, 0}, {30, 60, 20}},
-        {"ShinR", Capsule, {0.06f, 0.14f, 0}, {-0.10f, 0.21f, 0}, 4.2f, 9, {-0.10f, 0.41f, 0}, {10, 70, 10}},
-    }};
-    return parts;
-}
-
 namespace {
 void checkTable(std::span<const RagdollPart> table) {
     if (table.empty()) throw std::invalid_argument("ragdoll table has no parts");

@@ -1,7 +1,6 @@
 // A jointed ragdoll built from a table of parts: boxes, spheres and capsules joined by
 // cone-twist joints. The game keeps the one table it ships; tests and benchmarks build that.
 #pragma once
-#include <array>
 #include <functional>
 #include <span>
 #include <string>
@@ -34,9 +33,6 @@ struct RagdollPart {
         return {};
     }
 };
-
-/// The eleven parts of the body first tuned for Bullet, hips first.
-const std::array<RagdollPart, 11>& standardRagdoll();
 
 /// How a ragdoll stands and what the caller adds to its parts.
 struct RagdollOptions {

@@ -34,10 +34,8 @@ void heldModel(engine::Engine& e, GameObject& grabbed, engine::Color color) {
         go.transform().setLocalPosition(p.centre - Vec3{0, T::kBody[T::kHips].centre.y, 0});
         auto& look = go.addComponent<engine::MeshRenderer>();
         look.color = color;
-        look.shape = p.shape == 0 ? engine::ShapeKind::Box : p.shape == 1 ? engine::ShapeKind::Sphere : engine::ShapeKind::Capsule;
-        look.size = p.shape == 0   ? p.size * 2
-                    : p.shape == 1 ? Vec3::one() * (2 * p.size.x)
-                                   : Vec3{2 * p.size.x, 2 * (p.size.x + p.size.y), 2 * p.size.x};
+        look.shape = lookOf(p.shape);
+        look.size = p.extent();
     }
 }
 

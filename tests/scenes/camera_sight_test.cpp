@@ -67,7 +67,7 @@ Sight walkTheWalls(int level, bool fading) {
 
     Sight s;
     for (const auto& piece : L.arena) {
-        if (piece.kind == "floor") continue;
+        if (piece.kind == scenes::PieceKind::Floor) continue;
         engine::Quat q = engine::Quat::euler(0, piece.yaw, 0);
         bool alongX = piece.size.x >= piece.size.z;
         Vec3 along = q * (alongX ? Vec3{1, 0, 0} : Vec3{0, 0, 1});

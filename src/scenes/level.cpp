@@ -1,5 +1,6 @@
 #include "scenes/level.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <memory>
@@ -24,8 +25,7 @@ namespace {
 void addStatus(engine::Engine& e, const LevelHud& hud, const LevelWorld& world, const LevelData& L) {
     using engine::Vec2;
     auto& st = hud.canvas->addComponent<HudStatus>();
-    int index = e.scenes().active().buildIndex;
-    st.levelNumber = index >= kFirstLevel && index < kFirstLevel + kLevelCount ? index - kFirstLevel + 1 : 1;
+    st.levelNumber = std::max(1, match::levelAt(e.scenes(), e.scenes().active().buildIndex));
     st.finishGoal = L.has(ZoneKind::Finish);
     st.canvas = hud.canvas;
     st.fighterHealth = &world.fall->gameObject();

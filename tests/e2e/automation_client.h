@@ -205,4 +205,15 @@ inline RunResult run(const std::vector<std::string>& args) {
     return runProgram(argv);
 }
 
+/// The number of levels the game finds in its data (`ragbrawl --levels`), asked once.
+inline int levelCount() {
+    static const int n = [] {
+        RunResult r = run({"--levels"});
+        int count = r.status == 0 ? std::atoi(r.out.c_str()) : 0;
+        if (count <= 0) throw std::runtime_error("ragbrawl --levels: status " + std::to_string(r.status) + ": " + r.err);
+        return count;
+    }();
+    return n;
+}
+
 }  // namespace e2e

@@ -25,7 +25,7 @@ e2e::RunResult runOn(const fs::path& dir, const std::vector<std::string>& args) 
 TEST(Levels, TheGameSaysHowManyLevelFilesItFound) {
     auto more = testing_support::oneLevelMore("levels-count");
     EXPECT_EQ(runOn(more.dir, {"--levels"}).out, std::to_string(more.levels) + "\n");
-    EXPECT_EQ(e2e::levelCount(), more.levels - 1) << "the shipped data";
+    EXPECT_EQ(e2e::levelCount(), more.levels - 1) << "the shipped data, as every test that plays each level counts them";
     // Without a single level file there is no game: one line, status 2, for --levels and a run.
     fs::remove_all(more.dir / "levels");
     fs::create_directories(more.dir / "levels");

@@ -58,6 +58,19 @@ int main(int argc, char** argv) {
         std::fputs(app::usage().c_str(), stdout);
         return 0;
     }
+    // The levels are the level files found here; without one there is no game to play.
+    // Scripts and tests ask the game how many there are (--levels) rather than knowing it.
+    const auto levelFiles = scenes::findLevelFiles(scenes::levelsDirOf(resourceDir()));
+    if (levelFiles.files.empty()) {
+        std::fprintf(stderr, "ragbrawl: no level files in %s (level1.json, level2.json, ...)\n",
+                     scenes::levelsDirOf(resourceDir()).c_str());
+        return 2;
+    }
+    if (opts.levels) {
+        if (!levelFiles.warning.empty()) std::fprintf(stderr, "ragbrawl: %s\n", levelFiles.warning.c_str());
+        std::printf("%zu\n", levelFiles.files.size());
+        return 0;
+    }
     // A replay brings the options of the run it recorded; it runs headless on its own clock.
     std::unique_ptr<app::ReplayPlayer> replay;
     if (!opts.replay.empty()) {
@@ -193,7 +206,7 @@ int main(int argc, char** argv) {
     auto* script = dynamic_cast<engine::ScriptTransport*>(transport.get());
     eng.host().setTransport(std::move(transport));
 
-    scenes::registerAll(eng);
+    const int levels = scenes::registerAll(eng);
     if (!eng.scenes().has(opts.scene)) {
         std::fprintf(stderr, "ragbrawl: option --scene: no scene with build index %d\n", opts.scene);
         return 2;
@@ -304,17 +317,10 @@ int main(int argc, char** argv) {
 
     // Headless: the bot's demo, or a fixed number of frames, on the virtual clock.
     if (bot) {
-        // Six levels of at most five minutes each, and the menus between them.
-        long long limit = opts.frames.value_or(static_cast<long long>(60 * 60 * 36));
+        // Each level at most five minutes and a minute for the menus around it.
+        long long limit = opts.frames.value_or(60LL * 60 * 6 * levels);
         for (long long i = 0; i < limit && !eng.quitRequested() && !bot->finishedAllLevels(); ++i) eng.frame(1.0 / 60.0);
-        int won = 0;
-        bool seen[6] = {};
-        for (auto& r : bot->results())
-            if (r.won && !seen[r.level - 1]) {
-                seen[r.level - 1] = true;
-                ++won;
-            }
-        std::printf("summary: %d/6 won in %.1f s\n", won, eng.time().time);
+        std::printf("summary: %d/%d won in %.1f s\n", bot->levelsWon(), levels, eng.time().time);
         endRecording();
         eng.prefs().save();
         return 0;

@@ -34,7 +34,8 @@ std::string usage() {
            "  --headless           no window and no audio device; frames run on a virtual clock\n"
            "  --automation         JSON-lines automation protocol on stdin/stdout (implies --headless)\n"
            "  --bot                the autopilot plays (the demo)\n"
-           "  --scene N            start at build index N (0 start-up, 1 menu, 2-7 levels 1-6)\n"
+           "  --scene N            start at build index N (0 start-up, 1 menu, 2 level 1, 3 level 2, ...)\n"
+           "  --levels             print the number of levels (level1.json, level2.json, ... in a row) and exit\n"
            "  --host KIND          host activity transport: sim, none, script, pipe or jvm\n"
            "  --data-dir DIR       where preferences are kept (default $XDG_DATA_HOME/ragbrawl)\n"
            "  --seed N             seed of the random source\n"
@@ -85,6 +86,8 @@ ParsedOptions parseOptions(const std::vector<std::string>& args) {
             if (!flag(o.automation)) return fail("option --automation takes no value");
         } else if (a == "--bot") {
             if (!flag(o.bot)) return fail("option --bot takes no value");
+        } else if (a == "--levels") {
+            if (!flag(o.levels)) return fail("option --levels takes no value");
         } else if (a == "--help" || a == "-h") {
             o.help = true;
         } else if (a == "--scene") {

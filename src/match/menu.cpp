@@ -6,6 +6,7 @@
 #include "engine/audio/audio.h"
 #include "fighter/player_fall.h"
 #include "uikit/music_choice.h"
+#include "match/levels.h"
 #include "uikit/vorn_bgm_manager.h"
 #include "uikit/vorn_tipe_manager.h"
 
@@ -13,8 +14,6 @@ namespace match {
 
 namespace {
 const std::string kBar = "----------------------------------------";
-constexpr int kLevels = 6;
-constexpr int kTitle = 1;
 }  // namespace
 
 void Menu::reflect(engine::TypeBuilder<Menu>& t) {
@@ -55,9 +54,10 @@ void Menu::start() {
     if (hx) Life = hx->requireComponent<fighter::PlayerFall>().Hp;
     if (prefs().has("levelmanager")) {
         levelmanager = prefs().get("levelmanager");
-        if (levelmanager < 0 || levelmanager >= kLevels) {
+        if (int levels = levelCount(scenes()); levelmanager < 0 || levelmanager >= levels) {
             // A broken store must not leave the loading panel up for ever.
-            log().warning("stored levelmanager " + std::to_string(levelmanager) + " is not a level index 0 to 5; using 0");
+            log().warning("stored levelmanager " + std::to_string(levelmanager) + " is not a level index 0 to " +
+                          std::to_string(levels - 1) + "; using 0");
             levelmanager = 0;
         }
     }
@@ -138,7 +138,7 @@ void Menu::cliclStart() {
 
 engine::Routine Menu::startDelay() {
     co_await engine::waitSeconds(0.1f);
-    if (levelmanager >= 0 && levelmanager < kLevels) scenes().load(levelmanager + 2);
+    if (levelmanager >= 0 && levelmanager < levelCount(scenes())) scenes().load(kFirstLevelScene + levelmanager);
 }
 
 void Menu::nextLevel() {
@@ -150,12 +150,12 @@ void Menu::nextLevel() {
 engine::Routine Menu::nextDelay() {
     co_await engine::waitRealtime(0.1f);
     levelmanager += 1;
-    if (levelmanager >= kLevels) levelmanager = 0;
+    if (levelmanager >= levelCount(scenes())) levelmanager = 0;
     prefs().set("levelmanager", levelmanager);
     prefs().save();
     int next = scenes().active().buildIndex + 1;
     // After the last level there is no scene: the title follows.
-    changeScene(scenes().has(next) ? next : kTitle);
+    changeScene(scenes().has(next) ? next : kTitleScene);
 }
 
 void Menu::Level1() {
@@ -169,7 +169,7 @@ engine::Routine Menu::level1Delay() {
     levelmanager = 0;
     prefs().set("levelmanager", levelmanager);
     prefs().save();
-    changeScene(kTitle);
+    changeScene(kTitleScene);
 }
 
 void Menu::Restart() {
@@ -185,7 +185,7 @@ engine::Routine Menu::restartDelay() {
 
 void Menu::ToMenu() {
     engine().setTimeScale(1);
-    scenes().load(kTitle);
+    scenes().load(kTitleScene);
 }
 
 void Menu::Pause() {

@@ -167,7 +167,8 @@ TEST(Automation, HostCommandNeedsTheScriptTransport) {
 }
 
 TEST(Options, BadOptionsPrintOneLineAndExitTwo) {
-    struct Case { std::vector<std::string> args; int status; const char* mentions; };
+    struct Case { std::vector<std::string> args; int status; std::string mentions; };
+    const std::string pastTheLast = std::to_string(e2e::levelCount() + 2);
     std::vector<Case> cases = {
         {{"--bogus"}, 2, "--bogus"},
         {{"--scene"}, 2, "--scene"},
@@ -179,7 +180,9 @@ TEST(Options, BadOptionsPrintOneLineAndExitTwo) {
         {{"--host", "pipe"}, 2, "pipe"},
         {{"--host", "sim\nnone"}, 2, "sim?none"},
         {{"--scene\n", "1"}, 2, "--scene?"},
-        {{"--scene", "8"}, 2, "8"},  // without --headless: the no-display notice must not come first
+        // One past the last level; without --headless: the no-display notice must not come first.
+        {{"--scene", pastTheLast}, 2, pastTheLast},
+        {{"--levels=all"}, 2, "--levels"},
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.args[0]);

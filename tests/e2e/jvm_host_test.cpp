@@ -22,9 +22,10 @@ TEST(JvmHost, TheBotDemoWinsEveryLevel) {
     jvmEnvironment();
     auto r = e2e::run({"--headless", "--bot", "--host", "jvm"});
     EXPECT_EQ(r.status, 0) << r.err;
-    for (int level = 1; level <= 6; ++level)
+    const std::string n = std::to_string(e2e::levelCount());
+    for (int level = 1; level <= e2e::levelCount(); ++level)
         EXPECT_NE(r.out.find("level " + std::to_string(level) + ": won in "), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find("summary: 6/6 won in "), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("summary: " + n + "/" + n + " won in "), std::string::npos) << r.out;
     EXPECT_EQ(r.err.find("jvm: "), std::string::npos) << "the JVM reported something:\n" << r.err;
 }
 

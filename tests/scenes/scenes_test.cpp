@@ -59,7 +59,7 @@ protected:
 
 TEST_F(ShippedScenes, EveryBuildIndexBuildsAndRunsWithoutAnErrorLine) {
     int builds = 0;  // navigation meshes so far; the first level brings the service along
-    for (int index = scenes::kStartup; index < scenes::kFirstLevel + scenes::kLevelCount; ++index) {
+    for (int index = scenes::kStartup; index < scenes::kFirstLevel + match::levelCount(e->scenes()); ++index) {
         SCOPED_TRACE("build index " + std::to_string(index));
         load(index);
         if (index != scenes::kStartup) {  // start-up hands over by itself
@@ -241,7 +241,7 @@ TEST_F(ShippedScenes, EverySolidThingATouchCanHitIsListedAsTakingNoDefaultAd) {
         return false;
     };
     std::set<std::string> missing;
-    for (int index = scenes::kMenu; index < scenes::kFirstLevel + scenes::kLevelCount; ++index) {
+    for (int index = scenes::kMenu; index < scenes::kFirstLevel + match::levelCount(e->scenes()); ++index) {
         load(index, 10);
         // What breaking leaves behind can be touched too.
         for (auto* g : e->findObjectsOfType<breakables::SpawnGlass>(true))

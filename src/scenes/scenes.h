@@ -14,7 +14,8 @@ inline constexpr int kMenu = 1;
 inline constexpr int kFirstLevel = 2;
 inline constexpr int kLevelCount = 6;
 
-/// Registers every component type of the engine, the game's folders and the scenes by name.
+/// Registers every component type of the engine, the game's folders and the scenes by name,
+/// and the game's sounds.
 /// Called once at start-up, before the first scene builds; calling it again changes nothing.
 void registerTypes();
 /// The start-up scene's own types (part of registerTypes).

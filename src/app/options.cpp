@@ -3,18 +3,13 @@
 #include <charconv>
 #include <cstdlib>
 
+#include "engine/core/utf8.h"
+
 namespace app {
 
 namespace {
 // An option's value as an error line quotes it: one line, and short.
-std::string shown(const std::string& v) {
-    std::string out;
-    for (unsigned char c : v) {
-        if (out.size() >= 80) return out + "...";
-        out += c < 0x20 || c == 0x7F ? '?' : static_cast<char>(c);
-    }
-    return out;
-}
+std::string shown(const std::string& v) { return engine::oneLine(v, 80); }
 
 template <class T>
 bool parseInt(const std::string& s, T& out) {

@@ -13,6 +13,8 @@
 #include <optional>
 #include <system_error>
 
+#include "engine/core/utf8.h"
+
 namespace engine {
 
 namespace fs = std::filesystem;
@@ -23,23 +25,15 @@ namespace {
 // Preferences are a handful of integers; anything this big is not ours.
 constexpr std::uintmax_t kMaxFileBytes = 16u << 20;
 
-// Keeps a log line short when a file carries an absurd key; cuts on a UTF-8 boundary.
-std::string shortKey(const std::string& key) {
-    constexpr size_t kMax = 60;
-    if (key.size() <= kMax) return key;
-    size_t n = kMax;
-    while (n > 0 && (static_cast<unsigned char>(key[n]) & 0xC0) == 0x80) --n;
-    return key.substr(0, n) + "...";
-}
+// Keeps a log line short and on one line when a file carries an absurd key.
+std::string shortKey(const std::string& key) { return oneLine(key, 60); }
 
 // nlohmann's messages start with "[json.exception.parse_error.101] "; the rest is what matters.
 std::string parseMessage(const json::exception& e) {
     std::string what = e.what();
     if (auto p = what.find("] "); !what.empty() && what[0] == '[' && p != std::string::npos) what.erase(0, p + 2);
     // The message quotes raw bytes of the file, which need not be UTF-8; log lines must be.
-    for (char& c : what)
-        if (static_cast<unsigned char>(c) >= 0x80) c = '?';
-    return what;
+    return oneLine(what, 400);
 }
 
 // Checks that `text` is an object of ints and fills `out`; on failure returns what is wrong.

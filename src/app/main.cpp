@@ -71,9 +71,7 @@ int main(int argc, char** argv) {
         opts.scene = h.scene;
         opts.bot = h.bot;
         opts.host = h.host;
-        opts.simVideo = h.simVideo == "skip"   ? engine::SimHostConfig::Video::Skip
-                        : h.simVideo == "fail" ? engine::SimHostConfig::Video::Fail
-                                               : engine::SimHostConfig::Video::Watch;
+        opts.simVideo = h.simVideo;
         opts.headless = true;
         opts.dataDir.clear();
     }
@@ -161,8 +159,7 @@ int main(int argc, char** argv) {
     } else if (host == "jvm") {
         // The activity in a real JVM, reached over JNI as on a phone.
         engine::JvmHostSettings settings;
-        const char* videos[] = {"video=watch", "video=skip", "video=fail"};
-        settings.activitySettings = {videos[static_cast<int>(opts.simVideo)]};
+        settings.activitySettings = {"video=" + std::string(engine::videoModeName(opts.simVideo))};
         engine::JvmHostHooks hooks;
         hooks.log = [&eng](const std::string& line) {
             if (line.rfind("jvm: ", 0) == 0) eng.log().warning(line);
@@ -234,9 +231,7 @@ int main(int argc, char** argv) {
         h.scene = opts.scene;
         h.bot = opts.bot;
         h.host = host;
-        h.simVideo = opts.simVideo == engine::SimHostConfig::Video::Skip   ? "skip"
-                     : opts.simVideo == engine::SimHostConfig::Video::Fail ? "fail"
-                                                                           : "watch";
+        h.simVideo = opts.simVideo;
         h.frames = opts.frames.value_or(-1);
         recorder = std::make_unique<app::ReplayRecorder>();
         std::string rerr;

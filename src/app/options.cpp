@@ -113,11 +113,10 @@ ParsedOptions parseOptions(const std::vector<std::string>& args) {
             o.frames = n;
         } else if (a == "--sim-video") {
             std::string v;
-            if (!take(v)) return fail("option --sim-video needs one of watch, skip, fail");
-            if (v == "watch") o.simVideo = engine::SimHostConfig::Video::Watch;
-            else if (v == "skip") o.simVideo = engine::SimHostConfig::Video::Skip;
-            else if (v == "fail") o.simVideo = engine::SimHostConfig::Video::Fail;
-            else return fail("option --sim-video: '" + shown(v) + "' is not one of watch, skip, fail");
+            if (!take(v)) return fail("option --sim-video needs one of " + engine::videoModeNames());
+            auto mode = engine::videoModeNamed(v);
+            if (!mode) return fail("option --sim-video: '" + shown(v) + "' is not one of " + engine::videoModeNames());
+            o.simVideo = *mode;
         } else if (a == "--sim-ads") {
             std::string v;
             if (!take(v)) return fail("option --sim-ads needs one of paced, all");

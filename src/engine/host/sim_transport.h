@@ -2,7 +2,9 @@
 // service answers, exit and data clearing, all without Android.
 #pragma once
 #include <functional>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/host/host.h"
@@ -26,6 +28,14 @@ struct SimHostConfig {
     std::string policyUrl = "https://www.example.com/ragbrawl/privacy";
     bool canOpenBrowser = false;         ///< a display exists: pages open in the system browser
 };
+
+/// A video mode's name as options, replays and the jvm host's settings spell it: "watch",
+/// "skip" or "fail".
+std::string_view videoModeName(SimHostConfig::Video v);
+/// The mode `name` spells; nothing for any other text.
+std::optional<SimHostConfig::Video> videoModeNamed(std::string_view name);
+/// Every mode's name, for a message: "watch, skip, fail".
+std::string videoModeNames();
 
 /// Hooks the stand-in needs from the game around it.
 struct SimHostHooks {

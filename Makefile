@@ -46,7 +46,7 @@ bench: release
 fuzz:
 	@bash scripts/deps.sh fuzz
 	@cmake --preset fuzz >/dev/null
-	@cmake --build --preset fuzz --target fuzz_automation fuzz_host_lines fuzz_level fuzz_prefs fuzz_button_list fuzz_word_file
+	@cmake --build --preset fuzz --target fuzzers
 	@bash scripts/fuzz.sh
 
 # The bot plays every level SOAK_RUNS times (20) against a hostile host, sanitizers on.

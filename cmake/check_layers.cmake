@@ -2,7 +2,7 @@ cmake_minimum_required(VERSION 3.25)
 # Checks the one-way layering of the sources: engine files include only engine headers (never a
 # game folder's), and game files include no third-party library header (they see only the
 # engine's). Run by ctest: cmake -DSOURCE_DIR=<src> -P check_layers.cmake
-set(game_folders ads uikit match fighter enemies breakables scenes app)
+set(game_folders ads uikit match fighter enemies breakables sounds scenes app)
 set(third_party "btBullet|Bullet|LinearMath/|BulletCollision/|BulletDynamics/|SDL|GL/|GLES|EGL/|epoxy/|ft2build|freetype|fontconfig|Recast|Detour|stb_")
 set(problems "")
 

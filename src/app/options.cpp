@@ -3,18 +3,13 @@
 #include <charconv>
 #include <cstdlib>
 
+#include "engine/core/utf8.h"
+
 namespace app {
 
 namespace {
 // An option's value as an error line quotes it: one line, and short.
-std::string shown(const std::string& v) {
-    std::string out;
-    for (unsigned char c : v) {
-        if (out.size() >= 80) return out + "...";
-        out += c < 0x20 || c == 0x7F ? '?' : static_cast<char>(c);
-    }
-    return out;
-}
+std::string shown(const std::string& v) { return engine::oneLine(v, 80); }
 
 template <class T>
 bool parseInt(const std::string& s, T& out) {
@@ -121,11 +116,10 @@ ParsedOptions parseOptions(const std::vector<std::string>& args) {
             o.frames = n;
         } else if (a == "--sim-video") {
             std::string v;
-            if (!take(v)) return fail("option --sim-video needs one of watch, skip, fail");
-            if (v == "watch") o.simVideo = engine::SimHostConfig::Video::Watch;
-            else if (v == "skip") o.simVideo = engine::SimHostConfig::Video::Skip;
-            else if (v == "fail") o.simVideo = engine::SimHostConfig::Video::Fail;
-            else return fail("option --sim-video: '" + shown(v) + "' is not one of watch, skip, fail");
+            if (!take(v)) return fail("option --sim-video needs one of " + engine::videoModeNames());
+            auto mode = engine::videoModeNamed(v);
+            if (!mode) return fail("option --sim-video: '" + shown(v) + "' is not one of " + engine::videoModeNames());
+            o.simVideo = *mode;
         } else if (a == "--sim-ads") {
             std::string v;
             if (!take(v)) return fail("option --sim-ads needs one of paced, all");

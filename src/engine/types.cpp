@@ -1,48 +1,20 @@
-// One list of the engine folders' type registrations; folders left out of a build are skipped.
+// One list of the engine folders' type registrations: the folders in this build with types of
+// their own, as the build lists them (engine_parts.inc, one RAGBRAWL_ENGINE_PART(Name) a folder).
 #include "engine/types.h"
 
 #include "engine/core/component.h"
-#ifdef RAGBRAWL_HAS_PHYSICS
-#include "engine/physics/physics.h"
-#endif
-#ifdef RAGBRAWL_HAS_NAV
-#include "engine/nav/navigation.h"
-#endif
-#ifdef RAGBRAWL_HAS_ANIM
-#include "engine/anim/animator.h"
-#endif
-#ifdef RAGBRAWL_HAS_RENDER
-#include "engine/render/render.h"
-#endif
-#ifdef RAGBRAWL_HAS_UI
-#include "engine/ui/ui.h"
-#endif
-#ifdef RAGBRAWL_HAS_AUDIO
-#include "engine/audio/audio.h"
-#endif
 
 namespace engine {
 
+#define RAGBRAWL_ENGINE_PART(Name) void register##Name##Types();
+#include "engine_parts.inc"
+#undef RAGBRAWL_ENGINE_PART
+
 void registerEngineTypes() {
     registerCoreTypes();
-#ifdef RAGBRAWL_HAS_PHYSICS
-    registerPhysicsTypes();
-#endif
-#ifdef RAGBRAWL_HAS_NAV
-    registerNavTypes();
-#endif
-#ifdef RAGBRAWL_HAS_ANIM
-    registerAnimTypes();
-#endif
-#ifdef RAGBRAWL_HAS_RENDER
-    registerRenderTypes();
-#endif
-#ifdef RAGBRAWL_HAS_UI
-    registerUiTypes();
-#endif
-#ifdef RAGBRAWL_HAS_AUDIO
-    registerAudioTypes();
-#endif
+#define RAGBRAWL_ENGINE_PART(Name) register##Name##Types();
+#include "engine_parts.inc"
+#undef RAGBRAWL_ENGINE_PART
 }
 
 }  // namespace engine

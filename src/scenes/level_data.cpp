@@ -4,6 +4,7 @@
 #include <set>
 #include <sstream>
 
+#include "engine/core/utf8.h"
 #include "engine/core/value.h"
 
 namespace scenes {
@@ -19,14 +20,7 @@ struct Bad {
 };
 
 /// A name from the file as an error quotes it: on one line, and short.
-std::string shown(const std::string& s) {
-    std::string out;
-    for (unsigned char c : s) {
-        if (out.size() >= 60 && (c & 0xC0) != 0x80) return out + "...";
-        out += c < 0x20 || c == 0x7F ? '?' : static_cast<char>(c);
-    }
-    return out;
-}
+std::string shown(const std::string& s) { return engine::oneLine(s, 60); }
 
 [[noreturn]] void bad(const Value& at, const std::string& path, const std::string& what) {
     throw Bad{path, what, at.line, at.column};

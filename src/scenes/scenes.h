@@ -29,7 +29,8 @@ LevelFiles findLevelFiles(const std::filesystem::path& levelsDir);
 /// Where the levels are kept: "levels" beside the resources.
 std::filesystem::path levelsDirOf(const std::filesystem::path& resourceDir);
 
-/// Registers every component type of the engine, the game's folders and the scenes by name.
+/// Registers every component type of the engine, the game's folders and the scenes by name,
+/// and the game's sounds.
 /// Called once at start-up, before the first scene builds; calling it again changes nothing.
 void registerTypes();
 /// The start-up scene's own types (part of registerTypes).

@@ -3,15 +3,14 @@
 #include <algorithm>
 
 #include "ads/vorn_kuozhan.h"
+#include "engine/core/single_instance.h"
 
 namespace uikit {
 
 void BadWordTest::reflect(engine::TypeBuilder<BadWordTest>& t) { t.field("BadWordList", &BadWordTest::BadWordList); }
 
 void BadWordTest::awake() {
-    if (!instance) instance = this;
-    else if (instance.get() != this) engine().destroy(gameObject());
-    engine().dontDestroyOnLoad(gameObject());
+    engine::claimSingleInstance(*this, instance, {.extraMarkedToo = true});
 }
 
 void BadWordTest::setUp() {

@@ -1,5 +1,6 @@
 #include "uikit/vorn_bgm_manager.h"
 
+#include "engine/core/single_instance.h"
 #include "uikit/music_choice.h"
 
 namespace uikit {
@@ -33,12 +34,7 @@ void Vorn_BgmManager::awake() {
     _aud = gameObject().getComponent<AudioSource>();
     BGM_ON.subscribe(this, &Vorn_BgmManager::BGM_Play);
     BGM_OFF.subscribe(this, &Vorn_BgmManager::BGM_Stop);
-    if (!instance) {
-        instance = this;
-        engine().dontDestroyOnLoad(gameObject());
-    } else {
-        engine().destroy(gameObject());
-    }
+    engine::claimSingleInstance(*this, instance);
 }
 
 void Vorn_BgmManager::start() {

@@ -1,5 +1,6 @@
 #include "uikit/vorn_pause_panel_manager.h"
 
+#include "engine/core/single_instance.h"
 #include "uikit/vorn_pause_panel_controller.h"
 
 namespace uikit {
@@ -109,12 +110,7 @@ void Vorn_PausePanelManager::setUp() {
 // ---- start-up ----
 
 void Vorn_PausePanelManager::awake() {
-    if (instance && instance.get() != this) {
-        engine().destroy(gameObject());
-        return;
-    }
-    instance = this;
-    if (跨场景展示) engine().dontDestroyOnLoad(gameObject());
+    engine::claimSingleInstance(*this, instance, {.survivesLoads = 跨场景展示});
 }
 
 void Vorn_PausePanelManager::onDestroy() {

@@ -3,6 +3,7 @@
 #include <fstream>
 
 #include "automation_client.h"
+#include "engine/core/utf8.h"
 
 using e2e::AutomationClient;
 using engine::Value;
@@ -195,6 +196,25 @@ TEST(Options, BadOptionsPrintOneLineAndExitTwo) {
     auto help = e2e::run({"--help"});
     EXPECT_EQ(help.status, 0);
     EXPECT_NE(help.out.find("--automation"), std::string::npos);
+}
+
+TEST(Options, ALongChineseValueIsQuotedOnOneLineAsValidUtf8) {
+    std::string value;
+    for (int i = 0; i < 40; ++i) value += "关卡";  // 240 bytes, three a character
+    for (const char* option : {"--scene", "--seed", "--frames", "--host", "--sim-video"}) {
+        SCOPED_TRACE(option);
+        auto r = e2e::run({option, value});
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+        for (std::size_t i = 0; i < r.err.size();) {
+            std::size_t len = engine::utf8SequenceAt(r.err, i);
+            ASSERT_NE(len, 0u) << "invalid UTF-8 at byte " << i << " of " << r.err;
+            i += len;
+        }
+        EXPECT_NE(r.err.find("关卡关卡关卡"), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find("..."), std::string::npos) << "a long value is cut: " << r.err;
+        EXPECT_LT(r.err.size(), 200u);
+    }
 }
 
 TEST(Options, ABrokenPreferencesFileIsSetAsideAndSaidOnStderr) {

@@ -4,7 +4,9 @@
 #include "breakables/spawn_glass.h"
 #include "enemies/enemy_rig.h"
 #include "engine/render/render.h"
+#include "engine/audio/audio.h"
 #include "scenes/hit_feedback.h"
+#include "sounds/sounds.h"
 
 using namespace engine;
 
@@ -14,6 +16,7 @@ class HitFeedbackTest : public ::testing::Test, public testing_support::SceneFix
 protected:
     void SetUp() override {
         testing_support::resetFrameworkStatics();
+        sounds::registerClips();  // as the game's start-up does
         e.service<Physics>().setGravity({0, 0, 0});
         rig = std::make_unique<testing_support::EnemyRig>(e, 3);
         cam = &spawn("Main Camera");
@@ -64,6 +67,30 @@ TEST_F(HitFeedbackTest, APauseDuringTheHitStopStaysAndShakeCanBeSwitchedOff) {
     EXPECT_NEAR(distance(cam->transform().position(), Vec3{0, 6, -8}), 0, 1e-4) << "no shake when switched off";
     breakables::SpawnGlass::shattered.raise({1, 1, 1});
     EXPECT_EQ(e.findAll("GlassDust").size(), 1u) << "breaking glass throws dust";
+}
+
+TEST_F(HitFeedbackTest, ItsTenSoundsAreTheRunsSharedClips) {
+    const std::pair<const char*, std::string_view> sounds[] = {
+        {"PunchSound", sounds::kPunch}, {"KnockDownSound", sounds::kKnockDown}, {"GlassSound", sounds::kShatter},
+        {"SwishSound", sounds::kSwish}, {"GrabSound", sounds::kGrab},           {"ThrowSound", sounds::kWhoosh},
+        {"StepSound", sounds::kStep},   {"LandSound", sounds::kLand},           {"HurtSound", sounds::kHurt},
+        {"FinalBlowSound", sounds::kFinalBlow}};
+    auto clips = [&] {
+        std::vector<const AudioClip*> out;
+        for (auto& [object, clip] : sounds) {
+            auto* child = fb->transform().find(object);
+            auto* src = child ? child->gameObject().getComponent<AudioSource>() : nullptr;
+            EXPECT_TRUE(src && src->clip) << object;
+            EXPECT_EQ(src ? src->clip : nullptr, Audio::clip(clip)) << object;
+            out.push_back(src ? src->clip.get() : nullptr);
+        }
+        return out;
+    };
+    auto first = clips();
+    fb->setEnabled(false);
+    fb->setEnabled(true);
+    EXPECT_EQ(clips(), first);
+    EXPECT_EQ(fb->transform().childCount(), static_cast<int>(std::size(sounds))) << "no second set of sound objects";
 }
 
 // Graded by the blow: a hit, a knock-out, the level's last knock-out.

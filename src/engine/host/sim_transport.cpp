@@ -12,6 +12,29 @@ extern char** environ;
 namespace engine {
 
 namespace {
+constexpr std::pair<std::string_view, SimHostConfig::Video> kVideoModes[] = {
+    {"watch", SimHostConfig::Video::Watch}, {"skip", SimHostConfig::Video::Skip}, {"fail", SimHostConfig::Video::Fail}};
+}  // namespace
+
+std::string_view videoModeName(SimHostConfig::Video v) {
+    for (auto& [name, mode] : kVideoModes)
+        if (mode == v) return name;
+    return "watch";
+}
+
+std::optional<SimHostConfig::Video> videoModeNamed(std::string_view name) {
+    for (auto& [n, mode] : kVideoModes)
+        if (n == name) return mode;
+    return std::nullopt;
+}
+
+std::string videoModeNames() {
+    std::string out;
+    for (auto& [name, mode] : kVideoModes) out += (out.empty() ? "" : ", ") + std::string(name);
+    return out;
+}
+
+namespace {
 // Placements show a card; the service entries answer; the rest have their own handling.
 constexpr std::array kPlacements = {
     "ShowADOnPlay", "ShowADOnAnyWhere", "ShowTestNative", "ShowTestChaPing", "ShowOPPO", "ShowVIVO",

@@ -2,7 +2,9 @@
 // service answers, exit and data clearing, all without Android.
 #pragma once
 #include <functional>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/host/host.h"
@@ -27,6 +29,14 @@ struct SimHostConfig {
     std::string policyUrl = "https://www.example.com/ragbrawl/privacy";
     SystemBrowser browser;               ///< where pages open; none: they are only logged
 };
+
+/// A video mode's name as options, replays and the jvm host's settings spell it: "watch",
+/// "skip" or "fail".
+std::string_view videoModeName(SimHostConfig::Video v);
+/// The mode `name` spells; nothing for any other text.
+std::optional<SimHostConfig::Video> videoModeNamed(std::string_view name);
+/// Every mode's name, for a message: "watch, skip, fail".
+std::string videoModeNames();
 
 /// Hooks the stand-in needs from the game around it.
 struct SimHostHooks {

@@ -244,6 +244,8 @@ Value AutomationServer::dispatch(const std::string& cmd, const Value& req) {
         out.set("index", eng.scenes().active().buildIndex);
         out.set("name", eng.scenes().active().name);
         out.set("time_scale", eng.time().timeScale);
+        out.set("away", eng.away());
+        out.set("game_time", eng.time().time);
         return out;
     }
     if (cmd == "load_scene") {
@@ -320,6 +322,13 @@ Value AutomationServer::dispatch(const std::string& cmd, const Value& req) {
         // Off the screen is a touch that hits nothing; only numbers a float cannot carry are refused.
         if (std::abs(x) > 1e6 || std::abs(y) > 1e6) throw Refused("arguments 'x' and 'y' must be within ±1000000 pixels");
         eng.input().queueTouch({static_cast<float>(x), static_cast<float>(y)});
+        return out;
+    }
+    if (cmd == "app") {
+        // What the platform reports when the app leaves the screen or comes back.
+        std::string state = needString(req, "state");
+        if (state != "background" && state != "foreground") throw Refused("argument 'state' must be background or foreground");
+        eng.queueAway(engine::Engine::AwayBy::App, state == "background");
         return out;
     }
     if (cmd == "finger") {

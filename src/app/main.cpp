@@ -93,6 +93,8 @@ std::unique_ptr<engine::HostTransport> simHost(engine::Engine& eng, const app::O
     cfg.policyUrl = ads::serviceSetting(eng, "policyUrl", ads::kDefaultPolicyUrl);
     cfg.browser = eng.options().browser;
     auto hooks = activityHooks<engine::SimHostHooks>(eng, [&eng](const std::string& line) { eng.log().info(line); });
+    // Its cards and video are other activities over the game, as on a phone.
+    hooks.away = [&eng](bool away) { eng.queueAway(engine::Engine::AwayBy::Host, away); };
     auto t = std::make_unique<engine::SimTransport>(cfg, hooks);
     sim = t.get();
     // Cards and the video's countdown run on real time; a finished video's callback is

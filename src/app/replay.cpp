@@ -124,7 +124,8 @@ void ReplayRecorder::frameStart() {
     flushFrame();
     line = Value();
     line.set("f", eng->time().frameCount);
-    line.set("t", eng->time().realtimeSinceStartup);
+    // The wall clock: frames while the game was away take their time too.
+    line.set("t", eng->time().wallTime);
     if (!feeds.empty()) line.set("in", std::move(feeds));
     feeds.clear();
 }
@@ -280,7 +281,7 @@ std::unique_ptr<engine::HostTransport> ReplayPlayer::takeTransport() { return st
 void ReplayPlayer::run(engine::Engine& e, bool replaceHost) {
     for (auto& f : frames) {
         if (e.quitRequested()) break;
-        double dt = f.time - e.time().realtimeSinceStartup;
+        double dt = f.time - e.time().wallTime;
         for (auto& feed : f.feeds) e.input().feed(feed);
         if (replaceHost)
             for (auto& m : f.messages) e.host().postMessage(m);

@@ -16,8 +16,20 @@ void SimHostOverlay::CloseVideo() {
     if (sim) sim->closeVideo();
 }
 
-void SimHostOverlay::lateUpdate() {
+void SimHostOverlay::onDestroy() {
+    if (hook) engine().removeHook(hook);
+    hook = 0;
+}
+
+void SimHostOverlay::refresh() {
     if (!sim) return;
+    // The game is away while the video is up: the close button is read here, from the fingers.
+    if (sim->video().playing && engine().away() && closeButton)
+        if (auto* ui = engine().findService<Ui>()) {
+            auto r = ui->referenceRect(*closeButton);
+            for (auto& t : input().touchesBegan())
+                if (r && r->contains(t.position)) CloseVideo();
+        }
     const auto& cards = sim->cards();
     card->setActive(!cards.empty());
     if (!cards.empty()) cardText->text = "广告：" + cards.back().placement;
@@ -44,6 +56,12 @@ SimHostOverlay& SimHostOverlay::create(Engine& e, SimTransport& s) {
     auto& videoText = ui::labelChild(e, video, "Countdown", "", 40, {0.5f, 0.5f}, {0, 0}, {900, 80});
     auto& close = ui::button(e, video, "CloseButton", "关闭", {1, 1}, {-30, -30}, {120, 64}, ui::colors::danger);
     close.onClick.addPersistent(o, &SimHostOverlay::CloseVideo);
+    o.closeButton = &close.gameObject();
+    // Refreshed at each frame's start, also while the game is away under the host's screen.
+    Ref<SimHostOverlay> self(&o);
+    o.hook = e.addHook(Phase::FrameStart, [self] {
+        if (self) self->refresh();
+    });
     o.card = &card;
     o.cardText = &cardText;
     o.video = &video;

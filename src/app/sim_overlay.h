@@ -20,12 +20,19 @@ public:
     engine::Ref<engine::GameObject> card, video;
     engine::Ref<engine::Text> cardText, videoText;
 
+    engine::Ref<engine::GameObject> closeButton;
+
     /// The player closes the video early: no reward.
     void CloseVideo();
-    void lateUpdate() override;
+    /// Shows the stand-in's card and video as they stand now.
+    void refresh();
+    void onDestroy() override;
 
     /// Builds the overlay as a root kept across scenes.
     static SimHostOverlay& create(engine::Engine& e, engine::SimTransport& sim);
+
+private:
+    int hook = 0;
 };
 
 }  // namespace app

@@ -41,9 +41,27 @@ void PlayerFall::reflect(engine::TypeBuilder<PlayerFall>& t) {
 void PlayerFall::start() {
     maxHp = Hp;
     HpIndex = 1.0f / static_cast<float>(Hp);
+    engine::Ref<PlayerFall> self(this);
+    foregroundSub = engine().onForeground.subscribe([self](bool) {
+        if (self && self->reviveVideoOut) self->backFromVideo = true;
+    });
+}
+
+void PlayerFall::onDestroy() {
+    if (foregroundSub >= 0) engine().onForeground.unsubscribe(foregroundSub);
 }
 
 void PlayerFall::update() {
+    // The game is back from the revive video. Its reward, if it paid, came in at this frame's
+    // start; a fighter still down was not revived (closed early), and lying in a live level
+    // with only the pause menu left would strand the player: offer again.
+    if (backFromVideo) {
+        backFromVideo = reviveVideoOut = false;
+        if (Hp < 1 && !isLose && !fellOut) {
+            log().info("复活视频没有看完，再次询问");
+            offerRevive();
+        }
+    }
     Head->transform().setLocalRotation(engine::Quat::identity());
     HpBar->requireComponent<engine::Scrollbar>().setSize(HpIndex * static_cast<float>(Hp));
     if (Hp <= 0) HpBar->setActive(false);
@@ -57,6 +75,31 @@ void PlayerFall::addLife() {
     if (Hp < 1) return;
     log().info("回血了" + std::to_string(Hp));
     Hp = 7;
+}
+
+void PlayerFall::offerRevive() {
+    engine::Ref<PlayerFall> self(this);
+    engine::Engine* eng = &engine();
+    uikit::VornTipeManager::ShowTip(
+        "您已死亡，是否观看视频原地复活？",
+        [self, eng] {
+            if (self) self->reviveVideoOut = true;
+            ads::VornADManager::ShowVideo(*eng, [self] {
+                if (!self) return;
+                self->Hp = self->maxHp;
+                self->HpBar->setActive(true);
+                self->startRoutine(self->RaiseDelay());
+            });
+        },
+        [self] {
+            if (!self) return;
+            if (self->scenes().active().name != "Menu" && !self->isLose) {
+                self->startRoutine(self->loseDelay());
+                self->isLose = true;
+            }
+            self->Controls->setActive(false);
+        },
+        "观看视频", "取消");
 }
 
 void PlayerFall::setLimbForces(bool on) {
@@ -116,27 +159,7 @@ void PlayerFall::Fall() {
     hipsBody.addForce(-Player->transform().forward() * 50.0f, ForceMode::Impulse);
     hipsBody.addForce(Player->transform().up() * 50.0f, ForceMode::Impulse);
     if (Hp < 1) {
-        engine::Ref<PlayerFall> self(this);
-        engine::Engine* eng = &engine();
-        uikit::VornTipeManager::ShowTip(
-            "您已死亡，是否观看视频原地复活？",
-            [self, eng] {
-                ads::VornADManager::ShowVideo(*eng, [self] {
-                    if (!self) return;
-                    self->Hp = self->maxHp;
-                    self->HpBar->setActive(true);
-                    self->startRoutine(self->RaiseDelay());
-                });
-            },
-            [self] {
-                if (!self) return;
-                if (self->scenes().active().name != "Menu" && !self->isLose) {
-                    self->startRoutine(self->loseDelay());
-                    self->isLose = true;
-                }
-                self->Controls->setActive(false);
-            },
-            "观看视频", "取消");
+        offerRevive();
     } else {
         startRoutine(RaiseDelay());
     }

@@ -31,6 +31,7 @@ public:
 
     void start() override;
     void update() override;
+    void onDestroy() override;
     void onTriggerEnter(engine::Collider& other) override;
 
     int maxHp = 0;
@@ -39,6 +40,11 @@ public:
 
 private:
     void Fall();
+    /// "您已死亡，是否观看视频原地复活？": watch to revive, cancel to lose.
+    void offerRevive();
+    // Back from the revive video: without its reward, the offer comes again.
+    bool reviveVideoOut = false, backFromVideo = false;
+    int foregroundSub = -1;
     void release();
     void setLimbForces(bool on);
     engine::Ref<engine::GameObject> hiteffect;

@@ -69,6 +69,10 @@ void Menu::start() {
         if ((Music != 0 ? 1 : 0) != bgm) followMusic(bgm);
     }
     Vorn_BgmManager::BGM_ON.subscribe(this, &Menu::musicOn);
+    engine::Ref<Menu> self(this);
+    foregroundSub = engine().onForeground.subscribe([self](bool app) {
+        if (self && app) self->backInForeground();
+    });
     Vorn_BgmManager::BGM_OFF.subscribe(this, &Menu::musicOff);
     if (Controls) Controls->setActive(false);
     if (Camera) Camera->setActive(false);
@@ -76,7 +80,18 @@ void Menu::start() {
     startRoutine(startFixDelay());
 }
 
+void Menu::backInForeground() {
+    // A level in the middle of a fight comes back paused, not with the enemies already on the
+    // player; what holds the game still already (a panel, an offer) stays as it is.
+    if (!Controls || !Controls->activeSelf() || !pauseMenu || pauseMenu->activeSelf() || iswin) return;
+    if (time().timeScale != 1.0f) return;
+    Controls->setActive(false);
+    pauseMenu->setActive(true);
+    engine().setTimeScale(0);
+}
+
 void Menu::onDestroy() {
+    if (foregroundSub >= 0) engine().onForeground.unsubscribe(foregroundSub);
     uikit::Vorn_BgmManager::BGM_ON.unsubscribe(this, &Menu::musicOn);
     uikit::Vorn_BgmManager::BGM_OFF.unsubscribe(this, &Menu::musicOff);
 }
@@ -203,6 +218,11 @@ void Menu::Resume() {
 
 void Menu::Help() {
     log().info("点击加血按钮");
+    // A refill cannot raise a fighter who is down for good: the revive offer is the way back.
+    if (hx && hx->requireComponent<fighter::PlayerFall>().Hp < 1) {
+        log().info("已经倒下，不能加血");
+        return;
+    }
     engine().setTimeScale(0);
     engine::Ref<Menu> self(this);
     uikit::VornTipeManager::ShowTip(

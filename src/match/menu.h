@@ -61,6 +61,9 @@ public:
     void onDestroy() override;
 
     bool iswin = false;
+    /// Back from the background: a level in a fight shows its pause panel.
+    void backInForeground();
+    int foregroundSub = -1;
 
     /// A target the title scene's score never reaches.
     static constexpr int kUnreachableTarget = 1000000;

@@ -176,6 +176,7 @@ void AudioSource::reflect(TypeBuilder<AudioSource>& t) {
         .field("ignoreListenerPause", &AudioSource::ignoreListenerPause)
         .property("volume", &AudioSource::volume, &AudioSource::setVolume)
         .property<bool>("isPlaying", &AudioSource::isPlaying, nullptr)
+        .property<bool>("held", &AudioSource::held, nullptr)
         .op("play", &AudioSource::play)
         .op("pause", &AudioSource::pause)
         .op("unPause", &AudioSource::unPause)
@@ -239,7 +240,9 @@ void AudioSource::stop() {
 }
 
 void AudioSource::syncBackend(bool listenerPaused) {
-    bool hold = st == State::Playing && listenerPaused && !ignoreListenerPause;
+    auto* audio = engine().findService<Audio>();
+    bool away = audio && audio->isAway();
+    bool hold = st == State::Playing && ((listenerPaused && !ignoreListenerPause) || away);
     if (hold == heldByListener) return;
     heldByListener = hold;
     auto* a = engine().findService<Audio>();
@@ -280,10 +283,14 @@ void AudioSource::onDestroy() { stop(); }
 
 Audio::Audio(Engine& e) : eng(e) {
     hook = eng.addHook(Phase::AfterUpdate, [this] { step(); });
+    backgroundSub = eng.onBackground.subscribe([this] { setAway(true); });
+    foregroundSub = eng.onForeground.subscribe([this](bool) { setAway(false); });
 }
 
 Audio::~Audio() {
     eng.removeHook(hook);
+    eng.onBackground.unsubscribe(backgroundSub);
+    eng.onForeground.unsubscribe(foregroundSub);
     device.reset();
     if (sdlAudio) {
         Mix_CloseAudio();
@@ -333,6 +340,12 @@ void Audio::setBackend(std::unique_ptr<AudioBackend> b) {
             if (s->st == AudioSource::State::Paused && s->handle >= 0) device->pause(s->handle);
             s->syncBackend(listenerPaused);
         }
+}
+
+void Audio::setAway(bool a) {
+    away = a;
+    for (auto& r : sources)
+        if (AudioSource* s = r.get()) s->syncBackend(listenerPaused);
 }
 
 void Audio::setPaused(bool p) {

@@ -68,6 +68,8 @@ public:
     void setVolume(float v);
     /// Playing (not paused, not finished).
     bool isPlaying() const { return st == State::Playing; }
+    /// Playing but held silent: by the audio pause, or while the game is in the background.
+    bool held() const { return heldByListener; }
     State state() const { return st; }  ///< stopped, playing or paused
     /// Seconds into the clip.
     float time() const { return static_cast<float>(position); }
@@ -114,6 +116,9 @@ public:
     /// The audio pause: holds every source except those that ignore it.
     void setPaused(bool p);
     bool paused() const { return listenerPaused; }  ///< the audio pause is on
+    /// Every sound, also those that ignore the audio pause, holds while the game is away.
+    void setAway(bool away);
+    bool isAway() const { return away; }
 
     /// The clip registered under `name`, built on first use and shared from then on; nullptr
     /// for a name no design has.
@@ -129,8 +134,10 @@ private:
     std::unique_ptr<AudioBackend> device;
     std::vector<Ref<AudioSource>> sources;
     bool listenerPaused = false;
+    bool away = false;
     bool sdlAudio = false;
     int hook = 0;
+    int backgroundSub = 0, foregroundSub = 0;
 };
 
 template <>

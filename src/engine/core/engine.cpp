@@ -529,8 +529,47 @@ void Engine::compactObjects() {
     }
 }
 
+void Engine::queueAway(AwayBy who, bool isAway) { awayQueue.emplace_back(who, isAway); }
+
+void Engine::applyAway() {
+    // Applied in order: a host's video that starts and ends before the next frame still leaves
+    // and comes back once each.
+    auto queue = std::move(awayQueue);
+    awayQueue.clear();
+    for (auto [who, isAway] : queue) {
+        int before = awayMask;
+        if (isAway) awayMask |= static_cast<int>(who);
+        else awayMask &= ~static_cast<int>(who);
+        if (who == AwayBy::App && isAway) appWasAway = true;
+        if (before == 0 && awayMask != 0) {
+            // A phone may kill an app in the background without a word: nothing may be lost then.
+            prefs().save();
+            onBackground.raise();
+        } else if (before != 0 && awayMask == 0) {
+            bool app = appWasAway;
+            appWasAway = false;
+            onForeground.raise(app);
+        }
+    }
+}
+
 void Engine::frame(double realDt) {
     if (!(realDt >= 0)) realDt = 0;  // NaN or negative from a broken clock
+    clock.wallTime += realDt;
+    if (!awayQueue.empty()) applyAway();
+    if (away()) {
+        // Only the host's clock runs (its video counts down on real time) and, over the host's
+        // own screen, its overlay reads the fingers and the picture is drawn; the game's clocks,
+        // steps, routines and UI stand still.
+        clock.frameCount++;
+        clock.unscaledDeltaTime = static_cast<float>(std::min<double>(realDt, Time::maximumDeltaTime));
+        bool hostScreen = awayBy(AwayBy::Host) && !awayBy(AwayBy::App);
+        if (hostScreen) in.beginFrame();
+        runHooks(Phase::FrameStart);
+        if (hostScreen) runHooks(Phase::Render);
+        if (!awayQueue.empty()) applyAway();
+        return;
+    }
     clock.frameCount++;
     clock.realtimeSinceStartup += realDt;
     clock.unscaledDeltaTime = static_cast<float>(std::min<double>(realDt, Time::maximumDeltaTime));

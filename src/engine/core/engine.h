@@ -160,6 +160,21 @@ public:
     bool quitRequested() const { return quitFlag; }
     Event<> onQuit;
 
+    /// Who sent the game away: the platform (the app went to the background) or the host,
+    /// whose full-screen video or ad card is another activity over the game on a phone.
+    enum class AwayBy { App = 1, Host = 2 };
+    /// The game leaves (or comes back to) the foreground at the start of the next frame. While
+    /// away nothing of the game advances: no physics, routines, timers or scene steps; only the
+    /// host's own clock (its video plays on) and, for the host, its overlay.
+    void queueAway(AwayBy who, bool away);
+    /// Away for any reason.
+    bool away() const { return awayMask != 0; }
+    bool awayBy(AwayBy who) const { return (awayMask & static_cast<int>(who)) != 0; }
+    /// Raised as the game goes away (after the preferences were written) and as it comes back;
+    /// the foreground's argument is whether the app itself had gone (not only the host's screen).
+    Event<> onBackground;
+    Event<bool> onForeground;
+
     /// Runs a component callback, turning an exception into one log line.
     template <class F>
     void safeCall(Component& c, const char* step, F&& f) {
@@ -257,6 +272,10 @@ private:
     std::unordered_map<std::type_index, std::unique_ptr<Service>> services;
     std::vector<std::type_index> serviceOrder;
     bool quitFlag = false;
+    int awayMask = 0;
+    bool appWasAway = false;
+    std::vector<std::pair<AwayBy, bool>> awayQueue;
+    void applyAway();
     double fixedAccumulator = 0;
 };
 

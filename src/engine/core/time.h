@@ -14,7 +14,8 @@ struct Time {
     float unscaledDeltaTime = 0;     ///< real seconds of this frame, capped
     double time = 0;                 ///< scaled seconds since start
     double unscaledTime = 0;         ///< real seconds since start, capped per frame
-    double realtimeSinceStartup = 0; ///< real seconds since start, uncapped
+    double realtimeSinceStartup = 0; ///< real seconds since start, uncapped, not counting time away
+    double wallTime = 0;             ///< real seconds since start, also while the game was away
     double fixedTime = 0;            ///< game time of the last fixed step
     std::int64_t frameCount = 0;     ///< frames begun
     bool inFixedTimeStep = false;

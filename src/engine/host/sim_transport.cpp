@@ -73,6 +73,7 @@ void SimTransport::invoke(HostBridge& bridge, const std::string& method, const s
         current.playing = true;
         current.remaining = cfg.videoSeconds;
         current.callback = {args[0], args[1], args[2]};
+        updateAway();
         if (cfg.video == SimHostConfig::Video::Skip) closeVideo();
         return;
     }
@@ -108,24 +109,35 @@ void SimTransport::placement(const std::string& method) {
     shown.push_back({method, cfg.cardSeconds});
     lastCard = clock;
     ++cardCount;
+    updateAway();
+}
+
+void SimTransport::updateAway() {
+    if (covering() == awayNow) return;
+    awayNow = covering();
+    if (hooks.away) hooks.away(awayNow);
 }
 
 void SimTransport::tick(HostBridge& bridge, double realDt) {
     if (realDt > 0) clock += realDt;
     for (auto& c : shown) c.remaining -= realDt;
     std::erase_if(shown, [](const Card& c) { return c.remaining <= 0; });
-    if (!current.playing) return;
-    current.remaining -= realDt;
-    if (current.remaining > 1e-9) return;
-    current.playing = false;
-    current.remaining = 0;
-    // Only a video watched to its end pays out.
-    bridge.postMessage(current.callback);
+    if (current.playing) {
+        current.remaining -= realDt;
+        if (current.remaining <= 1e-9) {
+            current.playing = false;
+            current.remaining = 0;
+            // Only a video watched to its end pays out.
+            bridge.postMessage(current.callback);
+        }
+    }
+    updateAway();
 }
 
 void SimTransport::closeVideo() {
     current.playing = false;
     current.remaining = 0;
+    updateAway();
 }
 
 void SimTransport::openPage(const std::string& url) {

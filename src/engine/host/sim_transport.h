@@ -43,6 +43,9 @@ struct SimHostHooks {
     std::function<void(const std::string&)> log;  ///< one line
     std::function<void()> quit;                   ///< "VelmoExit"
     std::function<void()> clearData;              ///< "CleanPackageData": delete the preferences
+    /// A card or the video covers the game (true), or the last of them went (false): on a
+    /// phone these are other activities, and the game goes to the background meanwhile.
+    std::function<void(bool)> away;
 };
 
 class SimTransport : public HostTransport {
@@ -55,6 +58,8 @@ public:
     void tick(HostBridge& bridge, double realDt);
     /// The player closed the video before its end: no reward.
     void closeVideo();
+    /// A card or the video is up.
+    bool covering() const { return current.playing || !shown.empty(); }
 
     struct Card { std::string placement; double remaining; };
     struct Video {
@@ -72,6 +77,8 @@ public:
     static bool serves(const std::string& method);
 
 private:
+    void updateAway();
+    bool awayNow = false;
     void openPage(const std::string& url);
     SimHostConfig cfg;
     SimHostHooks hooks;

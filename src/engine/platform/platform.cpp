@@ -176,6 +176,11 @@ void Platform::handle(const void* raw) {
     };
     switch (ev.type) {
         case SDL_QUIT: closed = true; break;
+        // A phone sends the app away (home button, a call, another activity) and back.
+        case SDL_APP_WILLENTERBACKGROUND:
+        case SDL_APP_DIDENTERBACKGROUND: eng.queueAway(Engine::AwayBy::App, true); break;
+        case SDL_APP_WILLENTERFOREGROUND:
+        case SDL_APP_DIDENTERFOREGROUND: eng.queueAway(Engine::AwayBy::App, false); break;
         case SDL_WINDOWEVENT:
             switch (ev.window.event) {
                 case SDL_WINDOWEVENT_SIZE_CHANGED: resized(); break;

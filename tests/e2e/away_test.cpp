@@ -1,0 +1,89 @@
+// Life on a phone: the app sent to the background mid-fight and back, and the host's video,
+// another activity over the game, closed before its end.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "automation_client.h"
+#include "scenes/paths.h"
+#include "startup_steps.h"
+
+using e2e::AutomationClient;
+using engine::Value;
+namespace paths = scenes::paths;
+
+namespace {
+
+double gameTime(AutomationClient& c) { return c.request(R"({"cmd":"scene"})").find("game_time")->asNumber(); }
+
+bool musicHeld(AutomationClient& c) {
+    return e2e::readField(c, "Vorn_BGM Manager", "AudioSource", "held").asBool();
+}
+
+std::string fileText(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+TEST(Away, ALevelSentToTheBackgroundStandsStillSavesAndComesBackPaused) {
+    AutomationClient c({"--scene", "2", "--host", "script"});
+    c.request(R"({"cmd":"advance","seconds":1})");
+    ASSERT_TRUE(e2e::readField(c, "Vorn_BGM Manager", "AudioSource", "isPlaying").asBool());
+    EXPECT_FALSE(musicHeld(c));
+    // Something the player changed that no save has written yet.
+    c.request(R"({"cmd":"prefs_set","key":"CameraShake","value":0})");
+    c.request(R"({"cmd":"app","state":"background"})");
+    c.request(R"({"cmd":"step","frames":1})");
+    double before = gameTime(c);
+    EXPECT_NE(fileText(c.dataDir / "prefs.json").find("\"CameraShake\": 0"), std::string::npos) << "written on the way out";
+    EXPECT_TRUE(musicHeld(c)) << "the music holds while away";
+    c.request(R"({"cmd":"advance","seconds":30})");
+    EXPECT_LT(gameTime(c) - before, 1.0 / 60.0) << "no game time passes while away";
+    EXPECT_TRUE(c.request(R"({"cmd":"scene"})").find("away")->asBool());
+    c.request(R"({"cmd":"app","state":"foreground"})");
+    c.request(R"({"cmd":"step","frames":2})");
+    EXPECT_TRUE(e2e::shown(c, paths::kPausePanel)) << "back to a paused level, not into the fight";
+    EXPECT_FALSE(musicHeld(c));
+    // Resume goes on from where it was.
+    c.request(R"({"cmd":"advance","seconds":0.2})");
+    e2e::fingerTap(c, paths::kPauseResumeButton);
+    double resumed = gameTime(c);
+    c.request(R"({"cmd":"advance","seconds":1})");
+    EXPECT_GT(gameTime(c) - resumed, 0.9);
+    EXPECT_EQ(c.closeAndWait(), 0);
+}
+
+TEST(Away, BadAppStatesAreOneLineErrors) {
+    AutomationClient c({"--scene", "1"});
+    Value r = c.request(R"({"cmd":"app","state":"asleep"})");
+    EXPECT_FALSE(r.find("ok")->asBool());
+    EXPECT_EQ(r.find("error")->asString(), "argument 'state' must be background or foreground");
+    EXPECT_EQ(c.closeAndWait(), 0);
+}
+
+// The revive video closed before its end pays nothing; back in the level the offer comes again,
+// and its cancel leads to the loss panel.
+TEST(Away, ARevivesVideoClosedEarlyOffersTheReviveAgain) {
+    AutomationClient c({"--scene", "2", "--host", "sim", "--sim-video", "skip"});
+    c.request(R"({"cmd":"step","frames":5})");
+    std::string hx = e2e::readField(c, "Canvas", "Menu", "hx").asString();
+    c.request(Value::Object{{"cmd", "set"}, {"object", hx}, {"component", "PlayerFall"}, {"field", "Hp"}, {"value", 1}});
+    bool offered = false;
+    for (int i = 0; i < 60 && !offered; ++i) {
+        c.request(R"({"cmd":"advance","seconds":0.5})");
+        offered = e2e::shown(c, paths::kTipPanel);
+    }
+    ASSERT_TRUE(offered) << "an enemy's jab at 1 HP offers the revive";
+    e2e::fingerTap(c, paths::kTipConfirmButton);
+    c.request(R"({"cmd":"step","frames":3})");
+    EXPECT_TRUE(e2e::shown(c, paths::kTipPanel)) << "the video closed early: the offer is back";
+    EXPECT_EQ(e2e::readField(c, hx, "PlayerFall", "Hp").asInt(), 0);
+    e2e::fingerTap(c, paths::kTipCancelButton);
+    c.request(R"({"cmd":"advance","seconds":3.2})");
+    EXPECT_TRUE(e2e::shown(c, paths::kLosePanel)) << "cancel: the loss panel 3 s later";
+    EXPECT_EQ(c.closeAndWait(), 0);
+}
+
+}  // namespace

@@ -63,6 +63,7 @@ inline constexpr const char* kPromoContinueButton = "Vorn_PausePanelManager/Vorn
 // Title additions: settings, the side panel for the service entries, the countdown tip.
 inline constexpr const char* kTitleSettingButton = "Canvas/SettingButton";
 inline constexpr const char* kTitleSettingPanel = "Canvas/SettingPanel";
+inline constexpr const char* kTitleSettingClose = "Canvas/SettingPanel/Card/CloseButton";
 inline constexpr const char* kSidePanel = "Canvas/PopOutPanel";
 inline constexpr const char* kSidePanelButton = "Canvas/PopOutPanel/PopOutButton";
 inline constexpr const char* kSidePanelContent = "Canvas/PopOutPanel/Content";
@@ -77,5 +78,11 @@ inline constexpr const char* kCountdownConfirmButton = "Canvas/TipTimer/TipPanel
 // The level's pause panel opens the same settings.
 inline constexpr const char* kPauseSettingButton = "Canvas/PausePanel/Card/SettingButton";
 inline constexpr const char* kPauseSettingPanel = "Canvas/PausePanel/SettingPanel";
+inline constexpr const char* kPauseSettingClose = "Canvas/PausePanel/SettingPanel/Card/CloseButton";
+
+// The desktop stand-in host's rewarded video (app/sim_overlay), over everything as a phone's
+// video activity is.
+inline constexpr const char* kSimVideo = "SimHost/Video";
+inline constexpr const char* kSimVideoClose = "SimHost/Video/CloseButton";
 
 }  // namespace scenes::paths

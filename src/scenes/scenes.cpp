@@ -8,6 +8,7 @@
 #include "ads/ads.h"
 #include "engine/core/engine.h"
 #include "engine/render/render.h"
+#include "scenes/back_key.h"
 #include "scenes/hud.h"
 #include "scenes/framework_ui.h"
 #include "scenes/level.h"
@@ -30,6 +31,7 @@ void addPersistentManagers(Engine& e) {
     e.dontDestroyOnLoad(ad);
     e.createObject("TouchDetection").addComponent<ads::TouchDetection>();
     ui::confirmDialog(e);
+    addBackKey(e);
     // Built only while missing: the scene a run starts in carries them, later scenes keep them.
     if (!uikit::Vorn_PausePanelManager::instance) ui::pausePanelManager(e);
     if (!uikit::Vorn_BgmManager::instance) {

@@ -7,6 +7,7 @@
 #include "engine/types.h"
 #include "fighter/fighter.h"
 #include "match/match.h"
+#include "scenes/back_key.h"
 #include "scenes/hit_feedback.h"
 #include "scenes/hud_status.h"
 #include "scenes/scenes.h"
@@ -37,6 +38,7 @@ void registerTypes() {
     engine::registerType<HudStatus>();
     engine::registerType<FallRelay>();
     engine::registerType<FallOutRest>();
+    engine::registerType<BackKey>();
     registerStartupTypes();
     sounds::registerClips();
 }

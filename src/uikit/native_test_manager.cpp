@@ -42,7 +42,7 @@ void NativeTestManager::ClosePanel() {
     if (_openPanel) startRoutine(CloseAnimal());
 }
 
-void NativeTestManager::onPointerClick(engine::PointerEventData&) {
+void NativeTestManager::Dismiss() {
     bool opening = PanelInOpenAnimal;
     ClosePanel();
     // A closed-while-opening overlay counts as closed: show it so.

@@ -32,8 +32,10 @@ public:
 
     void awake() override;
     void start() override;
-    /// A tap on the overlay closes it; one that lands while it opens leaves it closed too.
-    void onPointerClick(engine::PointerEventData&) override;
+    /// Closes it as a tap on it does: one while it opens leaves it closed too.
+    void Dismiss();
+    /// A tap on the overlay dismisses it.
+    void onPointerClick(engine::PointerEventData&) override { Dismiss(); }
 
 protected:
     void openFromToggle() override { OpenPanel(); }

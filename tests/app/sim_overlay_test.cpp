@@ -2,6 +2,7 @@
 
 #include "app/sim_overlay.h"
 #include "engine/ui/ui.h"
+#include "scenes/back_key.h"
 #include "support/scene_fixture.h"
 
 using namespace engine;
@@ -42,6 +43,21 @@ TEST_F(SimOverlayTest, CardsNameTheirPlacementAndTheVideoCountsDown) {
     EXPECT_TRUE(tap.ok) << tap.error;
     step(300);
     EXPECT_FALSE(overlay->video->activeSelf());
+    EXPECT_TRUE(e.host().takeMessages().empty()) << "closed early: no reward";
+}
+
+// The stand-in's video is the phone's video activity: back closes it early, as there, and the
+// game under it does not hear the press.
+TEST_F(SimOverlayTest, TheBackButtonClosesTheVideoWithoutAReward) {
+    scenes::addBackKey(e);
+    step();
+    e.host().call("ShowVideo", {"Vorn_RewardManager", "RewardCallBack", ""});
+    step();
+    ASSERT_TRUE(overlay->video->activeSelf());
+    e.input().queueKeyPress(Key::Back);
+    step(3);
+    EXPECT_FALSE(overlay->video->activeSelf());
+    step(300);
     EXPECT_TRUE(e.host().takeMessages().empty()) << "closed early: no reward";
 }
 

@@ -5,6 +5,7 @@
 #include <iterator>
 
 #include "automation_client.h"
+#include "engine/core/input.h"
 
 namespace {
 
@@ -101,6 +102,32 @@ TEST_F(ReplayTest, FingersReplayWithTheirIds) {
     ASSERT_EQ(with.size(), 16u);
     EXPECT_EQ(with, again);
     EXPECT_NE(with, without) << "the fingers walked and punched";
+}
+
+// Key numbers in a file keep their meaning: Escape's number from files of older builds and the
+// newer back button's both pause the level, and the two runs end alike.
+TEST_F(ReplayTest, ABackPressPlaysAgainUnderTheOldEscapeNumberAndTheNewBackNumber) {
+    auto hashWith = [&](int key) {
+        std::string text = R"({"replay":1,"seed":"7","scene":2,"bot":false,"host":"sim","sim_video":"watch","frames":-1,"prefs":{}})" "\n";
+        for (int f = 1; f <= 120; ++f) {
+            std::string in;
+            // [kind 0 (a key), key number, down, x, y, source]
+            if (key >= 0 && f == 30) in = "[[0," + std::to_string(key) + ",true,0,0,0]]";
+            if (key >= 0 && f == 31) in = "[[0," + std::to_string(key) + ",false,0,0,0]]";
+            text += R"({"f":)" + std::to_string(f) + R"(,"t":)" + std::to_string(f / 60.0) + (in.empty() ? "" : R"(,"in":)" + in) + "}\n";
+        }
+        text += R"({"end":120,"hash":"0000000000000000"})" "\n";
+        { std::ofstream(file, std::ios::binary | std::ios::trunc) << text; }
+        auto r = e2e::run({"--replay", file.string()});
+        EXPECT_EQ(r.status, 1) << r.out << r.err;  // the made-up hash differs
+        auto at = r.out.find("state hash ");
+        return at == std::string::npos ? std::string() : r.out.substr(at + 11, 16);
+    };
+    constexpr int kEscape = 39;  // as files have always stored it
+    std::string escape = hashWith(kEscape), back = hashWith(static_cast<int>(engine::Key::Back)), none = hashWith(-1);
+    ASSERT_EQ(escape.size(), 16u);
+    EXPECT_EQ(escape, back);
+    EXPECT_NE(escape, none) << "the level stood still from the press on";
 }
 
 TEST_F(ReplayTest, ABrokenReplayFileIsOneLineNamingFileAndLine) {

@@ -55,6 +55,11 @@ inline void finger(AutomationClient& c, int id, const char* action, float x, flo
     EXPECT_TRUE(r.find("ok")->asBool()) << r.dump();
 }
 
+/// Steps while a host's card or video holds the game (what a player waits out too).
+inline void waitWhileAway(AutomationClient& c) {
+    for (int i = 0; i < 100 && c.request(R"({"cmd":"scene"})").find("away")->asBool(); ++i) c.request(R"({"cmd":"step","frames":10})");
+}
+
 /// A finger down on the middle of the object, a frame, up, a frame: a player's tap.
 inline void fingerTap(AutomationClient& c, const std::string& path, int id = 0) {
     EXPECT_TRUE(shown(c, path)) << path << " is not shown";
@@ -74,6 +79,9 @@ inline void passStartUp(AutomationClient& c) {
     }
     fingerTap(c, "Vorn_Canvas/HomePanel/StartButton");
     c.request(R"({"cmd":"advance","seconds":4.5})");
+    // A host's card over "进入游戏" holds the game, its continue lock too: wait it out.
+    waitWhileAway(c);
+    c.request(R"({"cmd":"advance","seconds":2.1})");
     fingerTap(c, "Vorn_Canvas/Vorn_PausePanel/Card/ContinueButton");
 }
 

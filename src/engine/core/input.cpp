@@ -16,6 +16,7 @@ const char* const kNames[] = {
     "Left", "Right", "Up", "Down",
     "LeftShift", "RightShift", "LeftCtrl", "RightCtrl", "LeftAlt", "RightAlt",
     "F1", "F2", "F3", "F4", "F5", "F6", "F7", "F8", "F9", "F10", "F11", "F12",
+    "Back",
 };
 static_assert(std::size(kNames) == static_cast<std::size_t>(Key::Count));
 

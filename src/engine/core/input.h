@@ -19,6 +19,8 @@ enum class Key : int {
     Left, Right, Up, Down,
     LeftShift, RightShift, LeftCtrl, RightCtrl, LeftAlt, RightAlt,
     F1, F2, F3, F4, F5, F6, F7, F8, F9, F10, F11, F12,
+    // New keys go here, before Count: replay files store the number.
+    Back,  ///< a phone's back button
     Count
 };
 
@@ -66,6 +68,8 @@ public:
     /// Went up this frame.
     bool getKeyUp(Key k) const { return up[idx(k)]; }
     bool anyKeyDown() const;
+    /// The back action went down this frame: a phone's back button, Escape or a gamepad's Start.
+    bool backDown() const { return getKeyDown(Key::Back) || getKeyDown(Key::Escape); }
     /// Every finger on the screen this frame, and those lifted this frame (phase Ended), by id.
     const std::vector<Touch>& touches() const { return fingers; }
     /// Touches that began this frame.

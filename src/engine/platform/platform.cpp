@@ -31,6 +31,7 @@ Key keyFromScancode(int sc) {
         case SDL_SCANCODE_SPACE: return Key::Space;
         case SDL_SCANCODE_RETURN: case SDL_SCANCODE_KP_ENTER: return Key::Return;
         case SDL_SCANCODE_ESCAPE: return Key::Escape;
+        case SDL_SCANCODE_AC_BACK: return Key::Back;  // Android's back button
         case SDL_SCANCODE_TAB: return Key::Tab;
         case SDL_SCANCODE_BACKSPACE: return Key::Backspace;
         case SDL_SCANCODE_LEFT: return Key::Left;
@@ -43,6 +44,17 @@ Key keyFromScancode(int sc) {
         case SDL_SCANCODE_RCTRL: return Key::RightCtrl;
         case SDL_SCANCODE_LALT: return Key::LeftAlt;
         case SDL_SCANCODE_RALT: return Key::RightAlt;
+        default: return Key::None;
+    }
+}
+
+Key keyFromPadButton(int button) {
+    // The pad presses the game's own keys: punch, grab and throw, jump; Start is the back button.
+    switch (button) {
+        case SDL_CONTROLLER_BUTTON_X: return Key::F;
+        case SDL_CONTROLLER_BUTTON_B: return Key::R;
+        case SDL_CONTROLLER_BUTTON_A: return Key::Space;
+        case SDL_CONTROLLER_BUTTON_START: return Key::Back;
         default: return Key::None;
     }
 }
@@ -94,6 +106,9 @@ std::unique_ptr<Platform> Platform::open(Engine& e, const WindowOptions& o, std:
     // Touches arrive as touches; the mouse stands for one finger on its own.
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    // Android's back button comes to us as a key and does not finish the activity: a press
+    // mid-level must pause, not close the game.
+    SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return fail(std::string("no window: ") + SDL_GetError());
     std::unique_ptr<Platform> p(new Platform(e));
     p->offscreen = o.offscreen;
@@ -250,16 +265,7 @@ void Platform::handle(const void* raw) {
         case SDL_CONTROLLERBUTTONDOWN:
         case SDL_CONTROLLERBUTTONUP: {
             if (ev.cbutton.which != padId) break;
-            // The pad presses the game's own keys: punch, grab and throw, jump, pause.
-            Key k = Key::None;
-            switch (ev.cbutton.button) {
-                case SDL_CONTROLLER_BUTTON_X: k = Key::F; break;
-                case SDL_CONTROLLER_BUTTON_B: k = Key::R; break;
-                case SDL_CONTROLLER_BUTTON_A: k = Key::Space; break;
-                case SDL_CONTROLLER_BUTTON_START: k = Key::Escape; break;
-                default: break;
-            }
-            in.queueKey(k, ev.type == SDL_CONTROLLERBUTTONDOWN);
+            in.queueKey(keyFromPadButton(ev.cbutton.button), ev.type == SDL_CONTROLLERBUTTONDOWN);
             break;
         }
         default: break;

@@ -61,6 +61,8 @@ private:
 
 /// Key of an SDL scancode (Key::None for keys the game does not use).
 Key keyFromScancode(int scancode);
+/// Key of an SDL game controller button (Key::None for buttons the game does not use).
+Key keyFromPadButton(int button);
 /// Steering of a gamepad stick (raw −32768…32767 axes, y down): dead zone, y up, length ≤ 1.
 Vec2 stickToSteer(int rawX, int rawY);
 

@@ -127,13 +127,32 @@ TEST(Input, ArrowKeysSteerWhereverTheirPressesComeFrom) {
 TEST(Input, KeyNames) {
     struct Case { const char* name; Key key; };
     for (auto c : std::vector<Case>{{"F", Key::F}, {"space", Key::Space}, {"Left", Key::Left}, {"1", Key::Digit1},
-                                    {"Escape", Key::Escape}, {"Enter", Key::Return}}) {
+                                    {"Escape", Key::Escape}, {"Enter", Key::Return}, {"back", Key::Back}}) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(keyFromName(c.name), c.key);
     }
     EXPECT_FALSE(keyFromName("Bogus"));
     EXPECT_FALSE(keyFromName(""));
     EXPECT_EQ(keyName(Key::Space), "Space");
+}
+
+// A phone's back button and Escape are one action, for one frame per press; other keys are not it.
+TEST(Input, BackAndEscapeAreTheBackAction) {
+    Input in;
+    for (Key k : {Key::Back, Key::Escape, Key::Backspace, Key::Return}) {
+        SCOPED_TRACE(std::string(keyName(k)));
+        bool isBack = k == Key::Back || k == Key::Escape;
+        in.queueKeyPress(k);
+        in.beginFrame();
+        EXPECT_EQ(in.backDown(), isBack);
+        in.beginFrame();
+        EXPECT_FALSE(in.backDown()) << "held or let go, it is not pressed again";
+    }
+    // Both in one frame are one press.
+    in.queueKey(Key::Back, true);
+    in.queueKey(Key::Escape, true);
+    in.beginFrame();
+    EXPECT_TRUE(in.backDown());
 }
 
 TEST(Value, ParsesDumpsAndNamesWhereTextIsBroken) {

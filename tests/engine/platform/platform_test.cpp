@@ -37,7 +37,19 @@ INSTANTIATE_TEST_SUITE_P(Keys, KeyTable,
                                            KeyCase{SDL_SCANCODE_Z, Key::Z}, KeyCase{SDL_SCANCODE_0, Key::Digit0},
                                            KeyCase{SDL_SCANCODE_9, Key::Digit9}, KeyCase{SDL_SCANCODE_LEFT, Key::Left},
                                            KeyCase{SDL_SCANCODE_DOWN, Key::Down}, KeyCase{SDL_SCANCODE_ESCAPE, Key::Escape},
-                                           KeyCase{SDL_SCANCODE_F12, Key::F12}, KeyCase{SDL_SCANCODE_CAPSLOCK, Key::None}),
+                                           KeyCase{SDL_SCANCODE_F12, Key::F12}, KeyCase{SDL_SCANCODE_CAPSLOCK, Key::None},
+                                           KeyCase{SDL_SCANCODE_AC_BACK, Key::Back}),
+                         [](const auto& info) { return "case" + std::to_string(info.index); });
+
+class PadTable : public ::testing::TestWithParam<KeyCase> {};
+
+TEST_P(PadTable, PadButtonsPressTheGameKeys) { EXPECT_EQ(keyFromPadButton(GetParam().scancode), GetParam().key); }
+
+INSTANTIATE_TEST_SUITE_P(Pad, PadTable,
+                         ::testing::Values(KeyCase{SDL_CONTROLLER_BUTTON_X, Key::F}, KeyCase{SDL_CONTROLLER_BUTTON_B, Key::R},
+                                           KeyCase{SDL_CONTROLLER_BUTTON_A, Key::Space},
+                                           KeyCase{SDL_CONTROLLER_BUTTON_START, Key::Back},  // the phone's back
+                                           KeyCase{SDL_CONTROLLER_BUTTON_Y, Key::None}),
                          [](const auto& info) { return "case" + std::to_string(info.index); });
 
 struct StickCase {
@@ -142,6 +154,20 @@ TEST_F(Loop, FingersOfATouchScreenReachTheInputWithTheirOwnIds) {
     platform->run(1);
     platform->run(1);
     EXPECT_TRUE(e.input().touches().empty());
+}
+
+// On a phone the back button must reach the game as a key rather than finish the activity.
+TEST_F(Loop, TheBackButtonIsTrappedAndComesAsTheBackAction) {
+    EXPECT_STREQ(SDL_GetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON), "1");
+    for (SDL_Scancode sc : {SDL_SCANCODE_AC_BACK, SDL_SCANCODE_ESCAPE}) {
+        SCOPED_TRACE(sc);
+        key(sc, true);
+        platform->run(1);
+        EXPECT_TRUE(e.input().backDown());
+        key(sc, false);
+        platform->run(1);
+        EXPECT_FALSE(e.input().backDown());
+    }
 }
 
 TEST_F(Loop, ClosingTheWindowEndsTheLoop) {

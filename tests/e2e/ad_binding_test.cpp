@@ -21,10 +21,23 @@ std::vector<std::string> tap(AutomationClient& c, const std::string& path) {
     return c.hostMethods();
 }
 
+/// A tap while holding two keys: the designers' re-sorting chord.
+std::vector<std::string> tapWithChord(AutomationClient& c, const std::string& path, const char* k1, const char* k2) {
+    for (const char* k : {k1, k2}) c.request(Value::Object{{"cmd", "key"}, {"key", k}, {"action", "down"}});
+    c.request(R"({"cmd":"step","frames":1})");
+    auto calls = tap(c, path);
+    for (const char* k : {k1, k2}) c.request(Value::Object{{"cmd", "key"}, {"key", k}, {"action", "up"}});
+    c.request(R"({"cmd":"step","frames":1})");
+    return calls;
+}
+
+// Every shipped control is sorted; a designer takes one out of every list (T+D) and it asks for
+// the default, once per use however many scenes were loaded since.
 TEST(AdBinding, UnlistedControlsAskOnceAlsoAfterSceneChanges) {
     AutomationClient c({"--scene", "1", "--host", "script"});
     c.request(R"({"cmd":"step","frames":3})");
-    EXPECT_EQ(tap(c, "Canvas/PopOutPanel/PopOutButton"), (std::vector<std::string>{"ShowADOnAnyWhere"}));
+    EXPECT_EQ(tap(c, "Canvas/PopOutPanel/PopOutButton"), (std::vector<std::string>{})) << "sorted as taking no ad";
+    EXPECT_EQ(tapWithChord(c, "Canvas/PopOutPanel/PopOutButton", "T", "D"), (std::vector<std::string>{"ShowADOnAnyWhere"}));
     // Three scene changes, back at the title.
     for (int index : {2, 3, 1}) {
         c.request(Value::Object{{"cmd", "load_scene"}, {"index", index}});
@@ -32,11 +45,11 @@ TEST(AdBinding, UnlistedControlsAskOnceAlsoAfterSceneChanges) {
     }
     ASSERT_EQ(e2e::currentScene(c), 1);
     EXPECT_EQ(tap(c, "Canvas/PopOutPanel/PopOutButton"), (std::vector<std::string>{"ShowADOnAnyWhere"}));
-    // A control on a kept object is bound once too: the host tip's button, unlisted.
+    // A control on a kept object is bound once too: the host tip's button, taken out the same way.
     Value r = c.request(R"({"cmd":"send_message","object":"Vorn_PausePanelManager","method":"ShowTip","value":"提示"})");
     ASSERT_EQ(r.find("delivered")->asInt(), 1);
     c.request(R"({"cmd":"step","frames":1})");
-    auto calls = tap(c, "Vorn_PausePanelManager/TipPanel/Button");
+    auto calls = tapWithChord(c, "Vorn_PausePanelManager/TipPanel/Button", "T", "D");
     EXPECT_EQ(count(calls, "ShowADOnAnyWhere"), 1) << "one listener of the binder's, not one per scene";
     EXPECT_EQ(count(calls, "ShowOPPO"), 1);
     EXPECT_EQ(c.closeAndWait(), 0);

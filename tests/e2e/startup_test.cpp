@@ -83,8 +83,8 @@ TEST(StartUp, AColdStartWaitsForConsentThenLoadsTheTitleThroughTheHomeCanvas) {
     EXPECT_FALSE(e2e::shown(c, "Vorn_Canvas/LoadingPanel"));
     ASSERT_TRUE(e2e::shown(c, "Vorn_Canvas/Vorn_PausePanel"));
     EXPECT_EQ(e2e::readField(c, "Vorn_Canvas/Vorn_PausePanel/Card/InfoText", "Text", "text").asString(), "进入游戏");
-    // The unlisted start button gets the binder's default; the title's service entries ask for their answers.
-    EXPECT_EQ(c.hostMethods(), (std::vector<std::string>{"ShowADOnAnyWhere", "SetEmail", "SetMoreGame", "SetPolicy",
+    // Start asks for nothing of its own; the title's service entries ask for their answers.
+    EXPECT_EQ(c.hostMethods(), (std::vector<std::string>{"SetEmail", "SetMoreGame", "SetPolicy",
                                                         "ShowOPPO", "ShowVIVO"}));
     EXPECT_EQ(c.request(R"({"cmd":"scene"})").find("time_scale")->asNumber(), 0.0) << "the title waits under the pause panel";
     c.request(R"({"cmd":"advance","seconds":2.1})");

@@ -18,6 +18,7 @@
 #include "fighter/fighter.h"
 #include "match/menu.h"
 #include "scenes/paths.h"
+#include "uikit/native_test_manager.h"
 #include "scenes/scenes.h"
 #include "scenes/templates/enemy.h"
 #include "engine/ui/ui.h"
@@ -290,4 +291,35 @@ TEST_F(ShippedScenes, EveryFrameworkSetUpInTheStartUpSceneLogsItsReadyLine) {
     load(scenes::kStartup, 2);
     for (const char* ready : {"首页画布已就绪", "暂停面板管理器已就绪", "背景音乐管理器已就绪", "广告管理器已就绪", "按钮检测器已就绪"})
         EXPECT_EQ(std::count(lines.begin(), lines.end(), ready), 1) << ready;
+}
+
+// The publisher's eye: every control of every shipped screen is sorted into a kind on purpose,
+// so none asks for the default placement by being forgotten.
+TEST_F(ShippedScenes, EveryControlOfEveryScreenIsSortedInTheButtonList) {
+    ads::ADList list = ads::ADList::load(e->resources(), e->log());
+    auto listed = [&](const std::string& name) {
+        for (auto& kind : list.按钮列表)
+            if (kind.Contains(name)) return true;
+        return false;
+    };
+    // Back to the title from a level: the one break that keeps the anywhere placement, on purpose.
+    const std::set<std::string> defaultOnPurpose = {"MenuButton"};
+    std::set<std::string> missing;
+    auto collect = [&] {
+        for (auto* b : e->findObjectsOfType<engine::Button>(true))
+            if (!listed(b->gameObject().name())) missing.insert(b->gameObject().name());
+        for (auto* t : e->findObjectsOfType<engine::Toggle>(true))
+            if (!listed(t->gameObject().name())) missing.insert(t->gameObject().name());
+    };
+    for (int index = scenes::kStartup; index < scenes::kFirstLevel + match::levelCount(e->scenes()); ++index) {
+        load(index, 5);
+        collect();
+    }
+    // Made on first use: the diagnostic overlay, the confirm dialog's buttons.
+    uikit::NativeTestManager::ShowTestNative(*e, std::string("x"));
+    collect();
+    std::string names;
+    for (auto& n : missing)
+        if (!defaultOnPurpose.contains(n)) names += " \"" + n + "\"";
+    EXPECT_TRUE(names.empty()) << "controls in no kind of btnManager.json:" << names;
 }

@@ -48,7 +48,7 @@ TEST(HomeCanvas, TheLoadingScreenStaysItsMinimumInRealTimeWithTheGameFrozen) {
         EXPECT_TRUE(h.shown(paths::kHomePanel));
         h.takeCalls();
         ASSERT_TRUE(h.tap(paths::kHomeStartButton).delivered);
-        EXPECT_EQ(h.takeCalls(), (std::vector<std::string>{"ShowADOnAnyWhere"})) << "an unlisted control: the binder's default";
+        EXPECT_TRUE(h.takeCalls().empty()) << "start asks for nothing: \"进入游戏\" asks for its placements";
         EXPECT_FALSE(h.shown(paths::kHomePanel));
         EXPECT_TRUE(h.shown(paths::kHomeLoadingPanel));
         bool froze = false;

@@ -429,6 +429,17 @@ Value AutomationServer::dispatch(const std::string& cmd, const Value& req) {
         if (!err.empty()) throw Refused(err);
         return out;
     }
+    if (cmd == "gl_reset" || cmd == "gl_status") {
+        // A reset throws the context away as a phone does in the background; status looks at
+        // the one in use and at the GL errors raised on it since the last look.
+        if (cmd == "gl_reset")
+            if (std::string err = engine::resetGlContext(eng); !err.empty()) throw Refused(err);
+        engine::GlStatus s = engine::glStatus(eng);
+        out.set("context", s.context);
+        out.set("generation", s.generation);
+        out.set("gl_errors", Value::Array(s.errors.begin(), s.errors.end()));
+        return out;
+    }
     if (cmd == "bot") {
         const Value& on = need(req, "on", "a bool");
         if (!on.isBool()) throw Refused("argument 'on' must be a bool");

@@ -12,12 +12,12 @@
 
 namespace {
 
-// Requests that would only make a run slow (many frames) or write files are left out.
+// Requests that would only make a run slow (many frames, a new GL context) or write files are left out.
 bool slowOrOnDisk(const engine::Value& req) {
     const engine::Value* cmd = req.find("cmd");
     if (!cmd || !cmd->isString()) return false;
     const std::string& c = cmd->asString();
-    if (c == "screenshot" || c == "quit") return true;
+    if (c == "screenshot" || c == "gl_reset" || c == "quit") return true;
     auto num = [&](const char* k, double fallback) {
         const engine::Value* v = req.find(k);
         return v && v->isNumber() ? v->asNumber() : fallback;

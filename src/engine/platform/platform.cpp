@@ -2,8 +2,10 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <utility>
 
 #if defined(__SANITIZE_ADDRESS__) && __has_include(<sanitizer/lsan_interface.h>)
 #include <sanitizer/lsan_interface.h>
@@ -94,6 +96,12 @@ SDL_GLContext makeContext(SDL_Window* win, bool preferGles, bool& gles) {
     return nullptr;
 }
 
+/// The platform whose context an engine draws with, for automation to look at and reset.
+struct ContextOwner : Service {
+    explicit ContextOwner(Engine&) {}
+    Platform* platform = nullptr;
+};
+
 }  // namespace
 
 std::unique_ptr<Platform> Platform::open(Engine& e, const WindowOptions& o, std::string* error) {
@@ -134,7 +142,10 @@ std::unique_ptr<Platform> Platform::open(Engine& e, const WindowOptions& o, std:
     }
     p->context = ctx;
     SDL_GL_MakeCurrent(win, ctx);
+    p->vsync = o.vsync;
     if (!o.offscreen && SDL_GL_SetSwapInterval(o.vsync ? 1 : 0) != 0 && o.vsync) SDL_GL_SetSwapInterval(0);
+    p->gles = gles;
+    p->generation = 1;
     p->ctxName = gles ? "OpenGL ES 3.0" : "OpenGL 3.3 core";
     std::string err;
     auto backend = makeGlBackend(gles, &err);
@@ -143,6 +154,7 @@ std::unique_ptr<Platform> Platform::open(Engine& e, const WindowOptions& o, std:
         return fail(err);
     }
     e.service<Render>().setBackend(std::move(backend));
+    e.service<ContextOwner>().platform = p.get();
     p->resized();
     if (!o.offscreen)
         for (int i = 0; i < SDL_NumJoysticks() && !p->pad; ++i)
@@ -155,6 +167,7 @@ Platform::~Platform() {
     [[maybe_unused]] DriverAllocations quiet;
     // The renderer's GL objects go while their context is still current.
     if (auto* r = eng.findService<Render>(); r && context) r->setBackend(nullptr);
+    if (auto* o = eng.findService<ContextOwner>(); o && o->platform == this) o->platform = nullptr;
     if (pad) SDL_GameControllerClose(static_cast<SDL_GameController*>(pad));
     if (context) SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context));
     if (window) SDL_DestroyWindow(static_cast<SDL_Window*>(window));
@@ -274,8 +287,66 @@ void Platform::handle(const void* raw) {
 
 bool Platform::pumpEvents() {
     SDL_Event ev;
-    while (SDL_PollEvent(&ev)) handle(&ev);
+    while (SDL_PollEvent(&ev)) {
+        noteContextEvent(&ev);
+        handle(&ev);
+    }
+    if (contextNews) recoverContext();
     return !closed;
+}
+
+// ---- a lost GL context ----
+
+void Platform::noteContextEvent(const void* raw) {
+    // Both may come in one pump on a phone's return; the context is made again once.
+    auto type = static_cast<const SDL_Event*>(raw)->type;
+    if (type == SDL_RENDER_DEVICE_RESET) contextNews = 2;
+    else if (type == SDL_APP_DIDENTERFOREGROUND) contextNews = std::max(contextNews, 1);
+}
+
+void Platform::recoverContext() {
+    int news = std::exchange(contextNews, 0);
+    // SDL on Android makes a new context itself when the old one did not survive the
+    // background, and makes it current before it tells us.
+    SDL_GLContext now = SDL_GL_GetCurrentContext();
+    bool sdlMadeOne = now && now != context;
+    if (!sdlMadeOne && news < 2) return;  // back in the foreground with the context intact
+    std::string err = replaceContext(sdlMadeOne ? now : nullptr);
+    if (err.empty()) eng.log().info("the GL context was lost; the renderer is made again on a new one");
+    else eng.log().error("the GL context was lost: " + err);
+}
+
+std::string Platform::resetContext() { return replaceContext(nullptr); }
+
+std::string Platform::replaceContext(void* fresh) {
+    [[maybe_unused]] DriverAllocations quiet;
+    auto* win = static_cast<SDL_Window*>(window);
+    Render& render = eng.service<Render>();
+    // Every GPU object dies with the old context: the renderer forgets its names unreleased,
+    // and the next one builds all of them again from the CPU side (meshes, sprites, glyphs).
+    if (RenderBackend* b = render.currentBackend()) b->contextLost();
+    render.setBackend(nullptr);
+    if (context && context != fresh) SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context));
+    context = nullptr;
+    auto ctx = static_cast<SDL_GLContext>(fresh);
+    bool es = gles;
+    if (!ctx) ctx = makeContext(win, gles, es);  // the kind it was, if the driver still gives it
+    if (!ctx) return std::string("no new OpenGL context: ") + SDL_GetError();
+    if (SDL_GL_MakeCurrent(win, ctx) != 0) {
+        std::string msg = std::string("the new OpenGL context cannot be made current: ") + SDL_GetError();
+        SDL_GL_DeleteContext(ctx);
+        return msg;
+    }
+    context = ctx;
+    gles = es;
+    ctxName = gles ? "OpenGL ES 3.0" : "OpenGL 3.3 core";
+    ++generation;
+    if (!offscreen && SDL_GL_SetSwapInterval(vsync ? 1 : 0) != 0 && vsync) SDL_GL_SetSwapInterval(0);
+    std::string err;
+    auto backend = makeGlBackend(gles, &err);
+    if (!backend) return "the renderer cannot be made again: " + err;
+    render.setBackend(std::move(backend));
+    return {};
 }
 
 namespace {
@@ -339,6 +410,27 @@ std::string takeScreenshot(Engine& e, const std::string& path) {
         if (!off.platform) return "no renderer is available: " + off.error;
     }
     return r.screenshot(path);
+}
+
+GlStatus glStatus(Engine& e) {
+    GlStatus s;
+    if (auto* o = e.findService<ContextOwner>(); o && o->platform) {
+        s.context = o->platform->contextName();
+        s.generation = o->platform->contextGeneration();
+    }
+    if (auto* r = e.findService<Render>(); r && r->currentBackend()) s.errors = r->currentBackend()->takeErrors();
+    return s;
+}
+
+std::string resetGlContext(Engine& e) {
+    auto* o = e.findService<ContextOwner>();
+    if (!o || !o->platform) {
+        if (e.service<Render>().currentBackend()) return "the renderer draws on a context the platform did not make";
+        auto& off = e.service<OffscreenGl>();
+        if (!off.platform) return "no GL context to reset: " + off.error;
+        o = e.findService<ContextOwner>();
+    }
+    return o->platform->resetContext();
 }
 
 bool openInSystemBrowser(const std::string& url) { return SDL_OpenURL(url.c_str()) == 0; }

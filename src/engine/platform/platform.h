@@ -5,6 +5,7 @@
 #include <array>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/core/engine.h"
 #include "engine/core/input.h"
@@ -40,11 +41,20 @@ public:
     void present();
     /// "OpenGL 3.3 core" / "OpenGL ES 3.0": what the context turned out to be.
     const std::string& contextName() const { return ctxName; }
+    /// Throws the GL context away and goes on with a new one, the way a phone loses it while
+    /// the app is in the background: the same path as a real loss. "" or one error line (the
+    /// game then runs on without drawing).
+    std::string resetContext();
+    /// Contexts made so far: 1 after `open`, one more for each reset or loss recovered from.
+    int contextGeneration() const { return generation; }
 
 private:
     Platform(Engine& e) : eng(e) {}
     void handle(const void* sdlEvent);
     void resized();
+    void noteContextEvent(const void* sdlEvent);
+    void recoverContext();
+    std::string replaceContext(void* fresh);
 
     Engine& eng;
     void* window = nullptr;   // SDL_Window
@@ -57,6 +67,11 @@ private:
     int fingerSlot(long long sdlFinger, bool claim);
     bool closed = false, isMinimized = false, offscreen = false;
     std::string ctxName;
+    bool gles = false, vsync = true;
+    int generation = 0;
+    /// What this pump's events said of the context: 0 nothing, 1 look whether SDL made a new
+    /// one (back in the foreground), 2 the device was reset.
+    int contextNews = 0;
 };
 
 /// Key of an SDL scancode (Key::None for keys the game does not use).
@@ -69,6 +84,18 @@ Vec2 stickToSteer(int rawX, int rawY);
 /// Writes what the game shows now as a PNG: through the window's renderer, or through an
 /// offscreen GL context made on first use when there is no window. "" or one error line.
 std::string takeScreenshot(Engine& e, const std::string& pngPath);
+
+/// The GL context screenshots and frames draw with, as automation reports it.
+struct GlStatus {
+    std::string context;  ///< contextName(), "" when there is none
+    int generation = 0;   ///< contextGeneration()
+    std::vector<std::string> errors;  ///< GL errors raised since the last look
+};
+/// The window's (or the offscreen) context, and the GL errors raised on it so far.
+GlStatus glStatus(Engine& e);
+/// Platform::resetContext on the window's context, or on the offscreen one (made first when
+/// there is none yet). "" or one error line.
+std::string resetGlContext(Engine& e);
 
 /// True when a display server is reachable ($DISPLAY or $WAYLAND_DISPLAY).
 bool displayAvailable();

@@ -354,6 +354,7 @@ public:
     }
 
     ~GlBackend() override {
+        if (lost) return;  // the objects went with their context
         for (auto& m : builtin) release(m);
         release(disc);
         for (auto& [_, m] : convex) release(m.gpu);
@@ -418,10 +419,36 @@ public:
         return writePng(path, p.width, p.height, flipped.data());
     }
 
+    void contextLost() override { lost = true; }
+
+    std::vector<std::string> takeErrors() override {
+        std::vector<std::string> out;
+        if (lost) return out;
+        // A lost context may report GL_CONTEXT_LOST on every call: a bounded drain.
+        for (int i = 0; i < 16; ++i) {
+            GLenum e = glGetError();
+            if (e == GL_NO_ERROR) break;
+            out.push_back(errorName(e));
+        }
+        return out;
+    }
+
 private:
     struct Tex { std::weak_ptr<const Sprite> owner; GLuint tex = 0; };
     struct AtlasTex { GLuint tex = 0; int version = -1; };
     struct Convex { std::weak_ptr<const Mesh> owner; GpuMesh gpu; };
+
+    static std::string errorName(GLenum e) {
+        switch (e) {
+            case GL_INVALID_ENUM: return "GL_INVALID_ENUM";
+            case GL_INVALID_VALUE: return "GL_INVALID_VALUE";
+            case GL_INVALID_OPERATION: return "GL_INVALID_OPERATION";
+            case GL_INVALID_FRAMEBUFFER_OPERATION: return "GL_INVALID_FRAMEBUFFER_OPERATION";
+            case GL_OUT_OF_MEMORY: return "GL_OUT_OF_MEMORY";
+            case GL_CONTEXT_LOST: return "GL_CONTEXT_LOST";
+            default: return "GL error " + std::to_string(e);
+        }
+    }
 
     static void filter(GLint f) {
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, f);
@@ -705,6 +732,7 @@ private:
     std::vector<std::size_t> offsets;
     std::size_t shadowFirst = 0, particleFirst = 0;
     int calls = 0;
+    bool lost = false;
 };
 
 }  // namespace

@@ -274,6 +274,11 @@ public:
     virtual int draw(const FramePacket& p) = 0;
     /// Draws `p` into an image and writes it as PNG; "" or one line saying what failed.
     virtual std::string capture(const FramePacket& p, const std::string& pngPath) = 0;
+    /// The context went away and took every GPU object with it: forget them without a GL
+    /// call, here or in the destructor (there may be no context to call into).
+    virtual void contextLost() {}
+    /// GL errors raised since the last look, by name ("GL_INVALID_OPERATION"); clears them.
+    virtual std::vector<std::string> takeErrors() { return {}; }
 };
 
 /// The render system: gathers at the frame's render step and hands the packet to the backend.

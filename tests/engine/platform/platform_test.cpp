@@ -324,6 +324,111 @@ TEST_F(Screenshot, SameShadersRunOnOpenGlEs) {
     EXPECT_GT(png.at(int(ball.x), int(ball.y)).b, 0.2f);
 }
 
+// ---- a lost GL context ----
+
+/// How the context goes away: thrown away on purpose, or as SDL reports it on a phone.
+enum class Loss { Forced, DeviceReset, NewContextOnReturn, NewContextReturnAndReset, ReturnWithContextIntact };
+struct LossCase {
+    const char* name;
+    Loss loss;
+    int newContexts;  ///< contexts made for it
+    bool es = false;  ///< on OpenGL ES 3.0, as phones run it
+};
+
+class ContextLoss : public Screenshot, public ::testing::WithParamInterface<LossCase> {
+protected:
+    /// What the lazily made GPU objects come from: a picture and a convex mesh.
+    void addPictureAndMesh() {
+        auto checker = std::make_shared<Sprite>();
+        checker->name = "checker";
+        checker->width = checker->height = 8;
+        for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < 8; ++x) {
+                bool on = (x + y) % 2 == 0;
+                checker->rgba.insert(checker->rgba.end(), {std::uint8_t(on ? 250 : 20), 40, std::uint8_t(on ? 20 : 250), 255});
+            }
+        auto& pic = e.createObject("Picture", e.find("Canvas"));
+        auto& rt = pic.addComponent<RectTransform>();
+        rt.anchoredPosition = {-500, -250};
+        rt.sizeDelta = {160, 160};
+        pic.addComponent<Image>().sprite = checker;
+        auto wedge = std::make_shared<Mesh>();
+        wedge->vertices = {{0, 1, 0}, {-0.6f, 0, -0.6f}, {0.6f, 0, -0.6f}, {0, 0, 0.6f}};
+        wedge->indices = {0, 2, 1, 0, 3, 2, 0, 1, 3, 1, 2, 3};
+        auto& go = e.createObject("Wedge");
+        auto& m = go.addComponent<MeshRenderer>();
+        m.shape = ShapeKind::ConvexMesh;
+        m.mesh = wedge;
+        m.color = {0.9f, 0.3f, 0.9f, 1};
+        go.transform().setPosition({-1.2f, 0, -2.5f});
+    }
+    static void push(Uint32 type) {
+        SDL_Event ev{};
+        ev.type = type;
+        SDL_PushEvent(&ev);
+    }
+};
+
+TEST_P(ContextLoss, EveryGpuObjectIsMadeAgainAndThePictureIsTheSame) {
+    WindowOptions o;
+    o.offscreen = true;
+    o.preferGles = GetParam().es;
+    std::string err;
+    auto platform = Platform::open(e, o, &err);
+    ASSERT_NE(platform, nullptr) << err;
+    std::string kind = platform->contextName();
+    if (GetParam().es) {
+        ASSERT_EQ(kind, "OpenGL ES 3.0");
+    }
+    build();
+    addPictureAndMesh();
+    platform->run(1);
+    std::string before = (dir / "before.png").string(), after = (dir / "after.png").string();
+    ASSERT_EQ(takeScreenshot(e, before), "");
+    ASSERT_EQ(glStatus(e).errors, std::vector<std::string>{});
+
+    switch (GetParam().loss) {
+        case Loss::Forced: ASSERT_EQ(platform->resetContext(), ""); break;
+        case Loss::DeviceReset: push(SDL_RENDER_DEVICE_RESET); break;
+        case Loss::NewContextOnReturn:
+        case Loss::NewContextReturnAndReset:
+            // What SDL does on Android when the old context did not survive: a new one, current.
+            ASSERT_NE(SDL_GL_CreateContext(SDL_GL_GetCurrentWindow()), nullptr) << SDL_GetError();
+            push(SDL_APP_DIDENTERFOREGROUND);
+            if (GetParam().loss == Loss::NewContextReturnAndReset) push(SDL_RENDER_DEVICE_RESET);
+            break;
+        case Loss::ReturnWithContextIntact: push(SDL_APP_DIDENTERFOREGROUND); break;
+    }
+    platform->run(1);  // recovers from what the events said, then draws a frame
+    EXPECT_EQ(platform->contextGeneration(), 1 + GetParam().newContexts);
+    EXPECT_EQ(platform->contextName(), kind) << "the new context is of the old one's kind";
+    ASSERT_EQ(takeScreenshot(e, after), "");
+    EXPECT_EQ(glStatus(e).errors, std::vector<std::string>{});
+
+    Png a, b;
+    ASSERT_TRUE(a.load(before));
+    ASSERT_TRUE(b.load(after));
+    int differ = 0;
+    for (std::size_t i = 0; i < a.px.size(); ++i) differ += a.px[i] != b.px[i];
+    EXPECT_EQ(differ, 0);
+    // The lazily made things are there: the checker's two colours, the wedge, CJK text.
+    Rect pic = e.find("Picture")->getComponent<RectTransform>()->screenRect();
+    float cell = pic.w / 8;
+    EXPECT_GT(b.at(int(pic.x + cell / 2), int(pic.y + cell / 2)).r, 0.8f);
+    EXPECT_GT(b.at(int(pic.x + cell * 1.5f), int(pic.y + cell / 2)).b, 0.8f);
+    Vec3 wedge = Camera::main(e)->worldToScreenPoint({-1.2f, 0.3f, -2.6f});
+    EXPECT_GT(diff(b.at(int(wedge.x), int(wedge.y)), background), 0.3f);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Losses, ContextLoss,
+    ::testing::Values(LossCase{"Forced", Loss::Forced, 1}, LossCase{"DeviceReset", Loss::DeviceReset, 1},
+                      LossCase{"NewContextOnReturn", Loss::NewContextOnReturn, 1},
+                      LossCase{"NewContextReturnAndReset", Loss::NewContextReturnAndReset, 1},
+                      LossCase{"ReturnWithContextIntact", Loss::ReturnWithContextIntact, 0},
+                      LossCase{"ForcedOnEs", Loss::Forced, 1, true}, LossCase{"NewContextOnReturnOnEs", Loss::NewContextOnReturn, 1, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(Screenshot, BadPathIsOneClearError) {
     build();
     std::string err = takeScreenshot(e, (dir / "nofolder" / "x.png").string());

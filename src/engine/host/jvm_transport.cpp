@@ -1,5 +1,5 @@
 #include "engine/host/jvm_transport.h"
-#include "engine/host/utf8.h"
+#include "engine/host/internal/utf8.h"
 
 #include <dlfcn.h>
 #include <jni.h>
@@ -14,7 +14,7 @@
 #include <sstream>
 #include <utility>
 
-#include "engine/host/pipe_transport.h"  // sanitizeHostText
+#include "engine/host/internal/host_lines.h"  // sanitizeHostText
 
 #ifndef RAGBRAWL_LIBJVM
 #define RAGBRAWL_LIBJVM "libjvm.so"

@@ -1,5 +1,6 @@
-#include "pipe_transport.h"
-#include "utf8.h"
+#include "engine/host/pipe_transport.h"
+#include "engine/host/internal/host_lines.h"
+#include "engine/host/internal/utf8.h"
 
 #include <fcntl.h>
 #include <poll.h>

@@ -1,4 +1,4 @@
-#include "gl_backend.h"
+#include "engine/render/internal/gl_backend.h"
 
 #include <epoxy/gl.h>
 
@@ -13,7 +13,7 @@
 #include <map>
 #include <vector>
 
-#include "engine/ui/font.h"
+#include "engine/ui/internal/font.h"
 
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #define STBI_WRITE_NO_STDIO_FLOAT

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <map>
 
-#include "engine/ui/font.h"
+#include "engine/ui/internal/font.h"
 
 namespace engine {
 

@@ -1,4 +1,5 @@
 #include "engine/host/pipe_transport.h"
+#include "engine/host/internal/host_lines.h"
 
 #include <gtest/gtest.h>
 

@@ -11,7 +11,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "engine/render/gl_backend.h"
+#include "engine/render/internal/gl_backend.h"
 #include "support/scene_fixture.h"
 
 using namespace engine;

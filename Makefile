@@ -22,7 +22,7 @@ test: build
 	@ctest --preset dev
 
 # The arm64 cross-build under qemu-aarch64: every unit test, then the demo twice at once; it
-# must win all six levels and both runs must end the same.
+# must win every level (as many as `ragbrawl --levels` finds) and both runs must end the same.
 QEMU_ARM64 = qemu-aarch64 -L /
 test-arm64:
 	@bash scripts/deps.sh arm64
@@ -35,7 +35,8 @@ test-arm64:
 	@cat build/arm64/demo-a.txt
 	@cmp -s build/arm64/demo-a.txt build/arm64/demo-b.txt || \
 	  { echo "arm64 demo: two runs of one seed differ"; diff build/arm64/demo-a.txt build/arm64/demo-b.txt; exit 1; }
-	@grep -q '^summary: 6/6 won' build/arm64/demo-a.txt || { echo "arm64 demo: not every level won"; exit 1; }
+	@n=$$(cd build/arm64 && $(QEMU_ARM64) ./ragbrawl --levels) && \
+	  grep -q "^summary: $$n/$$n won" build/arm64/demo-a.txt || { echo "arm64 demo: not every level won"; exit 1; }
 
 # With a display: the window. Without one: the headless demo (the bot plays).
 run: release
@@ -49,10 +50,10 @@ bench: release
 fuzz:
 	@bash scripts/deps.sh fuzz
 	@$(CONFIGURE) fuzz >/dev/null
-	@cmake --build --preset fuzz --target fuzz_automation fuzz_host_lines fuzz_level fuzz_prefs fuzz_button_list fuzz_word_file
+	@cmake --build --preset fuzz --target fuzzers
 	@bash scripts/fuzz.sh
 
-# The bot plays levels 1-6 SOAK_RUNS times (20) against a hostile host, sanitizers on.
+# The bot plays every level SOAK_RUNS times (20) against a hostile host, sanitizers on.
 SOAK_RUNS ?= 20
 SOAK_SEED ?= 1
 soak: build

@@ -54,12 +54,47 @@ else
   exit 1
 fi
 
+# How long to wait for another package manager (an install elsewhere, the daily unattended
+# upgrade) to let go of its lock before giving up.
+lock_wait=${RAGBRAWL_APT_LOCK_WAIT:-900}
+case "$lock_wait" in
+  ''|*[!0-9]*) echo "deps.sh: RAGBRAWL_APT_LOCK_WAIT must be a number of seconds, not: $lock_wait" >&2; exit 2 ;;
+esac
+deadline=$(( $(date +%s) + lock_wait ))
+
+# A log of our own (mktemp: a fresh file only we can write), kept and named only on failure.
+log=$(mktemp "${TMPDIR:-/tmp}/ragbrawl-deps.XXXXXXXX") || { echo "deps.sh: cannot create a log file" >&2; exit 1; }
+
+# apt-get waits for dpkg's lock itself (DPkg::Lock::Timeout), but not for the package lists' lock
+# (apt-get update) or the download lock, which the daily unattended upgrade holds while it
+# fetches; on those it fails at once, so that failure is retried until the deadline. The
+# environment goes through env: sudo would drop it. LC_ALL=C keeps apt's error text matchable.
+waited=0
+apt_get() {
+  local from now
+  while :; do
+    from=$(( $(wc -l <"$log") + 1 ))
+    now=$(date +%s)
+    if "${run[@]}" env DEBIAN_FRONTEND=noninteractive LC_ALL=C \
+         apt-get -o DPkg::Lock::Timeout=$(( deadline > now ? deadline - now : 0 )) "$@" >>"$log" 2>&1; then
+      return 0
+    fi
+    tail -n "+$from" "$log" | grep -q '^E: Could not get lock' || return 1
+    [ "$(date +%s)" -lt "$deadline" ] || return 1
+    if [ $waited -eq 0 ]; then
+      echo "deps.sh: another package manager holds its lock; waiting up to $lock_wait s" >&2
+      waited=1
+    fi
+    sleep 5
+  done
+}
+
 echo "deps.sh: installing ${missing[*]}" >&2
-export DEBIAN_FRONTEND=noninteractive
 if [ $arm64 -eq 1 ] && ! dpkg --print-foreign-architectures | grep -qx arm64; then
   "${run[@]}" dpkg --add-architecture arm64
 fi
-if ! { "${run[@]}" apt-get update -qq && "${run[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"; } >/tmp/ragbrawl-deps.log 2>&1; then
-  echo "deps.sh: could not install: ${missing[*]} (see /tmp/ragbrawl-deps.log)" >&2
+if ! { apt_get update -qq && apt_get install -y -qq --no-install-recommends "${missing[@]}"; }; then
+  echo "deps.sh: could not install: ${missing[*]} (see $log)" >&2
   exit 1
 fi
+rm -f "$log"

@@ -1,11 +1,17 @@
 #!/usr/bin/env bash
 # Runs each fuzz target (build/fuzz; FUZZ_TARGETS picks some) for FUZZ_SECONDS (default 60) on a copy of its corpus and
 # prints one line per target: runs, seconds, crashes. Crash inputs stay in build/fuzz/crashes/.
+# The targets are the build's own list (tests/fuzz/CMakeLists.txt), written beside them.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 seconds=${FUZZ_SECONDS:-60}
+list=build/fuzz/tests/fuzz/targets.txt
+if [ -z "${FUZZ_TARGETS:-}" ] && [ ! -f "$list" ]; then
+  echo "fuzz.sh: $list is missing: configure the fuzz preset first (make fuzz)" >&2
+  exit 2
+fi
 total_crashes=0
-for t in ${FUZZ_TARGETS:-automation host_lines level prefs button_list word_file}; do
+for t in ${FUZZ_TARGETS:-$(cat "$list")}; do
   bin=build/fuzz/tests/fuzz/fuzz_$t
   work=build/fuzz/corpus/$t
   crashes=build/fuzz/crashes/$t

@@ -22,12 +22,12 @@ scenes::LevelData fight(int enemies) {
     L.name = "bench";
     L.fighterHp = 100000;
     float half = enemies > 16 ? 20.0f : 10.0f;
-    L.arena.push_back({"floor", {0, -0.25f, 0}, {2 * half, 0.5f, 2 * half}});
+    L.arena.push_back({scenes::PieceKind::Floor, {0, -0.25f, 0}, {2 * half, 0.5f, 2 * half}});
     for (int s = -1; s <= 1; s += 2) {
-        L.arena.push_back({"wall", {0, 1, s * (half + 0.25f)}, {2 * half + 1, 2, 0.5f}});
-        L.arena.push_back({"wall", {s * (half + 0.25f), 1, 0}, {0.5f, 2, 2 * half}});
+        L.arena.push_back({scenes::PieceKind::Wall, {0, 1, s * (half + 0.25f)}, {2 * half + 1, 2, 0.5f}});
+        L.arena.push_back({scenes::PieceKind::Wall, {s * (half + 0.25f), 1, 0}, {0.5f, 2, 2 * half}});
     }
-    L.zones.push_back({"fall", {0, -6, 0}, {100, 2, 100}});
+    L.zones.push_back({scenes::ZoneKind::Fall, {0, -6, 0}, {100, 2, 100}});
     // Rings around the fighter, the nearest within a couple of steps.
     for (int i = 0; i < enemies; ++i) {
         int ring = i / 8;

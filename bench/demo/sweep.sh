@@ -7,6 +7,7 @@ first=${1:-1}
 last=${2:-30}
 bin=${3:-build/release/ragbrawl}
 [ -x "$bin" ] || { echo "sweep: $bin is not built (cmake --build --preset release)" >&2; exit 2; }
+levels=$("$bin" --levels) || exit 2
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 seq "$first" "$last" | xargs -P 4 -I{} sh -c "'$bin' --headless --bot --seed {} > '$out/{}.out' 2> '$out/{}.err'"
@@ -16,9 +17,9 @@ for s in $(seq "$first" "$last"); do
   n=$(grep -c '^\[warn\] navigation\|^\[error\] navigation' "$out/$s.err")
   sum=$(tail -1 "$out/$s.out")
   cap=$((cap + c)); nav=$((nav + n)); runs=$((runs + 1))
-  case $sum in "summary: 6/6"*) won=$((won + 1)) ;; esac
+  case $sum in "summary: $levels/$levels "*) won=$((won + 1)) ;; esac
   printf 'seed %s: %s; speed-cap/non-finite %d, navigation %d\n' "$s" "$sum" "$c" "$n"
 done
-printf 'seeds %s-%s: %d/%d runs won all six levels; speed-cap/non-finite warnings %d, navigation warnings %d\n' \
-  "$first" "$last" "$won" "$runs" "$cap" "$nav"
+printf 'seeds %s-%s: %d/%d runs won all %d levels; speed-cap/non-finite warnings %d, navigation warnings %d\n' \
+  "$first" "$last" "$won" "$runs" "$levels" "$cap" "$nav"
 [ "$cap" -eq 0 ] && [ "$nav" -eq 0 ]

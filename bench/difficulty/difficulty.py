@@ -6,9 +6,12 @@ masher:  walks at the nearest standing enemy and punches every 0.2 s for up to 6
          level is won or its HP runs out); HP lost to blows, "+fell" when it then walked off an edge.
 
     python3 bench/difficulty/difficulty.py build/release/ragbrawl [seeds...]
+
+Every level the binary reports (`--levels`), or those listed in LEVELS (e.g. LEVELS="4 6").
 """
 import json
 import math
+import os
 import subprocess
 import sys
 
@@ -89,7 +92,8 @@ def main():
     seeds = [int(s) for s in sys.argv[2:]] or [11, 12, 13, 14, 15]
     print("| level | passive: survives (s) | masher: HP lost |")
     print("|---:|---|---|")
-    for level in [int(x) for x in __import__("os").environ.get("LEVELS", "1 2 3 4 5 6").split()]:
+    count = int(subprocess.run([binary, "--levels"], capture_output=True, text=True, check=True).stdout)
+    for level in [int(x) for x in os.environ.get("LEVELS", " ".join(str(n) for n in range(1, count + 1))).split()]:
         scene = level + 1
         ps = [passive(binary, scene, s) for s in seeds]
         ms = [masher(binary, scene, s) for s in seeds]

@@ -10,6 +10,7 @@
 #include "engine/nav/navigation.h"
 #include "engine/physics/physics.h"
 #include "engine/physics/reference_scene.h"
+#include "scenes/templates/tuning.h"
 
 using namespace engine;
 
@@ -35,7 +36,7 @@ void cycle(benchmark::State& state, Make make, Step step) {
 }
 
 void engineRun(benchmark::State& state, int ragdolls, int debris) {
-    auto load = levelLoad(ragdolls, debris);
+    auto load = levelLoad(scenes::tuning::kBody, ragdolls, debris);
     cycle(
         state,
         [&] {
@@ -45,19 +46,19 @@ void engineRun(benchmark::State& state, int ragdolls, int debris) {
             return e;
         },
         [](Engine& e) { e.frame(Time::fixedDeltaTime); });
-    state.counters["bodies"] = static_cast<double>(ragdolls * 11 + debris);
+    state.counters["bodies"] = static_cast<double>(ragdolls * static_cast<int>(load.body.size()) + debris);
 }
 
 void rawRun(benchmark::State& state, int ragdolls, int debris) {
-    auto load = levelLoad(ragdolls, debris);
+    auto load = levelLoad(scenes::tuning::kBody, ragdolls, debris);
     cycle(
         state, [&] { return std::make_unique<RawBulletScene>(load); }, [](RawBulletScene& s) { s.step(); });
-    state.counters["bodies"] = static_cast<double>(ragdolls * 11 + debris);
+    state.counters["bodies"] = static_cast<double>(ragdolls * static_cast<int>(load.body.size()) + debris);
 }
 
 // Both worlds stepped in turn, timed step by step: the ratio is robust to a busy machine.
 void LevelStepInterleaved(benchmark::State& state) {
-    auto load = levelLoad(7, 40);
+    auto load = levelLoad(scenes::tuning::kBody, 7, 40);
     std::unique_ptr<Engine> e;
     std::unique_ptr<RawBulletScene> raw;
     double te = 0, tr = 0;
@@ -94,7 +95,7 @@ void RagdollScaleRaw(benchmark::State& state) { rawRun(state, static_cast<int>(s
 // A level-sized arena: floor, walls and a dozen obstacles.
 void NavBuildLevel(benchmark::State& state) {
     Engine e;
-    buildLevelLoad(e, levelLoad(0, 0));
+    buildLevelLoad(e, levelLoad({}, 0, 0));
     for (int i = 0; i < 12; ++i) {
         auto& go = e.createObject("Obstacle");
         go.transform().setPosition({-10.0f + 2.0f * i, 0.5f, (i % 3 - 1) * 5.0f});

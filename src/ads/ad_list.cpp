@@ -42,10 +42,13 @@ ADList::ADList() {
     for (int i = 0; i < kADTypeCount; ++i) 按钮列表.emplace_back(static_cast<ADType>(i));
 }
 
-bool ADList::parse(std::string_view text, const std::string& file, std::string* error) {
+bool ADList::parse(std::string_view text, const std::string& file, std::string* error, std::vector<std::string>* warnings) {
     auto fail = [&](std::string why) {
         if (error) *error = std::move(why);
         return false;
+    };
+    auto warn = [&](std::string why) {
+        if (warnings) warnings->push_back(std::move(why));
     };
     auto parsed = engine::parseJson(text);
     if (!parsed.value)
@@ -57,7 +60,12 @@ bool ADList::parse(std::string_view text, const std::string& file, std::string* 
     for (auto& [key, dst] : flags) {
         const engine::Value* f = root.find(key);
         if (!f) continue;  // a flag left out keeps its default
-        if (!f->isBool()) return fail(at(file, *f) + ": \"" + key + "\" must be true or false, not " + f->typeName());
+        // The flags change nothing: a wrong one must not cost the designers their sorting.
+        if (!f->isBool()) {
+            warn(at(file, *f) + ": \"" + key + "\" must be true or false, not " + f->typeName() + "; using " +
+                 (*dst ? "true" : "false"));
+            continue;
+        }
         *dst = f->asBool();
     }
     const engine::Value* lists = root.find("按钮列表");
@@ -68,9 +76,10 @@ bool ADList::parse(std::string_view text, const std::string& file, std::string* 
         return fail(at(file, *lists) + ": \"按钮列表\" has " + std::to_string(arr.size()) + " lists; it needs " +
                     std::to_string(kADTypeCount) + " (position " + std::to_string(arr.size()) + " is missing: " +
                     std::string(kNames[arr.size()]) + ")");
+    // Lookups go by position: the nine come first, whatever follows them.
     if (arr.size() > static_cast<std::size_t>(kADTypeCount))
-        return fail(at(file, arr[kADTypeCount]) + ": \"按钮列表\" has " + std::to_string(arr.size()) + " lists; it takes " +
-                    std::to_string(kADTypeCount));
+        warn(at(file, arr[kADTypeCount]) + ": \"按钮列表\" has " + std::to_string(arr.size()) + " lists; the first " +
+             std::to_string(kADTypeCount) + " are used, the rest ignored");
     for (int i = 0; i < kADTypeCount; ++i) {
         const engine::Value& entry = arr[static_cast<std::size_t>(i)];
         std::string where = at(file, entry) + ": \"按钮列表\" position " + std::to_string(i) + " (" + std::string(kNames[i]) + ")";
@@ -109,7 +118,9 @@ ADList ADList::load(engine::Resources& res, engine::Log& log) {
         return list;
     }
     std::string error;
-    if (!list.parse(text, file, &error)) log.error(error + "; every control gets the default placement");
+    std::vector<std::string> warnings;
+    if (!list.parse(text, file, &error, &warnings)) log.error(error + "; every control gets the default placement");
+    for (auto& w : warnings) log.warning(w);
     return list;
 }
 

@@ -51,8 +51,9 @@ struct ADList {
     std::vector<BtnList> 按钮列表;
 
     /// Parses the asset's JSON text. On a fault returns false with one line in `error`
-    /// (naming `file` and the position) and leaves this list as it was.
-    bool parse(std::string_view text, const std::string& file, std::string* error);
+    /// (naming `file` and the position) and leaves this list as it was. What it can read past
+    /// (a flag that is not a bool, lists past the nine) is a line in `warnings`.
+    bool parse(std::string_view text, const std::string& file, std::string* error, std::vector<std::string>* warnings = nullptr);
     /// Loads the resource "btnManager" (btnManager.json). A missing or faulty file logs one
     /// error line and gives nine empty lists, so every control gets the default placement.
     static ADList load(engine::Resources& res, engine::Log& log);

@@ -23,6 +23,7 @@ std::string serviceSetting(engine::Engine& e, std::string_view key, std::string_
 }
 
 void EmailManager::reflect(engine::TypeBuilder<EmailManager>& t) {
+    t.field("EmailNum", &EmailManager::EmailNum);
     t.field("TestValue", &EmailManager::TestValue);
     t.field("mailSuffix", &EmailManager::mailSuffix);
     t.message("setEmail", &EmailManager::setEmail);

@@ -37,4 +37,8 @@ public:
 /// the key is missing; a key that is not a string logs one line.
 std::string serviceSetting(engine::Engine& e, std::string_view key, std::string_view fallback);
 
+/// The built-in service pages, for a services.json without them.
+inline constexpr std::string_view kDefaultMoreGamesUrl = "https://www.example.com/ragbrawl/more-games";
+inline constexpr std::string_view kDefaultPolicyUrl = "https://www.example.com/ragbrawl/privacy";
+
 }  // namespace ads

@@ -2,6 +2,7 @@
 
 #include "ads/vorn_ad_manager.h"
 #include "ads/vorn_kuozhan.h"
+#include "engine/core/single_instance.h"
 #include "engine/ui/ui.h"
 
 namespace ads {
@@ -22,14 +23,9 @@ void ShowADManager::setUp() {
 }
 
 void ShowADManager::awake() {
-    if (_instance && _instance.get() != this) {
-        engine().destroy(gameObject());
-        return;
-    }
-    _instance = this;
+    if (!engine::claimSingleInstance(*this, _instance)) return;
     registered = true;
     _ADList = ADList::load(resources(), log());
-    engine().dontDestroyOnLoad(gameObject());
     sceneSub = scenes().sceneLoaded.subscribe([this](const engine::SceneInfo&) {
         ++loads;
         isNewScene();

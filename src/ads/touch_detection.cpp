@@ -1,6 +1,7 @@
 #include "ads/touch_detection.h"
 
 #include "ads/show_ad_manager.h"
+#include "engine/core/single_instance.h"
 #include "engine/physics/physics.h"
 #include "engine/render/render.h"
 #include "uikit/native_test_manager.h"
@@ -19,12 +20,7 @@ void TouchDetection::reflect(engine::TypeBuilder<TouchDetection>& t) {
 }
 
 void TouchDetection::awake() {
-    if (instance && instance.get() != this) {
-        engine().destroy(gameObject());
-        return;
-    }
-    instance = this;
-    engine().dontDestroyOnLoad(gameObject());
+    engine::claimSingleInstance(*this, instance);
 }
 
 void TouchDetection::test() {

@@ -2,17 +2,14 @@
 
 #include "ads/show_ad_manager.h"
 #include "ads/vorn_reward_manager.h"
+#include "engine/core/single_instance.h"
 
 namespace ads {
 
 void VornADManager::reflect(engine::TypeBuilder<VornADManager>&) {}
 
 void VornADManager::awake() {
-    if (_instance && _instance.get() != this) {
-        engine().destroy(gameObject());
-        return;
-    }
-    _instance = this;
+    engine::claimSingleInstance(*this, _instance, {.survivesLoads = false});
 }
 
 void VornADManager::setUp() {

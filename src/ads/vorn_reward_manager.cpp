@@ -1,6 +1,7 @@
 #include "ads/vorn_reward_manager.h"
 
 #include "ads/vorn_kuozhan.h"
+#include "engine/core/single_instance.h"
 
 namespace ads {
 
@@ -9,9 +10,7 @@ void VornRewardManager::reflect(engine::TypeBuilder<VornRewardManager>& t) {
 }
 
 void VornRewardManager::awake() {
-    if (!instance) instance = this;
-    else engine().destroy(gameObject());
-    engine().dontDestroyOnLoad(gameObject());
+    engine::claimSingleInstance(*this, instance, {.extraMarkedToo = true});
 }
 
 void VornRewardManager::setUp() {

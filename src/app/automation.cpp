@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "app/bot.h"
+#include "engine/core/utf8.h"
 #include "engine/platform/platform.h"
 #include "engine/ui/ui.h"
 
@@ -50,12 +51,7 @@ long long needInt(const Value& req, const char* key) {
 constexpr long long kMaxFrames = 1000000;
 
 // Quotes a name from a request in an error: a reply must not echo megabytes back.
-std::string clip(const std::string& s, std::size_t kMax = 80) {
-    if (s.size() <= kMax) return s;
-    std::size_t n = kMax;
-    while (n > 0 && (static_cast<unsigned char>(s[n]) & 0xC0) == 0x80) --n;
-    return s.substr(0, n) + "...";
-}
+std::string clip(const std::string& s, std::size_t maxBytes = 80) { return engine::oneLine(s, maxBytes); }
 
 double optDt(const Value& req) {
     if (!req.find("dt")) return 1.0 / 60.0;

@@ -1,5 +1,6 @@
 #include "app/bot.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -10,6 +11,7 @@
 #include "engine/ui/ui.h"
 #include "fighter/player_controller.h"
 #include "fighter/player_fall.h"
+#include "match/levels.h"
 #include "match/menu.h"
 #include "scenes/paths.h"
 
@@ -58,17 +60,22 @@ void Bot::setEnabled(bool on) {
 }
 
 bool Bot::finishedAllLevels() const {
-    bool seen[6] = {};
+    std::vector<bool> seen(static_cast<std::size_t>(match::levelCount(eng.scenes())));
     for (auto& r : done)
-        if (r.level >= 1 && r.level <= 6) seen[r.level - 1] = true;
-    for (bool s : seen)
-        if (!s) return false;
-    return true;
+        if (r.level >= 1 && r.level <= static_cast<int>(seen.size())) seen[static_cast<std::size_t>(r.level - 1)] = true;
+    return std::find(seen.begin(), seen.end(), false) == seen.end();
+}
+
+int Bot::levelsWon() const {
+    std::vector<bool> won(static_cast<std::size_t>(match::levelCount(eng.scenes())));
+    for (auto& r : done)
+        if (r.won && r.level >= 1 && r.level <= static_cast<int>(won.size())) won[static_cast<std::size_t>(r.level - 1)] = true;
+    return static_cast<int>(std::count(won.begin(), won.end(), true));
 }
 
 void Bot::onScene(int index) {
     eng.input().setSteering(SteerSource::Bot, {});
-    levelIndex = index >= 2 && index <= 7 ? index - 2 : -1;
+    levelIndex = match::levelAt(eng.scenes(), index) - 1;
     levelStart = eng.time().time;
     hostCallsAtStart = hostCalls;
     cardsAtStart = cardsShown ? cardsShown() : 0;
@@ -133,7 +140,7 @@ void Bot::think() {
     if (frameworkScreens()) return;
     // Dialogs first: the revive offer and the power-up notices are confirmed.
     if (tapIfShown(paths::kTipPanel, paths::kTipConfirmButton)) return;
-    if (scene == 1) {
+    if (scene == match::kTitleScene) {
         GameObject* loading = eng.find(paths::kLoading, true);
         if (loading && !loading->activeSelf()) tapIfShown(paths::kStartButton, paths::kStartButton);
         return;

@@ -11,7 +11,7 @@ namespace app {
 class Bot {
 public:
     struct LevelResult {
-        int level = 0;         ///< 1…6
+        int level = 0;         ///< 1 for the first level
         bool won = false;
         double seconds = 0;    ///< game time spent in the level
         int knockOuts = 0;
@@ -31,8 +31,10 @@ public:
     double levelTimeLimit = 300;
 
     const std::vector<LevelResult>& results() const { return done; }
-    /// Levels 1…6 have each been played once (won or lost).
+    /// Every level of the build has been played once (won or lost).
     bool finishedAllLevels() const;
+    /// Levels of the build won at least once.
+    int levelsWon() const;
     /// Called by the lines the bot prints as levels end.
     std::function<void(const LevelResult&)> onLevelEnd;
     /// Ad cards the host has shown so far (none when unset).
@@ -51,7 +53,7 @@ private:
     engine::Engine& eng;
     bool active = false;
     int hook = 0, sceneSub = 0, hostSub = 0;
-    int levelIndex = -1;       // 0…5 while in a level scene
+    int levelIndex = -1;       // from 0 while in a level scene
     double levelStart = 0;
     int hostCallsAtStart = 0, hostCalls = 0, cardsAtStart = 0;
     bool levelOver = false;

@@ -1,6 +1,7 @@
 // ragbrawl: the game binary (window, headless demo, automation server).
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <iostream>
 #include <memory>
 #include <mutex>
@@ -8,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "ads/email_manager.h"
 #include "app/automation.h"
 #include "app/bot.h"
 #include "app/sim_overlay.h"
@@ -43,6 +45,232 @@ std::filesystem::path resourceDir() {
     return std::filesystem::path(RAGBRAWL_DATA) / "resources";
 }
 
+// A replay brings the options of the run it recorded; it runs headless on its own clock.
+void takeReplayOptions(app::Options& opts, const app::ReplayHeader& h) {
+    opts.seed = h.seed;
+    opts.scene = h.scene;
+    opts.bot = h.bot;
+    opts.host = h.host;
+    opts.simVideo = h.simVideo;
+    opts.headless = true;
+    opts.dataDir.clear();
+}
+
+engine::EngineOptions engineOptions(const app::Options& opts, bool replaying) {
+    engine::EngineOptions eo;
+    // The demo does not touch the player's own progress unless told where to keep its own.
+    eo.dataDir = !opts.dataDir.empty() ? opts.dataDir : opts.bot || replaying ? std::filesystem::path{} : app::defaultDataDir();
+    eo.resourceDir = resourceDir();
+    // Pages open in the system's browser only where there is a window to come back to.
+    const char* display = std::getenv("DISPLAY");
+    if (!opts.headless && display && *display) eo.browser = engine::openInSystemBrowser;
+    if (opts.seed) eo.seed = *opts.seed;
+    // The demo's report is the point: only warnings and errors of the game's log show with it.
+    eo.logToStderr = true;
+    eo.stderrLevel = opts.bot ? engine::LogLevel::Warning : engine::LogLevel::Info;
+    return eo;
+}
+
+// What a stand-in host activity (sim or jvm) calls the game back with; only its log differs.
+template <class Hooks>
+Hooks activityHooks(engine::Engine& eng, std::function<void(const std::string&)> log) {
+    Hooks hooks;
+    hooks.log = std::move(log);
+    hooks.quit = [&eng] { eng.requestQuit(); };
+    hooks.clearData = [&eng] {
+        eng.prefs().deleteAll();
+        eng.prefs().save();
+    };
+    return hooks;
+}
+
+std::unique_ptr<engine::HostTransport> simHost(engine::Engine& eng, const app::Options& opts, engine::SimTransport*& sim) {
+    engine::SimHostConfig cfg;
+    cfg.video = opts.simVideo;
+    cfg.showEveryAd = opts.simAdsAll;
+    // The service pages are settings of the game, beside its other resources.
+    cfg.moreGameUrl = ads::serviceSetting(eng, "moreGamesUrl", ads::kDefaultMoreGamesUrl);
+    cfg.policyUrl = ads::serviceSetting(eng, "policyUrl", ads::kDefaultPolicyUrl);
+    cfg.browser = eng.options().browser;
+    auto hooks = activityHooks<engine::SimHostHooks>(eng, [&eng](const std::string& line) { eng.log().info(line); });
+    auto t = std::make_unique<engine::SimTransport>(cfg, hooks);
+    sim = t.get();
+    // Cards and the video's countdown run on real time; a finished video's callback is
+    // delivered in the same frame.
+    eng.addHook(engine::Phase::FrameStart, [&eng, sim] { sim->tick(eng.host(), eng.time().unscaledDeltaTime); });
+    return t;
+}
+
+std::unique_ptr<engine::HostTransport> pipeHost(engine::Engine& eng, const app::Options& opts, std::string& err) {
+    // The pipe's reader thread reports problems; the log belongs to the main thread.
+    auto lines = std::make_shared<PendingLines>();
+    auto transport = engine::makePipeTransport(eng.host(), opts.hostCommand, &err, [lines](std::string line) {
+        std::lock_guard lock(lines->mutex);
+        if (lines->items.size() < PendingLines::kMax) lines->items.push_back(std::move(line));
+        else ++lines->dropped;
+    });
+    eng.addHook(engine::Phase::FrameStart, [&eng, lines] {
+        std::vector<std::string> take;
+        std::size_t dropped = 0;
+        {
+            std::lock_guard lock(lines->mutex);
+            take.swap(lines->items);
+            dropped = std::exchange(lines->dropped, 0);
+        }
+        for (auto& l : take) eng.log().warning(l);
+        if (dropped > 0) eng.log().warning("host pipe: " + std::to_string(dropped) + " more host lines skipped");
+    });
+    return transport;
+}
+
+#ifdef RAGBRAWL_HAVE_JVM
+std::unique_ptr<engine::HostTransport> jvmHost(engine::Engine& eng, const app::Options& opts, std::string& err) {
+    // The activity in a real JVM, reached over JNI as on a phone.
+    engine::JvmHostSettings settings;
+    settings.activitySettings = {"video=" + std::string(engine::videoModeName(opts.simVideo))};
+    // The service pages are the game's settings, as for the stand-in.
+    settings.activitySettings.push_back("moreGamesUrl=" + ads::serviceSetting(eng, "moreGamesUrl", ads::kDefaultMoreGamesUrl));
+    settings.activitySettings.push_back("policyUrl=" + ads::serviceSetting(eng, "policyUrl", ads::kDefaultPolicyUrl));
+    auto hooks = activityHooks<engine::JvmHostHooks>(eng, [&eng](const std::string& line) {
+        if (line.rfind("jvm: ", 0) == 0) eng.log().warning(line);
+        else eng.log().info(line);
+    });
+    auto t = engine::makeJvmTransport(eng.host(), settings, hooks, &err);
+    if (!t) return nullptr;
+    engine::JvmTransport* jvm = t.get();
+    // As the sim's: the activity's clock runs on real time, and what it asked of the
+    // game in between (log, quit, clearing) runs here, on the main thread.
+    eng.addHook(engine::Phase::FrameStart, [&eng, jvm] { jvm->tick(eng.time().unscaledDeltaTime); });
+    return t;
+}
+#endif
+
+// The host activity's transport of kind `host`, with what it needs each frame hooked into the
+// engine; nullptr (and `err`) when it cannot be made. `sim` is set for the sim host.
+std::unique_ptr<engine::HostTransport> makeHost(engine::Engine& eng, const app::Options& opts, const std::string& host,
+                                                app::ReplayPlayer* replay, engine::SimTransport*& sim, std::string& err) {
+    if (host == "sim") return simHost(eng, opts, sim);
+    // The external host is not run again: its calls go as recorded, its messages come from the file.
+    if (host == "pipe" && replay) return replay->takeTransport();
+    if (host == "pipe") return pipeHost(eng, opts, err);
+#ifdef RAGBRAWL_HAVE_JVM
+    if (host == "jvm") return jvmHost(eng, opts, err);
+#endif
+    return engine::makeTransport(host, &err);
+}
+
+// The run written down as it goes (--record); nullptr (and `error`) when the file cannot be written.
+std::unique_ptr<app::ReplayRecorder> startRecording(engine::Engine& eng, const app::Options& opts, const std::string& host,
+                                                    std::uint64_t seed, std::string& error) {
+    app::ReplayHeader h;
+    h.seed = seed;
+    h.scene = opts.scene;
+    h.bot = opts.bot;
+    h.host = host;
+    h.simVideo = opts.simVideo;
+    h.frames = opts.frames.value_or(-1);
+    auto recorder = std::make_unique<app::ReplayRecorder>();
+    if (!recorder->open(eng, opts.record, h, error)) return nullptr;
+    return recorder;
+}
+
+int runAutomation(engine::Engine& eng, const app::Options& opts, engine::ScriptTransport* script) {
+    std::ios::sync_with_stdio(false);
+    app::AutomationServer server(eng, script, [](const std::string& line) { std::cout << line << '\n' << std::flush; });
+    // The first scene is there before the first request, as it is before the first frame.
+    eng.scenes().loadNow(opts.scene);
+    return server.run(std::cin);
+}
+
+// How a run ends: the recording's last line and, when asked for, the screenshot.
+struct RunEnd {
+    engine::Engine& eng;
+    const app::Options& opts;
+    app::ReplayRecorder* recorder = nullptr;
+
+    // Said on stderr as the run ends: the hash a replay of it must give.
+    void endRecording() {
+        if (!recorder) return;
+        std::uint64_t h = recorder->finish();
+        std::fprintf(stderr, "ragbrawl: recorded %lld frames to %s, state hash %s\n", static_cast<long long>(eng.time().frameCount),
+                     opts.record.c_str(), app::hashText(h).c_str());
+    }
+    // One picture written, then the game exits.
+    int shoot() {
+        std::string serr = engine::takeScreenshot(eng, opts.screenshot);
+        eng.prefs().save();
+        if (!serr.empty()) {
+            std::fprintf(stderr, "ragbrawl: cannot take a screenshot: %s\n", serr.c_str());
+            return 1;
+        }
+        std::fprintf(stderr, "ragbrawl: screenshot written to %s\n", opts.screenshot.c_str());
+        return 0;
+    }
+};
+
+// The bot's demo report: a line per level as it ends.
+std::unique_ptr<app::Bot> demoBot(engine::Engine& eng, engine::SimTransport* sim) {
+    auto bot = std::make_unique<app::Bot>(eng);
+    if (sim) bot->cardsShown = [sim] { return sim->cardsShown(); };
+    bot->onLevelEnd = [](const app::Bot::LevelResult& r) {
+        std::printf("level %d: %s in %.1f s, %d knock-outs, %d host calls, %d cards shown\n", r.level, r.won ? "won" : "lost",
+                    r.seconds, r.knockOuts, r.hostCalls, r.cardsShown);
+        std::fflush(stdout);
+    };
+    bot->setEnabled(true);
+    return bot;
+}
+
+// The demo's last line: the levels won (each counted once, however often it was restarted).
+void printDemoSummary(engine::Engine& eng, const app::Bot& bot, int levels) {
+    std::printf("summary: %d/%d won in %.1f s\n", bot.levelsWon(), levels, eng.time().time);
+}
+
+int runReplay(engine::Engine& eng, app::ReplayPlayer& replay, const std::string& host) {
+    replay.run(eng, host == "pipe");
+    std::string got = app::hashText(app::stateHash(eng));
+    bool same = got == replay.recordedHash() && eng.time().frameCount == replay.recordedFrames();
+    std::printf("replay: %lld frames, state hash %s, recorded %lld frames, state hash %s: %s\n",
+                static_cast<long long>(eng.time().frameCount), got.c_str(), replay.recordedFrames(), replay.recordedHash().c_str(),
+                same ? "the same" : "different");
+    return same ? 0 : 1;
+}
+
+// With a window: frames on the real clock until it closes (or the frame count is reached).
+int runWindowed(engine::Engine& eng, engine::Platform& window, const app::Options& opts, RunEnd& end) {
+    window.run(opts.screenshot.empty() ? opts.frames.value_or(-1) : opts.frames.value_or(60));
+    end.endRecording();
+    if (!opts.screenshot.empty()) return end.shoot();
+    eng.prefs().save();
+    return 0;
+}
+
+// Headless: a screenshot, the bot's demo, or a fixed number of frames, on the virtual clock.
+int runHeadless(engine::Engine& eng, const app::Options& opts, app::Bot* bot, int levels, RunEnd& end) {
+    if (!opts.screenshot.empty()) {
+        long long n = opts.frames.value_or(60);
+        for (long long i = 0; i < n && !eng.quitRequested(); ++i) eng.frame(1.0 / 60.0);
+        end.endRecording();
+        return end.shoot();
+    }
+    if (bot) {
+        // Each level at most five minutes and a minute for the menus around it.
+        long long limit = opts.frames.value_or(60LL * 60 * 6 * levels);
+        for (long long i = 0; i < limit && !eng.quitRequested() && !bot->finishedAllLevels(); ++i) eng.frame(1.0 / 60.0);
+        printDemoSummary(eng, *bot, levels);
+        end.endRecording();
+        eng.prefs().save();
+        return 0;
+    }
+    long long frames = opts.frames.value_or(600);
+    for (long long i = 0; i < frames && !eng.quitRequested(); ++i) eng.frame(1.0 / 60.0);
+    std::printf("ragbrawl: %lld frames, %.2f s of game time, scene %d \"%s\"\n", static_cast<long long>(eng.time().frameCount),
+                eng.time().time, eng.scenes().active().buildIndex, eng.scenes().active().name.c_str());
+    end.endRecording();
+    eng.prefs().save();
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -57,7 +285,19 @@ int main(int argc, char** argv) {
         std::fputs(app::usage().c_str(), stdout);
         return 0;
     }
-    // A replay brings the options of the run it recorded; it runs headless on its own clock.
+    // The levels are the level files found here; without one there is no game to play.
+    // Scripts and tests ask the game how many there are (--levels) rather than knowing it.
+    const auto levelFiles = scenes::findLevelFiles(scenes::levelsDirOf(resourceDir()));
+    if (levelFiles.files.empty()) {
+        std::fprintf(stderr, "ragbrawl: no level files in %s (level1.json, level2.json, ...)\n",
+                     scenes::levelsDirOf(resourceDir()).c_str());
+        return 2;
+    }
+    if (opts.levels) {
+        if (!levelFiles.warning.empty()) std::fprintf(stderr, "ragbrawl: %s\n", levelFiles.warning.c_str());
+        std::printf("%zu\n", levelFiles.files.size());
+        return 0;
+    }
     std::unique_ptr<app::ReplayPlayer> replay;
     if (!opts.replay.empty()) {
         replay = std::make_unique<app::ReplayPlayer>();
@@ -66,16 +306,7 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "ragbrawl: %s\n", rerr.c_str());
             return 2;
         }
-        const app::ReplayHeader& h = replay->header();
-        opts.seed = h.seed;
-        opts.scene = h.scene;
-        opts.bot = h.bot;
-        opts.host = h.host;
-        opts.simVideo = h.simVideo == "skip"   ? engine::SimHostConfig::Video::Skip
-                        : h.simVideo == "fail" ? engine::SimHostConfig::Video::Fail
-                                               : engine::SimHostConfig::Video::Watch;
-        opts.headless = true;
-        opts.dataDir.clear();
+        takeReplayOptions(opts, replay->header());
     }
     // A window needs a display; without one the game runs headless, as on a build machine.
     // The automation server always runs headless.
@@ -94,97 +325,13 @@ int main(int argc, char** argv) {
         return 2;
     }
 
-    engine::EngineOptions eo;
-    // The demo does not touch the player's own progress unless told where to keep its own.
-    eo.dataDir = !opts.dataDir.empty() ? opts.dataDir : opts.bot || replay ? std::filesystem::path{} : app::defaultDataDir();
-    eo.resourceDir = resourceDir();
-    if (opts.seed) eo.seed = *opts.seed;
-    // The demo's report is the point: only warnings and errors of the game's log show with it.
-    eo.logToStderr = true;
-    eo.stderrLevel = opts.bot ? engine::LogLevel::Warning : engine::LogLevel::Info;
+    const engine::EngineOptions eo = engineOptions(opts, replay != nullptr);
     engine::Engine eng(eo);
 
     std::string host = opts.host.empty() ? (opts.automation ? "script" : "sim") : opts.host;
     std::string err;
-    std::unique_ptr<engine::HostTransport> transport;
     engine::SimTransport* sim = nullptr;
-    if (host == "sim") {
-        engine::SimHostConfig cfg;
-        cfg.video = opts.simVideo;
-        cfg.showEveryAd = opts.simAdsAll;
-        // The service pages are settings of the game, beside its other resources.
-        if (const engine::Value* services = eng.resources().list("services")) {
-            for (auto [key, dst] : {std::pair{"moreGamesUrl", &cfg.moreGameUrl}, std::pair{"policyUrl", &cfg.policyUrl}})
-                if (const engine::Value* v = services->find(key)) {
-                    if (v->isString()) *dst = v->asString();
-                    else eng.log().error(std::string("services.json: \"") + key + "\" must be a string; using " + *dst);
-                }
-        }
-        const char* display = std::getenv("DISPLAY");
-        cfg.canOpenBrowser = !opts.headless && display && *display;
-        engine::SimHostHooks hooks;
-        hooks.log = [&eng](const std::string& line) { eng.log().info(line); };
-        hooks.quit = [&eng] { eng.requestQuit(); };
-        hooks.clearData = [&eng] {
-            eng.prefs().deleteAll();
-            eng.prefs().save();
-        };
-        auto t = std::make_unique<engine::SimTransport>(cfg, hooks);
-        sim = t.get();
-        transport = std::move(t);
-        // Cards and the video's countdown run on real time; a finished video's callback is
-        // delivered in the same frame.
-        eng.addHook(engine::Phase::FrameStart, [&eng, sim] { sim->tick(eng.host(), eng.time().unscaledDeltaTime); });
-    } else if (host == "pipe" && replay) {
-        // The external host is not run again: its calls go as recorded, its messages come from the file.
-        transport = replay->takeTransport();
-    } else if (host == "pipe") {
-        // The pipe's reader thread reports problems; the log belongs to the main thread.
-        auto lines = std::make_shared<PendingLines>();
-        transport = engine::makePipeTransport(eng.host(), opts.hostCommand, &err, [lines](std::string line) {
-            std::lock_guard lock(lines->mutex);
-            if (lines->items.size() < PendingLines::kMax) lines->items.push_back(std::move(line));
-            else ++lines->dropped;
-        });
-        eng.addHook(engine::Phase::FrameStart, [&eng, lines] {
-            std::vector<std::string> take;
-            std::size_t dropped = 0;
-            {
-                std::lock_guard lock(lines->mutex);
-                take.swap(lines->items);
-                dropped = std::exchange(lines->dropped, 0);
-            }
-            for (auto& l : take) eng.log().warning(l);
-            if (dropped > 0) eng.log().warning("host pipe: " + std::to_string(dropped) + " more host lines skipped");
-        });
-#ifdef RAGBRAWL_HAVE_JVM
-    } else if (host == "jvm") {
-        // The activity in a real JVM, reached over JNI as on a phone.
-        engine::JvmHostSettings settings;
-        const char* videos[] = {"video=watch", "video=skip", "video=fail"};
-        settings.activitySettings = {videos[static_cast<int>(opts.simVideo)]};
-        engine::JvmHostHooks hooks;
-        hooks.log = [&eng](const std::string& line) {
-            if (line.rfind("jvm: ", 0) == 0) eng.log().warning(line);
-            else eng.log().info(line);
-        };
-        hooks.quit = [&eng] { eng.requestQuit(); };
-        hooks.clearData = [&eng] {
-            eng.prefs().deleteAll();
-            eng.prefs().save();
-        };
-        auto t = engine::makeJvmTransport(eng.host(), settings, hooks, &err);
-        if (t) {
-            engine::JvmTransport* jvm = t.get();
-            transport = std::move(t);
-            // As the sim's: the activity's clock runs on real time, and what it asked of the
-            // game in between (log, quit, clearing) runs here, on the main thread.
-            eng.addHook(engine::Phase::FrameStart, [&eng, jvm] { jvm->tick(eng.time().unscaledDeltaTime); });
-        }
-#endif
-    } else {
-        transport = engine::makeTransport(host, &err);
-    }
+    std::unique_ptr<engine::HostTransport> transport = makeHost(eng, opts, host, replay.get(), sim, err);
     if (!transport) {
         std::fprintf(stderr, "ragbrawl: %s\n", err.c_str());
         return 2;
@@ -192,7 +339,7 @@ int main(int argc, char** argv) {
     auto* script = dynamic_cast<engine::ScriptTransport*>(transport.get());
     eng.host().setTransport(std::move(transport));
 
-    scenes::registerAll(eng);
+    const int levels = scenes::registerAll(eng);
     if (!eng.scenes().has(opts.scene)) {
         std::fprintf(stderr, "ragbrawl: option --scene: no scene with build index %d\n", opts.scene);
         return 2;
@@ -204,15 +351,7 @@ int main(int argc, char** argv) {
     // The stand-in host shows its cards and videos over the game.
     if (sim) app::SimHostOverlay::create(eng, *sim);
 
-    if (opts.automation) {
-        std::ios::sync_with_stdio(false);
-        app::AutomationServer server(eng, script, [](const std::string& line) {
-            std::cout << line << '\n' << std::flush;
-        });
-        // The first scene is there before the first request, as it is before the first frame.
-        eng.scenes().loadNow(opts.scene);
-        return server.run(std::cin);
-    }
+    if (opts.automation) return runAutomation(eng, opts, script);
     std::unique_ptr<engine::Platform> window;
     if (!opts.headless) {
         std::string werr;
@@ -229,100 +368,19 @@ int main(int argc, char** argv) {
     }
     std::unique_ptr<app::ReplayRecorder> recorder;
     if (!opts.record.empty()) {
-        app::ReplayHeader h;
-        h.seed = eo.seed;
-        h.scene = opts.scene;
-        h.bot = opts.bot;
-        h.host = host;
-        h.simVideo = opts.simVideo == engine::SimHostConfig::Video::Skip   ? "skip"
-                     : opts.simVideo == engine::SimHostConfig::Video::Fail ? "fail"
-                                                                           : "watch";
-        h.frames = opts.frames.value_or(-1);
-        recorder = std::make_unique<app::ReplayRecorder>();
         std::string rerr;
-        if (!recorder->open(eng, opts.record, h, rerr)) {
+        recorder = startRecording(eng, opts, host, eo.seed, rerr);
+        if (!recorder) {
             std::fprintf(stderr, "ragbrawl: %s\n", rerr.c_str());
             return 2;
         }
     }
-    // Said on stderr as the run ends: the hash a replay of it must give.
-    auto endRecording = [&] {
-        if (!recorder) return;
-        std::uint64_t h = recorder->finish();
-        std::fprintf(stderr, "ragbrawl: recorded %lld frames to %s, state hash %s\n", static_cast<long long>(eng.time().frameCount),
-                     opts.record.c_str(), app::hashText(h).c_str());
-    };
+    RunEnd end{eng, opts, recorder.get()};
     std::unique_ptr<app::Bot> bot;
-    if (opts.bot) {
-        bot = std::make_unique<app::Bot>(eng);
-        if (sim) bot->cardsShown = [sim] { return sim->cardsShown(); };
-        bot->onLevelEnd = [](const app::Bot::LevelResult& r) {
-            std::printf("level %d: %s in %.1f s, %d knock-outs, %d host calls, %d cards shown\n", r.level, r.won ? "won" : "lost",
-                        r.seconds, r.knockOuts, r.hostCalls, r.cardsShown);
-            std::fflush(stdout);
-        };
-        bot->setEnabled(true);
-    }
+    if (opts.bot) bot = demoBot(eng, sim);
     eng.scenes().loadNow(opts.scene);
 
-    if (replay) {
-        replay->run(eng, host == "pipe");
-        std::string got = app::hashText(app::stateHash(eng));
-        bool same = got == replay->recordedHash() && eng.time().frameCount == replay->recordedFrames();
-        std::printf("replay: %lld frames, state hash %s, recorded %lld frames, state hash %s: %s\n",
-                    static_cast<long long>(eng.time().frameCount), got.c_str(), replay->recordedFrames(),
-                    replay->recordedHash().c_str(), same ? "the same" : "different");
-        return same ? 0 : 1;
-    }
-
-    // A screenshot: the scene runs a moment (on the real clock with a window, else on the
-    // virtual one), then one picture is written and the game exits.
-    auto shoot = [&]() -> int {
-        std::string serr = engine::takeScreenshot(eng, opts.screenshot);
-        eng.prefs().save();
-        if (!serr.empty()) {
-            std::fprintf(stderr, "ragbrawl: cannot take a screenshot: %s\n", serr.c_str());
-            return 1;
-        }
-        std::fprintf(stderr, "ragbrawl: screenshot written to %s\n", opts.screenshot.c_str());
-        return 0;
-    };
-    if (window) {
-        window->run(opts.screenshot.empty() ? opts.frames.value_or(-1) : opts.frames.value_or(60));
-        endRecording();
-        if (!opts.screenshot.empty()) return shoot();
-        eng.prefs().save();
-        return 0;
-    }
-    if (!opts.screenshot.empty()) {
-        long long n = opts.frames.value_or(60);
-        for (long long i = 0; i < n && !eng.quitRequested(); ++i) eng.frame(1.0 / 60.0);
-        endRecording();
-        return shoot();
-    }
-
-    // Headless: the bot's demo, or a fixed number of frames, on the virtual clock.
-    if (bot) {
-        // Six levels of at most five minutes each, and the menus between them.
-        long long limit = opts.frames.value_or(static_cast<long long>(60 * 60 * 36));
-        for (long long i = 0; i < limit && !eng.quitRequested() && !bot->finishedAllLevels(); ++i) eng.frame(1.0 / 60.0);
-        int won = 0;
-        bool seen[6] = {};
-        for (auto& r : bot->results())
-            if (r.won && !seen[r.level - 1]) {
-                seen[r.level - 1] = true;
-                ++won;
-            }
-        std::printf("summary: %d/6 won in %.1f s\n", won, eng.time().time);
-        endRecording();
-        eng.prefs().save();
-        return 0;
-    }
-    long long frames = opts.frames.value_or(600);
-    for (long long i = 0; i < frames && !eng.quitRequested(); ++i) eng.frame(1.0 / 60.0);
-    std::printf("ragbrawl: %lld frames, %.2f s of game time, scene %d \"%s\"\n", static_cast<long long>(eng.time().frameCount),
-                eng.time().time, eng.scenes().active().buildIndex, eng.scenes().active().name.c_str());
-    endRecording();
-    eng.prefs().save();
-    return 0;
+    if (replay) return runReplay(eng, *replay, host);
+    if (window) return runWindowed(eng, *window, opts, end);
+    return runHeadless(eng, opts, bot.get(), levels, end);
 }

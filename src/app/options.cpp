@@ -3,18 +3,13 @@
 #include <charconv>
 #include <cstdlib>
 
+#include "engine/core/utf8.h"
+
 namespace app {
 
 namespace {
 // An option's value as an error line quotes it: one line, and short.
-std::string shown(const std::string& v) {
-    std::string out;
-    for (unsigned char c : v) {
-        if (out.size() >= 80) return out + "...";
-        out += c < 0x20 || c == 0x7F ? '?' : static_cast<char>(c);
-    }
-    return out;
-}
+std::string shown(const std::string& v) { return engine::oneLine(v, 80); }
 
 template <class T>
 bool parseInt(const std::string& s, T& out) {
@@ -34,7 +29,8 @@ std::string usage() {
            "  --headless           no window and no audio device; frames run on a virtual clock\n"
            "  --automation         JSON-lines automation protocol on stdin/stdout (implies --headless)\n"
            "  --bot                the autopilot plays (the demo)\n"
-           "  --scene N            start at build index N (0 start-up, 1 menu, 2-7 levels 1-6)\n"
+           "  --scene N            start at build index N (0 start-up, 1 menu, 2 level 1, 3 level 2, ...)\n"
+           "  --levels             print the number of levels (level1.json, level2.json, ... in a row) and exit\n"
            "  --host KIND          host activity transport: sim, none, script, pipe or jvm\n"
            "  --data-dir DIR       where preferences are kept (default $XDG_DATA_HOME/ragbrawl)\n"
            "  --seed N             seed of the random source\n"
@@ -85,6 +81,8 @@ ParsedOptions parseOptions(const std::vector<std::string>& args) {
             if (!flag(o.automation)) return fail("option --automation takes no value");
         } else if (a == "--bot") {
             if (!flag(o.bot)) return fail("option --bot takes no value");
+        } else if (a == "--levels") {
+            if (!flag(o.levels)) return fail("option --levels takes no value");
         } else if (a == "--help" || a == "-h") {
             o.help = true;
         } else if (a == "--scene") {
@@ -118,11 +116,10 @@ ParsedOptions parseOptions(const std::vector<std::string>& args) {
             o.frames = n;
         } else if (a == "--sim-video") {
             std::string v;
-            if (!take(v)) return fail("option --sim-video needs one of watch, skip, fail");
-            if (v == "watch") o.simVideo = engine::SimHostConfig::Video::Watch;
-            else if (v == "skip") o.simVideo = engine::SimHostConfig::Video::Skip;
-            else if (v == "fail") o.simVideo = engine::SimHostConfig::Video::Fail;
-            else return fail("option --sim-video: '" + shown(v) + "' is not one of watch, skip, fail");
+            if (!take(v)) return fail("option --sim-video needs one of " + engine::videoModeNames());
+            auto mode = engine::videoModeNamed(v);
+            if (!mode) return fail("option --sim-video: '" + shown(v) + "' is not one of " + engine::videoModeNames());
+            o.simVideo = *mode;
         } else if (a == "--sim-ads") {
             std::string v;
             if (!take(v)) return fail("option --sim-ads needs one of paced, all");

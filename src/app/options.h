@@ -15,6 +15,7 @@ struct Options {
     bool automation = false;
     bool bot = false;
     bool help = false;
+    bool levels = false;  ///< --levels: print the level count and exit
     int scene = 0;
     std::string host;                      ///< empty: the default for the mode
     std::vector<std::string> hostCommand;  ///< after "--", for --host pipe

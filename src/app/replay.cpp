@@ -95,7 +95,7 @@ bool ReplayRecorder::open(engine::Engine& e, const std::filesystem::path& file, 
     head.set("scene", h.scene);
     head.set("bot", h.bot);
     head.set("host", h.host);
-    head.set("sim_video", h.simVideo);
+    head.set("sim_video", std::string(engine::videoModeName(h.simVideo)));
     head.set("frames", static_cast<std::int64_t>(h.frames));
     Value::Object prefs;
     for (auto& [k, v] : e.prefs().values()) prefs.emplace_back(k, Value(v));
@@ -190,7 +190,9 @@ bool ReplayPlayer::load(const std::filesystem::path& file, std::string& error) {
                 if (!member(v, "bot").isBool()) throw Bad{"'bot' must be a bool"};
                 head.bot = member(v, "bot").asBool();
                 head.host = text(member(v, "host"));
-                head.simVideo = text(member(v, "sim_video"));
+                auto video = engine::videoModeNamed(text(member(v, "sim_video")));
+                if (!video) throw Bad{"'sim_video' must be one of " + engine::videoModeNames()};
+                head.simVideo = *video;
                 const Value& p = member(v, "prefs");
                 if (!p.isObject()) throw Bad{"'prefs' must be an object"};
                 for (auto& [k, x] : p.asObject()) head.prefs.emplace_back(k, smallInt(x, INT32_MIN, INT32_MAX));

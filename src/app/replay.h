@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/core/engine.h"
+#include "engine/host/sim_transport.h"
 
 namespace app {
 
@@ -27,7 +28,7 @@ struct ReplayHeader {
     int scene = 0;
     bool bot = false;
     std::string host;      ///< sim, none, script or pipe
-    std::string simVideo;  ///< watch, skip or fail
+    engine::SimHostConfig::Video simVideo = engine::SimHostConfig::Video::Watch;  ///< how the sim host's videos end
     std::vector<std::pair<std::string, int>> prefs;
     long long frames = -1;  ///< a --frames limit, -1 when none
 };

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "engine/core/single_instance.h"
 #include "engine/render/render.h"
 
 namespace breakables {
@@ -12,12 +13,7 @@ void DamageNumManager::reflect(engine::TypeBuilder<DamageNumManager>& t) {
 }
 
 void DamageNumManager::awake() {
-    if (!instance) instance = this;
-    if (instance.get() != this) {
-        engine().destroy(gameObject());
-        return;
-    }
-    engine().dontDestroyOnLoad(gameObject());
+    engine::claimSingleInstance(*this, instance);
 }
 
 std::string DamageNumManager::format(float damage) {

@@ -11,6 +11,7 @@ namespace breakables {
 void PowerUpButton::reflect(engine::TypeBuilder<PowerUpButton>& t) {
     t.field("Text", &PowerUpButton::Text);
     t.field("ScaleSize", &PowerUpButton::ScaleSize);
+    t.field("AniCurve", &PowerUpButton::AniCurve);
     t.field("timer", &PowerUpButton::timer);
     t.field("aniTime", &PowerUpButton::aniTime);
     t.op("OnPowerUpButton", &PowerUpButton::OnPowerUpButton);

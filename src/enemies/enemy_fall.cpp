@@ -80,9 +80,9 @@ void EnemyFall::Fall() {
     } else {
         fist1->setActive(false);
         fist2->setActive(false);
-        MenuSc->requireComponent<match::Menu>().Score += 1;
-        // This body has had its point: dropping out of the arena later adds none.
-        hips->requireComponent<fighter::PlayerFixCoords>().a = 0;
+        // One knock-out point per body; dropping out of the arena later adds the fall-out's own.
+        if (!outScored) MenuSc->requireComponent<match::Menu>().Score += 1;
+        outScored = true;
     }
 }
 

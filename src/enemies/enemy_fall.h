@@ -46,6 +46,7 @@ private:
     void Fall();
     void setThrowTags(const char* tag);
     engine::Ref<engine::GameObject> hiteffect;
+    bool outScored = false;  ///< this body's knock-out point is in
 };
 
 }  // namespace enemies

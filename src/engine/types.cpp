@@ -1,24 +1,20 @@
-// One list of the engine folders' type registrations.
+// One list of the engine folders' type registrations: the folders with types of their own, as
+// the build lists them (engine_parts.inc, one RAGBRAWL_ENGINE_PART(Name) a folder).
 #include "engine/types.h"
 
 #include "engine/core/component.h"
-#include "engine/physics/physics.h"
-#include "engine/nav/navigation.h"
-#include "engine/anim/animator.h"
-#include "engine/render/render.h"
-#include "engine/ui/ui.h"
-#include "engine/audio/audio.h"
 
 namespace engine {
 
+#define RAGBRAWL_ENGINE_PART(Name) void register##Name##Types();
+#include "engine_parts.inc"
+#undef RAGBRAWL_ENGINE_PART
+
 void registerEngineTypes() {
     registerCoreTypes();
-    registerPhysicsTypes();
-    registerNavTypes();
-    registerAnimTypes();
-    registerRenderTypes();
-    registerUiTypes();
-    registerAudioTypes();
+#define RAGBRAWL_ENGINE_PART(Name) register##Name##Types();
+#include "engine_parts.inc"
+#undef RAGBRAWL_ENGINE_PART
 }
 
 }  // namespace engine

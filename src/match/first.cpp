@@ -1,7 +1,9 @@
 #include "match/first.h"
 
+#include "ads/email_manager.h"
 #include "ads/vorn_ad_manager.h"
 #include "uikit/vorn_canvas_controller.h"
+#include "uikit/vorn_pause_panel_manager.h"
 
 namespace match {
 
@@ -24,10 +26,13 @@ void First::awake() {
     // Nothing behind the screen runs (no timed tip, no placement) until the player agrees.
     waiting = true;
     engine().setTimeScale(0);
+    uikit::Vorn_PausePanelManager::holdTips();
 }
 
 void First::onDestroy() {
-    if (waiting) engine().setTimeScale(1);
+    if (!waiting) return;
+    engine().setTimeScale(1);
+    uikit::Vorn_PausePanelManager::releaseTips();
 }
 
 void First::update() { PlayBtn->setInteractable(toggle->isOn()); }
@@ -38,12 +43,14 @@ void First::PlayClick() {
     goOn();
 }
 
-void First::PrivacyClick() { ads::VornADManager::ShowAD(engine(), "Policy"); }
+// The page opens in the system's browser, with or without a host activity.
+void First::PrivacyClick() { engine().openWebPage(ads::serviceSetting(engine(), "policyUrl", ads::kDefaultPolicyUrl)); }
 
 void First::goOn() {
     if (waiting) {
         waiting = false;
         engine().setTimeScale(1);
+        uikit::Vorn_PausePanelManager::releaseTips();
     }
     if (engine().findObjectOfType<uikit::Vorn_CanvasController>(true)) {
         gameObject().setActive(false);

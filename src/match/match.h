@@ -2,6 +2,7 @@
 #pragma once
 
 #include "match/first.h"
+#include "match/levels.h"
 #include "match/menu.h"
 
 namespace match {

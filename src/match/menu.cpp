@@ -5,6 +5,8 @@
 #include "ads/vorn_ad_manager.h"
 #include "engine/audio/audio.h"
 #include "fighter/player_fall.h"
+#include "uikit/music_choice.h"
+#include "match/levels.h"
 #include "uikit/vorn_bgm_manager.h"
 #include "uikit/vorn_tipe_manager.h"
 
@@ -12,8 +14,6 @@ namespace match {
 
 namespace {
 const std::string kBar = "----------------------------------------";
-constexpr int kLevels = 6;
-constexpr int kTitle = 1;
 }  // namespace
 
 void Menu::reflect(engine::TypeBuilder<Menu>& t) {
@@ -54,9 +54,10 @@ void Menu::start() {
     if (hx) Life = hx->requireComponent<fighter::PlayerFall>().Hp;
     if (prefs().has("levelmanager")) {
         levelmanager = prefs().get("levelmanager");
-        if (levelmanager < 0 || levelmanager >= kLevels) {
+        if (int levels = levelCount(scenes()); levelmanager < 0 || levelmanager >= levels) {
             // A broken store must not leave the loading panel up for ever.
-            log().warning("stored levelmanager " + std::to_string(levelmanager) + " is not a level index 0 to 5; using 0");
+            log().warning("stored levelmanager " + std::to_string(levelmanager) + " is not a level index 0 to " +
+                          std::to_string(levels - 1) + "; using 0");
             levelmanager = 0;
         }
     }
@@ -83,8 +84,7 @@ void Menu::onDestroy() {
 void Menu::followMusic(int on) {
     if (Music == on) return;
     Music = on;
-    prefs().set("Music", Music);
-    prefs().save();
+    uikit::storeMusicChoice(prefs(), Music == 1);
 }
 
 void Menu::update() {
@@ -138,7 +138,7 @@ void Menu::cliclStart() {
 
 engine::Routine Menu::startDelay() {
     co_await engine::waitSeconds(0.1f);
-    if (levelmanager >= 0 && levelmanager < kLevels) scenes().load(levelmanager + 2);
+    if (levelmanager >= 0 && levelmanager < levelCount(scenes())) scenes().load(kFirstLevelScene + levelmanager);
 }
 
 void Menu::nextLevel() {
@@ -150,12 +150,12 @@ void Menu::nextLevel() {
 engine::Routine Menu::nextDelay() {
     co_await engine::waitRealtime(0.1f);
     levelmanager += 1;
-    if (levelmanager >= kLevels) levelmanager = 0;
+    if (levelmanager >= levelCount(scenes())) levelmanager = 0;
     prefs().set("levelmanager", levelmanager);
     prefs().save();
     int next = scenes().active().buildIndex + 1;
     // After the last level there is no scene: the title follows.
-    changeScene(scenes().has(next) ? next : kTitle);
+    changeScene(scenes().has(next) ? next : kTitleScene);
 }
 
 void Menu::Level1() {
@@ -169,7 +169,7 @@ engine::Routine Menu::level1Delay() {
     levelmanager = 0;
     prefs().set("levelmanager", levelmanager);
     prefs().save();
-    changeScene(kTitle);
+    changeScene(kTitleScene);
 }
 
 void Menu::Restart() {
@@ -185,7 +185,7 @@ engine::Routine Menu::restartDelay() {
 
 void Menu::ToMenu() {
     engine().setTimeScale(1);
-    scenes().load(kTitle);
+    scenes().load(kTitleScene);
 }
 
 void Menu::Pause() {
@@ -227,8 +227,8 @@ void Menu::HelpCallback() {
 void Menu::MusicOnOff() {
     hostCall("ShowADOnMusic", "ShowADOnMusic");
     Music = Music == 1 ? 0 : 1;
-    prefs().set("Music", Music);
-    prefs().save();
+    // Both keys, saved now: a phone may kill the game right after the press.
+    uikit::storeMusicChoice(prefs(), Music == 1);
     if (uikit::Vorn_BgmManager::instance) {
         if (Music == 1) uikit::Vorn_BgmManager::BGM_ON.raise();
         else uikit::Vorn_BgmManager::BGM_OFF.raise();

@@ -25,7 +25,7 @@ public:
     engine::Ref<engine::GameObject> Loading;
     engine::Ref<engine::GameObject> Camera;
     engine::Ref<engine::GameObject> Player;
-    int levelmanager = 0;  ///< level the play button opens, 0…5 (saved as "levelmanager")
+    int levelmanager = 0;  ///< level the play button opens, 0 to the level count - 1 (saved as "levelmanager")
     engine::Ref<engine::GameObject> Tutor;
     int Music = 1;  ///< 1 on, 0 off (saved as "Music")
     engine::Ref<engine::GameObject> MusicSource;

@@ -3,6 +3,7 @@
 #include "engine/audio/audio.h"
 #include "match/first.h"
 #include "scenes/ui_builder.h"
+#include "sounds/sounds.h"
 #include "uikit/uikit.h"
 
 namespace scenes {
@@ -110,8 +111,7 @@ uikit::Vorn_BgmManager& bgmManager(Engine& e) {
     src.setVolume(static_cast<float>(e.prefs().get(uikit::Vorn_BgmManager::BGM_VOLUME_TYPE, 6)) / 10.0f);
     auto& m = go.addComponent<uikit::Vorn_BgmManager>();
     m.setUp();
-    static const AudioClipPtr track = synth::music();  // made once: it takes a moment
-    m._backGroundMusic = track;
+    m._backGroundMusic = Audio::clip(sounds::kMusic);
     e.log().info("背景音乐管理器已就绪");
     return m;
 }

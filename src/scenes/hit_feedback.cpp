@@ -12,6 +12,7 @@
 #include "fighter/player_fall.h"
 #include "match/menu.h"
 #include "scenes/templates/enemy.h"
+#include "sounds/sounds.h"
 
 namespace scenes {
 
@@ -35,24 +36,25 @@ void HitFeedback::reflect(TypeBuilder<HitFeedback>& t) {
 
 void HitFeedback::onEnable() {
     cameraShake = prefs().get("CameraShake", 1) != 0;
-    auto source = [&](Ref<GameObject>& slot, const char* name, AudioClipPtr clip) {
+    // The clips are the registry's, built once for the run: an enable costs no synthesis.
+    auto source = [&](Ref<GameObject>& slot, const char* name, std::string_view clip) {
         if (slot) return;
         auto& go = engine().createObject(name, &gameObject());
         auto& src = go.addComponent<AudioSource>();
-        src.clip = std::move(clip);
+        src.clip = Audio::clip(clip);
         src.playOnAwake = false;
         slot = go;
     };
-    source(punchSound, "PunchSound", synth::punchThud());
-    source(downSound, "KnockDownSound", synth::knockDown());
-    source(glassSound, "GlassSound", synth::glassShatter());
-    source(swishSound, "SwishSound", synth::punchSwish());
-    source(grabSound, "GrabSound", synth::grabClutch());
-    source(throwSound, "ThrowSound", synth::throwWhoosh());
-    source(stepSound, "StepSound", synth::footstep());
-    source(landSound, "LandSound", synth::landing());
-    source(hurtSound, "HurtSound", synth::hurt());
-    source(finalSound, "FinalBlowSound", synth::finalBlow());
+    source(punchSound, "PunchSound", sounds::kPunch);
+    source(downSound, "KnockDownSound", sounds::kKnockDown);
+    source(glassSound, "GlassSound", sounds::kShatter);
+    source(swishSound, "SwishSound", sounds::kSwish);
+    source(grabSound, "GrabSound", sounds::kGrab);
+    source(throwSound, "ThrowSound", sounds::kWhoosh);
+    source(stepSound, "StepSound", sounds::kStep);
+    source(landSound, "LandSound", sounds::kLand);
+    source(hurtSound, "HurtSound", sounds::kHurt);
+    source(finalSound, "FinalBlowSound", sounds::kFinalBlow);
     hitSub = enemies::EnemyFall::hitByPlayer.subscribe([this](enemies::EnemyFall& ef) { onHit(ef); });
     glassSub = breakables::SpawnGlass::shattered.subscribe([this](Vec3 at) { onShatter(at); });
     lastHp = -1;
@@ -92,11 +94,13 @@ void HitFeedback::changePace(float scale, float realSeconds) {
     if (paced || time().timeScale != 1.0f) return;
     paced = true;
     engine().setTimeScale(scale);
-    startRoutine(restorePace(scale, realSeconds));
+    startRoutine(restorePace(scale, realSeconds, ++paceToken));
 }
 
-Routine HitFeedback::restorePace(float scale, float realSeconds) {
+Routine HitFeedback::restorePace(float scale, float realSeconds, int token) {
     co_await waitRealtime(realSeconds);
+    // A later pace (the last knock-out's slow motion after a hit-stop) is not ours to end.
+    if (token != paceToken) co_return;
     if (time().timeScale == scale) engine().setTimeScale(1);
     paced = false;
 }

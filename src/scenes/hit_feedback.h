@@ -53,12 +53,13 @@ private:
     void changePace(float scale, float realSeconds);
     void listen();
     void flash(engine::Ref<engine::GameObject>& image, float& level, float alpha);
-    engine::Routine restorePace(float scale, float realSeconds);
+    engine::Routine restorePace(float scale, float realSeconds, int token);
     engine::Ref<engine::GameObject> punchSound, downSound, glassSound, swishSound, grabSound, throwSound, stepSound,
         landSound, hurtSound, finalSound;
     float shakeLeft = 0, shakeNow = 0;
     engine::Vec3 shakeApplied;
     bool paced = false;
+    int paceToken = 0;  ///< the pace change now in force; an older one's end changes nothing
     int hitSub = 0, glassSub = 0;
     // What the fighter did last frame, to hear what changed.
     int lastHp = -1, lastPick = 0;

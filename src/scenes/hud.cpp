@@ -6,6 +6,7 @@
 #include "scenes/framework_ui.h"
 #include "scenes/service_entries.h"
 #include "scenes/ui_builder.h"
+#include "sounds/sounds.h"
 
 namespace scenes {
 
@@ -17,8 +18,7 @@ GameObject& musicSource(Engine& e) {
     auto& go = e.createObject("MusicSource");
     auto& src = go.addComponent<AudioSource>();
     // The arena's ambience: the one music track is the background music manager's.
-    static const AudioClipPtr ambience = synth::ambience();  // made once: it takes a moment
-    src.clip = ambience;
+    src.clip = Audio::clip(sounds::kAmbience);
     src.loop = true;
     src.setVolume(0.5f);
     return go;

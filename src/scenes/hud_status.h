@@ -13,7 +13,7 @@ public:
     static constexpr std::string_view typeName = "HudStatus";
     static void reflect(engine::TypeBuilder<HudStatus>& t);
 
-    int levelNumber = 1;        ///< 1…6
+    int levelNumber = 1;        ///< the level's number, from 1
     bool finishGoal = false;    ///< won by reaching the finish, not by knock-outs
     float tipSeconds = 6;       ///< how long the tip banner stays (game time)
     engine::Ref<engine::GameObject> canvas;        ///< carries Menu

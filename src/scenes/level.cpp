@@ -1,7 +1,6 @@
 #include "scenes/level.h"
 
 #include <algorithm>
-
 #include <cmath>
 #include <cstdio>
 #include <memory>
@@ -26,9 +25,8 @@ namespace {
 void addStatus(engine::Engine& e, const LevelHud& hud, const LevelWorld& world, const LevelData& L) {
     using engine::Vec2;
     auto& st = hud.canvas->addComponent<HudStatus>();
-    int index = e.scenes().active().buildIndex;
-    st.levelNumber = index >= kFirstLevel && index < kFirstLevel + kLevelCount ? index - kFirstLevel + 1 : 1;
-    for (auto& z : L.zones) st.finishGoal = st.finishGoal || z.kind == "finish";
+    st.levelNumber = std::max(1, match::levelAt(e.scenes(), e.scenes().active().buildIndex));
+    st.finishGoal = L.has(ZoneKind::Finish);
     st.canvas = hud.canvas;
     st.fighterHealth = &world.fall->gameObject();
     st.fighterBody = &world.controller->gameObject();
@@ -38,9 +36,7 @@ void addStatus(engine::Engine& e, const LevelHud& hud, const LevelWorld& world, 
     st.levelLabel = &level.gameObject();
 
     // A level with a tutorial panel shows its tip there; the others get the banner.
-    bool tutorial = false;
-    for (auto& z : L.zones) tutorial = tutorial || z.kind == "tutorial";
-    if (!L.tip.empty() && !tutorial) {
+    if (!L.tip.empty() && !L.has(ZoneKind::Tutorial)) {
         auto& banner = ui::box(e, *hud.canvas, "TipBanner", {0.5f, 1}, {0, -200}, {760, 58});
         auto& img = banner.addComponent<engine::Image>();
         img.color = {0.08f, 0.09f, 0.13f, 0.7f};
@@ -104,8 +100,7 @@ bool buildLevel(engine::Engine& e, const std::filesystem::path& file) {
     }
     const LevelData& L = *loaded.level;
     // A level with a finish zone is won there: its goal line says so.
-    bool finish = std::any_of(L.zones.begin(), L.zones.end(), [](const ZoneSpec& z) { return z.kind == "finish"; });
-    LevelHud hud = buildLevelHud(e, L.targetScore, L.tip, finish ? "目标：冲到终点的光圈" : "");
+    LevelHud hud = buildLevelHud(e, L.targetScore, L.tip, L.has(ZoneKind::Finish) ? "目标：冲到终点的光圈" : "");
     LevelUi ui;
     ui.canvas = hud.canvas;
     ui.hpBar = hud.hpBar;

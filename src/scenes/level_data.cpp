@@ -4,6 +4,7 @@
 #include <set>
 #include <sstream>
 
+#include "engine/core/utf8.h"
 #include "engine/core/value.h"
 
 namespace scenes {
@@ -19,14 +20,7 @@ struct Bad {
 };
 
 /// A name from the file as an error quotes it: on one line, and short.
-std::string shown(const std::string& s) {
-    std::string out;
-    for (unsigned char c : s) {
-        if (out.size() >= 60 && (c & 0xC0) != 0x80) return out + "...";
-        out += c < 0x20 || c == 0x7F ? '?' : static_cast<char>(c);
-    }
-    return out;
-}
+std::string shown(const std::string& s) { return engine::oneLine(s, 60); }
 
 [[noreturn]] void bad(const Value& at, const std::string& path, const std::string& what) {
     throw Bad{path, what, at.line, at.column};
@@ -86,16 +80,19 @@ public:
         auto& a = x->asArray();
         return {float(a[0].asNumber()), float(a[1].asNumber()), float(a[2].asNumber()), a.size() == 4 ? float(a[3].asNumber()) : 1.0f};
     }
-    std::string kind(const std::set<std::string>& kinds) const {
+    /// The object's "kind", one of the names of its table.
+    template <class K>
+    K kind() const {
         const Value* x = get("kind");
         if (!x) bad(v, path, "missing field 'kind'");
         if (!x->isString()) bad(*x, sub("kind"), "expected a string");
-        if (!kinds.count(x->asString())) {
-            std::string list;
-            for (auto& k : kinds) list += (list.empty() ? "" : ", ") + k;
-            bad(*x, sub("kind"), "unknown kind '" + shown(x->asString()) + "' (expected " + list + ")");
-        }
-        return x->asString();
+        for (const auto& row : Kinds<K>::table)
+            if (row.name == x->asString()) return row.kind;
+        std::set<std::string_view> names;
+        for (const auto& row : Kinds<K>::table) names.insert(row.name);
+        std::string list;
+        for (auto n : names) list += (list.empty() ? "" : ", ") + std::string(n);
+        bad(*x, sub("kind"), "unknown kind '" + shown(x->asString()) + "' (expected " + list + ")");
     }
     const Value& self() const { return v; }
 
@@ -134,7 +131,7 @@ LevelData read(const Value& root) {
     eachItem(top, "arena", 500, [&](const Value& v, const std::string& p) {
         Fields f(v, p, {"kind", "center", "size", "yaw", "color"});
         ArenaPiece a;
-        a.kind = f.kind({"floor", "wall", "ledge", "block"});
+        a.kind = f.kind<PieceKind>();
         a.center = f.vec("center", {});
         a.size = f.vec("size", {1, 1, 1}, true);
         a.yaw = f.number("yaw", 0, -360, 360);
@@ -144,7 +141,7 @@ LevelData read(const Value& root) {
     eachItem(top, "enemies", 6, [&](const Value& v, const std::string& p) {
         Fields f(v, p, {"kind", "spawn", "yaw", "hp", "hitIndex", "hitCounter"});
         EnemySpec e;
-        if (v.find("kind")) e.kind = f.kind({"standard", "heavy", "jabber"});
+        if (v.find("kind")) e.kind = f.kind<EnemyKind>();
         e.spawn = f.vec("spawn", {});
         e.yaw = f.number("yaw", 180, -360, 360);
         e.hp = f.integer("hp", 3, 1, 1000);
@@ -155,7 +152,7 @@ LevelData read(const Value& root) {
     eachItem(top, "props", 100, [&](const Value& v, const std::string& p) {
         Fields f(v, p, {"kind", "position", "size", "yaw", "mass"});
         PropSpec s;
-        s.kind = f.kind({"crate", "barrel", "breakable"});
+        s.kind = f.kind<PropKind>();
         s.position = f.vec("position", {});
         s.size = f.vec("size", s.size, true);
         s.yaw = f.number("yaw", 0, -360, 360);
@@ -165,25 +162,21 @@ LevelData read(const Value& root) {
     eachItem(top, "panes", 50, [&](const Value& v, const std::string& p) {
         Fields f(v, p, {"kind", "position"});
         PaneSpec s;
-        s.kind = f.kind({"glass", "glass90"});
+        s.kind = f.kind<PaneKind>();
         s.position = f.vec("position", {});
         L.panes.push_back(s);
     });
     eachItem(top, "zones", 20, [&](const Value& v, const std::string& p) {
         Fields f(v, p, {"kind", "center", "size"});
         ZoneSpec z;
-        z.kind = f.kind({"fall", "finish", "tutorial"});
+        z.kind = f.kind<ZoneKind>();
         z.center = f.vec("center", {});
         z.size = f.vec("size", {1, 1, 1}, true);
         L.zones.push_back(z);
     });
     if (L.arena.empty()) bad(root, "arena", "a level needs at least one floor");
-    bool fall = false;
-    for (auto& z : L.zones) fall |= z.kind == "fall";
-    if (!fall) bad(root, "zones", "a level needs a 'fall' zone below the arena");
-    bool finish = false;
-    for (auto& z : L.zones) finish |= z.kind == "finish";
-    if (!finish && static_cast<int>(L.enemies.size()) * 2 < L.targetScore)
+    if (!L.has(ZoneKind::Fall)) bad(root, "zones", "a level needs a 'fall' zone below the arena");
+    if (!L.has(ZoneKind::Finish) && static_cast<int>(L.enemies.size()) * 2 < L.targetScore)
         bad(top.get("targetScore") ? *top.get("targetScore") : root, "targetScore",
             "cannot be reached by the level's enemies and has no finish zone");
     return L;

@@ -1,5 +1,6 @@
 // What varies from level to level, read from data/levels/levelN.json.
 #pragma once
+#include <algorithm>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -10,9 +11,65 @@
 
 namespace scenes {
 
-/// A static piece of the arena: "floor", "wall", "ledge" or "block".
+// The kinds a level file names. The reader turns each name into its kind once, through the
+// tables below; the builders switch on the kind and never see a name again.
+enum class PieceKind { Floor, Wall, Ledge, Block };
+/// Standard; heavy: bigger, slower, longer reach; jabber: small and quick.
+enum class EnemyKind { Standard, Heavy, Jabber };
+/// Crates and barrels can be picked up; a breakable shatters.
+enum class PropKind { Crate, Barrel, Breakable };
+/// A pane along X, or turned a quarter.
+enum class PaneKind { Glass, Glass90 };
+/// Fall-out (FallTrigger), the finish (WinTrigger) and the tutorial panel's trigger (TutorTrigger).
+enum class ZoneKind { Fall, Finish, Tutorial };
+
+/// One kind: its name in level files and the name of the object built for it.
+template <class K>
+struct KindName {
+    K kind;
+    std::string_view name;
+    std::string_view object = {};
+};
+
+template <class K>
+struct Kinds;
+template <>
+struct Kinds<PieceKind> {
+    static constexpr KindName<PieceKind> table[] = {
+        {PieceKind::Floor, "floor", "Floor"}, {PieceKind::Wall, "wall", "Wall"},
+        {PieceKind::Ledge, "ledge", "Ledge"}, {PieceKind::Block, "block", "Block"}};
+};
+template <>
+struct Kinds<EnemyKind> {
+    static constexpr KindName<EnemyKind> table[] = {
+        {EnemyKind::Standard, "standard"}, {EnemyKind::Heavy, "heavy"}, {EnemyKind::Jabber, "jabber"}};
+};
+template <>
+struct Kinds<PropKind> {
+    static constexpr KindName<PropKind> table[] = {
+        {PropKind::Crate, "crate", "Crate"}, {PropKind::Barrel, "barrel", "Barrel"}, {PropKind::Breakable, "breakable", "Vase"}};
+};
+template <>
+struct Kinds<PaneKind> {
+    static constexpr KindName<PaneKind> table[] = {{PaneKind::Glass, "glass", "Glass"}, {PaneKind::Glass90, "glass90", "Glass90"}};
+};
+template <>
+struct Kinds<ZoneKind> {
+    static constexpr KindName<ZoneKind> table[] = {
+        {ZoneKind::Fall, "fall", "FallTrigger"}, {ZoneKind::Finish, "finish", "WinTrigger"}, {ZoneKind::Tutorial, "tutorial", "TutorTrigger"}};
+};
+
+/// A kind's row of its table.
+template <class K>
+constexpr const KindName<K>& kindRow(K k) {
+    for (const auto& row : Kinds<K>::table)
+        if (row.kind == k) return row;
+    return Kinds<K>::table[0];  // not reached: each table lists every kind
+}
+
+/// A static piece of the arena.
 struct ArenaPiece {
-    std::string kind;
+    PieceKind kind = PieceKind::Floor;
     engine::Vec3 center;
     engine::Vec3 size{1, 1, 1};
     float yaw = 0;  ///< degrees about the vertical axis
@@ -21,8 +78,7 @@ struct ArenaPiece {
 
 /// One enemy slot (at most six, the fighter's enemy rows).
 struct EnemySpec {
-    /// "standard"; "heavy": bigger, slower, longer reach; "jabber": small and quick.
-    std::string kind = "standard";
+    EnemyKind kind = EnemyKind::Standard;
     engine::Vec3 spawn;
     float yaw = 180;
     int hp = 3;
@@ -30,24 +86,22 @@ struct EnemySpec {
     float hitCounter = 0.5f;  ///< seconds before the first punch
 };
 
-/// A loose or breakable prop: "crate" and "barrel" can be picked up, "breakable" shatters.
+/// A loose or breakable prop.
 struct PropSpec {
-    std::string kind;
+    PropKind kind = PropKind::Crate;
     engine::Vec3 position;
     engine::Vec3 size{0.5f, 0.5f, 0.5f};
     float yaw = 0;
     float mass = 4;
 };
 
-/// A glass pane: "glass" (along X) or "glass90" (turned a quarter).
 struct PaneSpec {
-    std::string kind;
+    PaneKind kind = PaneKind::Glass;
     engine::Vec3 position;
 };
 
-/// A trigger zone: "fall" (FallTrigger), "finish" (WinTrigger) or "tutorial" (TutorTrigger).
 struct ZoneSpec {
-    std::string kind;
+    ZoneKind kind = ZoneKind::Fall;
     engine::Vec3 center;
     engine::Vec3 size{1, 1, 1};
 };
@@ -64,6 +118,12 @@ struct LevelData {
     std::vector<PropSpec> props;
     std::vector<PaneSpec> panes;
     std::vector<ZoneSpec> zones;
+
+    /// Whether the level has a zone of this kind: with a finish it is won there, with a
+    /// tutorial trigger its tip goes on the tutorial panel.
+    bool has(ZoneKind k) const {
+        return std::any_of(zones.begin(), zones.end(), [k](const ZoneSpec& z) { return z.kind == k; });
+    }
 };
 
 /// A level, or one line naming the file, the position and the problem.

@@ -63,7 +63,7 @@ LevelWorld buildLevelWorld(engine::Engine& e, const LevelData& level, const Leve
     for (const auto& zone : level.zones) {
         auto& z = buildZone(e, zone);
         w.zones.push_back(&z);
-        if (zone.kind == "tutorial" && !tutorTrigger) tutorTrigger = &z;
+        if (zone.kind == ZoneKind::Tutorial && !tutorTrigger) tutorTrigger = &z;
     }
     buildLight(e);
     buildDamageNumManager(e);

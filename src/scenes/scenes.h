@@ -1,6 +1,10 @@
 // The game's scenes by build index and the templates they spawn.
 #pragma once
 #include <filesystem>
+#include <string>
+#include <vector>
+
+#include "match/levels.h"
 
 namespace engine {
 class Engine;
@@ -8,23 +12,37 @@ class Engine;
 
 namespace scenes {
 
-/// Build index of the start-up scene, the title scene "Menu" and the first level.
-inline constexpr int kStartup = 0;
-inline constexpr int kMenu = 1;
-inline constexpr int kFirstLevel = 2;
-inline constexpr int kLevelCount = 6;
+/// Build index of the start-up scene, the title scene "Menu" and the first level; the level
+/// count is match::levelCount of the engine's scenes.
+inline constexpr int kStartup = match::kStartupScene;
+inline constexpr int kMenu = match::kTitleScene;
+inline constexpr int kFirstLevel = match::kFirstLevelScene;
+/// Most level files a data dir is read for (level1.json … level99.json).
+inline constexpr int kMaxLevels = 99;
 
-/// Registers every component type of the engine, the game's folders and the scenes by name.
+/// The levels of a data dir: level1.json, level2.json, … up to the first one missing.
+struct LevelFiles {
+    std::vector<std::filesystem::path> files;
+    std::string warning;  ///< one line when some levelN.json is left out (after a gap, or past the cap)
+};
+LevelFiles findLevelFiles(const std::filesystem::path& levelsDir);
+/// Where the levels are kept: "levels" beside the resources.
+std::filesystem::path levelsDirOf(const std::filesystem::path& resourceDir);
+
+/// Registers every component type of the engine, the game's folders and the scenes by name,
+/// and the game's sounds.
 /// Called once at start-up, before the first scene builds; calling it again changes nothing.
 void registerTypes();
 /// The start-up scene's own types (part of registerTypes).
 void registerStartupTypes();
 
-/// Registers every scene of the build (0 start-up, 1 "Menu", 2–7 levels 1–6) with the engine.
-/// Levels are read from `levelsDir`/levelN.json (default: "levels" beside the resources).
-void registerAll(engine::Engine& e, std::filesystem::path levelsDir = {});
+/// Registers every scene of the build (0 start-up, 1 "Menu", 2… one per level file) with the
+/// engine and returns the number of levels. Levels are read from `levelsDir`/levelN.json
+/// (default: levelsDirOf the resources); a file left out is a warning line.
+int registerAll(engine::Engine& e, std::filesystem::path levelsDir = {});
 
 /// The framework's managers every scene carries; copies that arrive later remove themselves.
+/// The run's first call settles a music switch stored by an older build (uikit::settleMusicChoice).
 void addPersistentManagers(engine::Engine& e);
 
 }  // namespace scenes

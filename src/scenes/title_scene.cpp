@@ -55,11 +55,11 @@ void buildTitleArena(engine::Engine& e) {
     auto scope = e.buildScope();
     applyLayerRules(e.service<engine::Physics>());
     const engine::Color wallColour{0.62f, 0.58f, 0.7f, 1};
-    buildArenaPiece(e, {"floor", {0, -0.25f, 0}, {14, 0.5f, 14}, 0, {0.5f, 0.52f, 0.58f, 1}});
-    buildArenaPiece(e, {"wall", {0, 1, 7.25f}, {14.5f, 2, 0.5f}, 0, wallColour});
-    buildArenaPiece(e, {"wall", {-7.25f, 1, 0}, {0.5f, 2, 14}, 0, wallColour});
-    buildArenaPiece(e, {"wall", {7.25f, 1, 0}, {0.5f, 2, 14}, 0, wallColour});
-    buildArenaPiece(e, {"block", {3.5f, 0.5f, 3}, {1.4f, 1, 1.4f}, 0, {0.42f, 0.5f, 0.62f, 1}});
+    buildArenaPiece(e, {PieceKind::Floor, {0, -0.25f, 0}, {14, 0.5f, 14}, 0, {0.5f, 0.52f, 0.58f, 1}});
+    buildArenaPiece(e, {PieceKind::Wall, {0, 1, 7.25f}, {14.5f, 2, 0.5f}, 0, wallColour});
+    buildArenaPiece(e, {PieceKind::Wall, {-7.25f, 1, 0}, {0.5f, 2, 14}, 0, wallColour});
+    buildArenaPiece(e, {PieceKind::Wall, {7.25f, 1, 0}, {0.5f, 2, 14}, 0, wallColour});
+    buildArenaPiece(e, {PieceKind::Block, {3.5f, 0.5f, 3}, {1.4f, 1, 1.4f}, 0, {0.42f, 0.5f, 0.62f, 1}});
     buildLight(e);
 
     auto& cam = e.createObject("Main Camera");

@@ -1,6 +1,6 @@
-// The one start-up list of every component type: the engine's folders, the game's folders and
-// the scenes' own helpers. Automation, level files and addComponent by name see all of them
-// from the first frame of any scene.
+// The one start-up list of every component type (the engine's folders, the game's folders and
+// the scenes' own helpers) and of the game's sounds. Automation, level files and addComponent
+// by name see all of them from the first frame of any scene.
 #include "ads/ads.h"
 #include "breakables/breakables.h"
 #include "enemies/enemies.h"
@@ -13,6 +13,7 @@
 #include "scenes/templates/body.h"
 #include "scenes/templates/enemy.h"
 #include "scenes/title_scene.h"
+#include "sounds/sounds.h"
 #include "uikit/uikit.h"
 
 namespace scenes {
@@ -37,6 +38,7 @@ void registerTypes() {
     engine::registerType<FallRelay>();
     engine::registerType<FallOutRest>();
     registerStartupTypes();
+    sounds::registerClips();
 }
 
 }  // namespace scenes

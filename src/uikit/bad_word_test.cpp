@@ -3,15 +3,14 @@
 #include <algorithm>
 
 #include "ads/vorn_kuozhan.h"
+#include "engine/core/single_instance.h"
 
 namespace uikit {
 
 void BadWordTest::reflect(engine::TypeBuilder<BadWordTest>& t) { t.field("BadWordList", &BadWordTest::BadWordList); }
 
 void BadWordTest::awake() {
-    if (!instance) instance = this;
-    else if (instance.get() != this) engine().destroy(gameObject());
-    engine().dontDestroyOnLoad(gameObject());
+    engine::claimSingleInstance(*this, instance, {.extraMarkedToo = true});
 }
 
 void BadWordTest::setUp() {
@@ -49,6 +48,8 @@ void BadWordTest::LoadBadWordText() {
 std::vector<std::string> BadWordTest::split(std::string_view text) {
     static constexpr std::string_view kIdeographicComma = "\xE3\x80\x81";  // 、
     std::vector<std::string> out;
+    // Editors on Windows save UTF-8 with a byte-order mark; it is no part of the first word.
+    if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
     auto add = [&](std::string_view piece) {
         while (!piece.empty() && piece.back() == '\r') piece.remove_suffix(1);
         if (!piece.empty()) out.emplace_back(piece);

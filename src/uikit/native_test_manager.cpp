@@ -1,5 +1,7 @@
 #include "uikit/native_test_manager.h"
 
+#include "engine/core/single_instance.h"
+
 namespace uikit {
 
 using namespace engine;
@@ -13,9 +15,7 @@ void NativeTestManager::reflect(TypeBuilder<NativeTestManager>& t) {
 }
 
 void NativeTestManager::awake() {
-    if (instance) return;  // an extra one stays, unregistered
-    instance = this;
-    engine().dontDestroyOnLoad(gameObject());
+    engine::claimSingleInstance(*this, instance, {.extraDestroysObject = false});  // an extra one stays, unregistered
 }
 
 void NativeTestManager::start() { SetSize(initSize); }

@@ -51,6 +51,7 @@ protected:
         t.template field<float>("PanelHeight", &T::PanelHeight);
         t.template field<engine::Ref<engine::RectTransform>>("_rect", &T::_rect);
         t.template field<popDir>("_popOutDirection", &T::_popOutDirection);
+        t.template field<engine::AnimationCurve>("OpenCurve", &T::OpenCurve);
         t.template field<bool>("_openPanel", &T::_openPanel);
         t.template field<float>("AnimaTime", &T::AnimaTime);
         t.template field<bool>("PanelInOpenAnimal", &T::PanelInOpenAnimal);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "uikit/bad_word_test.h"
+#include "uikit/music_choice.h"
 #include "uikit/native_test_manager.h"
 #include "uikit/pop_out_controller.h"
 #include "uikit/pop_out_panel.h"

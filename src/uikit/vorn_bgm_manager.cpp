@@ -1,5 +1,8 @@
 #include "uikit/vorn_bgm_manager.h"
 
+#include "engine/core/single_instance.h"
+#include "uikit/music_choice.h"
+
 namespace uikit {
 
 using namespace engine;
@@ -31,12 +34,7 @@ void Vorn_BgmManager::awake() {
     _aud = gameObject().getComponent<AudioSource>();
     BGM_ON.subscribe(this, &Vorn_BgmManager::BGM_Play);
     BGM_OFF.subscribe(this, &Vorn_BgmManager::BGM_Stop);
-    if (!instance) {
-        instance = this;
-        engine().dontDestroyOnLoad(gameObject());
-    } else {
-        engine().destroy(gameObject());
-    }
+    engine::claimSingleInstance(*this, instance);
 }
 
 void Vorn_BgmManager::start() {
@@ -54,7 +52,8 @@ void Vorn_BgmManager::onDestroy() {
 
 void Vorn_BgmManager::BGM_Play() {
     log().info("BGM 开启");
-    prefs().set(BGM_TYPE, 1);
+    // With the level controller's key, on disk before the switch returns.
+    storeMusicChoice(prefs(), true);
     if (!_aud) return;
     if (_aud->state() == AudioSource::State::Paused) _aud->unPause();
     else if (!_aud->isPlaying()) _aud->play();
@@ -62,7 +61,7 @@ void Vorn_BgmManager::BGM_Play() {
 
 void Vorn_BgmManager::BGM_Stop() {
     log().info("BGM 关闭");
-    prefs().set(BGM_TYPE, 0);
+    storeMusicChoice(prefs(), false);
     if (_aud) _aud->pause();
 }
 

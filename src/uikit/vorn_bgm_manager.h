@@ -19,12 +19,15 @@ public:
 
     static inline std::string BGM_TYPE = "BGM_TYPE";
     static inline std::string BGM_VOLUME_TYPE = "BGM_VOLUME_TYPE";
-    static inline engine::Event<> BGM_ON;
-    static inline engine::Event<> BGM_OFF;
+    /// What BGM_ON and BGM_OFF call: no arguments.
+    using BGM_Event = std::function<void()>;
+    static inline engine::EventOf<BGM_Event> BGM_ON;
+    static inline engine::EventOf<BGM_Event> BGM_OFF;
 
-    /// Logs "BGM 开启", stores 1 under "BGM_TYPE", starts or resumes the track.
+    /// Logs "BGM 开启", stores 1 under "BGM_TYPE" and "Music" and saves, starts or resumes the track.
     void BGM_Play();
-    /// Logs "BGM 关闭", stores 0 under "BGM_TYPE", pauses the track (a later play resumes it).
+    /// Logs "BGM 关闭", stores 0 under "BGM_TYPE" and "Music" and saves, pauses the track (a later
+    /// play resumes it).
     void BGM_Stop();
 
     /// Editor set-up: at the local origin, named "Vorn_BGM Manager", with a looping player that

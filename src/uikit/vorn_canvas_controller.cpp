@@ -1,6 +1,7 @@
 #include "uikit/vorn_canvas_controller.h"
 
 #include "ads/vorn_ad_manager.h"
+#include "engine/core/single_instance.h"
 
 namespace uikit {
 
@@ -29,18 +30,14 @@ void Vorn_CanvasController::setUp() {
     auto* canvas = gameObject().getComponent<Canvas>();
     if (!canvas) canvas = &gameObject().addComponent<Canvas>();
     canvas->sortingOrder = 32767;
+    log().info("首页画布已就绪");
 }
 
 void Vorn_CanvasController::start() {
     ALL_Vorn_Panel_Close.subscribe(this, &Vorn_CanvasController::closeallPanel);
     ShowPausePanel.subscribe(this, &Vorn_CanvasController::ShowPauseInfo);
-    if (!instance) {
-        instance = this;
-        engine().dontDestroyOnLoad(gameObject());
-    } else {
-        // Goes at the end of the frame; the steps below still run, as they always have.
-        engine().destroy(gameObject());
-    }
+    // A later copy goes at the end of the frame; the steps below still run, as they always have.
+    engine::claimSingleInstance(*this, instance);
     LoadingSlider->setInteractable(false);
     ALL_Vorn_Panel_Close.raise();
     StartButton->onClick.addListener([self = Ref<Vorn_CanvasController>(this)] {

@@ -17,8 +17,12 @@ public:
     static void reflect(engine::TypeBuilder<Vorn_CanvasController>& t);
 
     static inline engine::Ref<Vorn_CanvasController> instance;
-    static inline engine::Event<> ALL_Vorn_Panel_Close;
-    static inline engine::Event<const std::string&> ShowPausePanel;
+    /// What ALL_Vorn_Panel_Close calls: no arguments.
+    using Vorn_Event = std::function<void()>;
+    /// What ShowPausePanel calls: the text to show.
+    using PauseEvent = std::function<void(const std::string&)>;
+    static inline engine::EventOf<Vorn_Event> ALL_Vorn_Panel_Close;
+    static inline engine::EventOf<PauseEvent> ShowPausePanel;
 
     float MINI_LOADING_TIME = 2.0f;  ///< seconds the loading screen stays up at least
     std::shared_ptr<engine::AsyncLoad> async;

@@ -1,5 +1,6 @@
 #include "uikit/vorn_pause_panel_manager.h"
 
+#include "engine/core/single_instance.h"
 #include "uikit/vorn_pause_panel_controller.h"
 
 namespace uikit {
@@ -109,12 +110,7 @@ void Vorn_PausePanelManager::setUp() {
 // ---- start-up ----
 
 void Vorn_PausePanelManager::awake() {
-    if (instance && instance.get() != this) {
-        engine().destroy(gameObject());
-        return;
-    }
-    instance = this;
-    if (跨场景展示) engine().dontDestroyOnLoad(gameObject());
+    engine::claimSingleInstance(*this, instance, {.survivesLoads = 跨场景展示});
 }
 
 void Vorn_PausePanelManager::onDestroy() {
@@ -144,30 +140,68 @@ void Vorn_PausePanelManager::start() {
 
 // ---- tips ----
 
+bool Vorn_PausePanelManager::requestPending() {
+    // A requester destroyed before its delivery can never take it: the request goes with it,
+    // or no reminder or tip would show again for the rest of the run.
+    if (!preTargetName.empty() && !TargetObject) {
+        log().warning("tip: the call-back request of " + preTargetName + " is dropped: its object is gone");
+        MethodName.clear();
+        CallBackValue.clear();
+        preTargetName.clear();
+    }
+    return !preTargetName.empty();
+}
+
 void Vorn_PausePanelManager::ShowTip() {
     recordTimeScale();
-    if (preTargetName.empty()) {
+    if (!requestPending()) {
         TipPanelText->text = 健康提示;
-        TipPanel->setActive(true);
+        raiseTipPanel();
     }
     invoke(&Vorn_PausePanelManager::timedTip, static_cast<float>(TipDelay));
 }
 
+void Vorn_PausePanelManager::holdTips() { tipsHeld = true; }
+
+void Vorn_PausePanelManager::releaseTips() {
+    tipsHeld = false;
+    if (!heldTip) return;
+    std::string info = std::move(*heldTip);
+    heldTip.reset();
+    if (instance) instance->ShowTip(info);
+}
+
+void Vorn_PausePanelManager::raiseTipPanel() {
+    TipPanel->setActive(true);
+    // Over the home screen, "进入游戏" and whatever else shares the top sorting order.
+    if (auto* canvas = gameObject().getComponent<Canvas>())
+        if (auto* ui = engine().findService<Ui>()) ui->bringToFront(*canvas);
+}
+
 void Vorn_PausePanelManager::ShowTip(const std::string& info) {
+    if (tipsHeld) {
+        log().info("提示等待玩家同意隐私政策后显示");
+        heldTip = info;
+        return;
+    }
     recordTimeScale();
     log().info(preTargetName);
-    if (!preTargetName.empty()) return;
+    if (requestPending()) return;
     TipPanelText->text = info;
-    TipPanel->setActive(true);
+    raiseTipPanel();
 }
 
 void Vorn_PausePanelManager::ShowTip(const std::string& info, int Delay) {
+    if (tipsHeld) {
+        heldTip = info;
+        return;
+    }
     recordTimeScale();
     if (auto* b = tipButton()) startRoutine(TipBtnDelay(Delay, Ref<Button>(b)));
     log().info(preTargetName);
-    if (!preTargetName.empty()) return;
+    if (requestPending()) return;
     TipPanelText->text = info;
-    TipPanel->setActive(true);
+    raiseTipPanel();
 }
 
 void Vorn_PausePanelManager::ShowTip(GameObject& _target, const std::string& _method, const std::string& _value,
@@ -181,7 +215,7 @@ void Vorn_PausePanelManager::ShowTip(GameObject& _target, const std::string& _me
     MethodName = _method;
     CallBackValue = _value;
     TipPanelText->text = info;
-    TipPanel->setActive(true);
+    raiseTipPanel();
 }
 
 Routine Vorn_PausePanelManager::TipBtnDelay(int DelayTime, Ref<Button> btn) {
@@ -205,6 +239,13 @@ void Vorn_PausePanelManager::acknowledge() {
 }
 
 void Vorn_PausePanelManager::continueGame() {
+    // The pause panel found the game's scale when it opened, after the tip: a scale recorded
+    // while something else held the game still (our own pause panel, an offer, a hit-stop) and
+    // that has let go since must not freeze the game, or slow it, for good.
+    if (auto* c = PausePanel->getComponent<Vorn_PausePanelController>(); c && c->PauseTimeScale != m_TimeScale) {
+        float found = c->PauseTimeScale;
+        m_TimeScale = found > 0 && found < 1 ? 1.0f : found;
+    }
     if (TargetObject) invoke(&Vorn_PausePanelManager::CallBack, 0.1f);
     PausePanel->setActive(false);
     engine().setTimeScale(m_TimeScale);

@@ -2,6 +2,7 @@
 // panel (a promotional picture and a continue button). It shows the healthy-gaming reminder,
 // tips from the host or the game, and calls a requester back by message once the player continues.
 #pragma once
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,13 @@ public:
     static inline std::string MethodName;
     static inline std::string CallBackValue;
     static constexpr std::string_view Vorn_TYPE = "_Tesk";
+
+    /// While the first-run consent is open tips wait (nothing may ask for a placement before
+    /// the player agrees); the last one asked for shows when they are let go.
+    static inline bool tipsHeld = false;
+    static inline std::optional<std::string> heldTip;
+    static void holdTips();
+    static void releaseTips();
 
     /// Timed reminder; schedules itself again.
     void ShowTip();
@@ -69,6 +77,10 @@ private:
     void continueGame();
     engine::Button* tipButton() const;
     void recordTimeScale() { m_TimeScale = time().timeScale; }
+    /// Shows the tip panel over every other screen of the game.
+    void raiseTipPanel();
+    /// A call-back request waits for delivery (one whose requester was destroyed is dropped).
+    bool requestPending();
     /// The reminder as a delayed call (ShowTip is overloaded).
     void timedTip() { ShowTip(); }
     void messageTip(const std::string& info) { ShowTip(info); }

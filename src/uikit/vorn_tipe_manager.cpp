@@ -1,5 +1,7 @@
 #include "uikit/vorn_tipe_manager.h"
 
+#include "engine/core/single_instance.h"
+
 namespace uikit {
 
 void VornTipeManager::reflect(engine::TypeBuilder<VornTipeManager>& t) {
@@ -12,12 +14,7 @@ void VornTipeManager::reflect(engine::TypeBuilder<VornTipeManager>& t) {
 }
 
 void VornTipeManager::awake() {
-    if (!instance) instance = this;
-    if (instance.get() != this) {
-        engine().destroy(gameObject());
-        return;
-    }
-    engine().dontDestroyOnLoad(gameObject());
+    if (!engine::claimSingleInstance(*this, instance)) return;
     if (TipPanel) TipPanel->setActive(false);
 }
 

@@ -196,7 +196,6 @@ TEST_F(BinderTest, ABrokenListIsOneLineAndEveryControlGetsTheDefault) {
         {R"({"按钮列表": [[], [], [], [], [], ["A", 5], [], [], []]})", "position 5, name 1: expected a string, not int"},
         {R"({"按钮列表": [[], [], [], [], [], [], [], {"name": "x", "按钮列表": "A"}, []]})",
          "position 7 (不接广告的按钮): expected a list of control names, not string"},
-        {R"({"关闭Log": 1, "按钮列表": []})", "\"关闭Log\" must be true or false, not int"},
         {R"({"按钮列表": {}})", "must be an array of nine lists, not object"},
         {R"([1, 2])", "expected an object"},
     };
@@ -216,6 +215,36 @@ TEST_F(BinderTest, ABrokenListIsOneLineAndEveryControlGetsTheDefault) {
     EXPECT_EQ(errors, 1);
     EXPECT_EQ(press("OppoButton"), (Calls{"ShowADOnAnyWhere"}));
     EXPECT_EQ(press("ReviveButton"), (Calls{"ShowADOnAnyWhere"}));
+}
+
+// A flag that is not a bool, or lists past the nine, is a warning: the sorting stays.
+TEST_F(BinderTest, AWrongFlagOrExtraListsWarnAndKeepTheSorting) {
+    struct Case {
+        const char* json;
+        const char* warns;
+    };
+    for (Case c : {Case{R"({"关闭Log": 1, "按钮列表": [[], ["OppoButton"], [], [], [], [], [], [], []]})",
+                        "\"关闭Log\" must be true or false, not int; using false"},
+                   Case{R"({"按钮列表": [[], ["OppoButton"], [], [], [], [], [], [], [], ["Extra"], []]})",
+                        "has 11 lists; the first 9 are used, the rest ignored"}}) {
+        ADList l;
+        std::string err;
+        std::vector<std::string> warnings;
+        ASSERT_TRUE(l.parse(c.json, "btnManager.json", &err, &warnings)) << err;
+        ASSERT_EQ(warnings.size(), 1u) << c.json;
+        EXPECT_NE(warnings[0].find("btnManager.json:1:"), std::string::npos) << warnings[0];
+        EXPECT_NE(warnings[0].find(c.warns), std::string::npos) << warnings[0];
+        EXPECT_TRUE(l.按钮列表[1].Contains("OppoButton"));
+        EXPECT_FALSE(l.关闭Log);
+    }
+    // Loaded by the binder: one warning, and the control keeps its kind.
+    setList(R"({"按钮列表": [[], ["OppoButton"], [], [], [], [], [], [], [], []]})");
+    MemoryLogSink logs(e.log());
+    e.scenes().loadNow(0);
+    int lines = 0;
+    for (auto& line : logs.lines()) lines += line.find("btnManager") != std::string::npos;
+    EXPECT_EQ(lines, 1);
+    EXPECT_EQ(press("OppoButton"), (Calls{"ShowOPPO", "ShowADOnAnyWhere"}));
 }
 
 TEST_F(BinderTest, TheGamesListFileLoadsWithNineKinds) {

@@ -6,6 +6,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
@@ -94,6 +96,11 @@ public:
     int closeAndWait() {
         if (toChild >= 0) close(toChild);
         toChild = -1;
+        return wait();
+    }
+    /// Kills the game with SIGKILL, as a phone does to an app, and reaps it.
+    int sigkill() {
+        if (pid > 0 && exitStatus < 0) ::kill(pid, SIGKILL);
         return wait();
     }
     int wait() {
@@ -203,6 +210,18 @@ inline RunResult run(const std::vector<std::string>& args) {
     std::vector<std::string> argv{binaryPath()};
     argv.insert(argv.end(), args.begin(), args.end());
     return runProgram(argv);
+}
+
+/// The number of levels the game finds in its data (`ragbrawl --levels`), asked once; 0 (and
+/// a line on stderr) when it cannot tell, which the tests that count on it then fail on.
+inline int levelCount() {
+    static const int n = [] {
+        RunResult r = run({"--levels"});
+        int count = r.status == 0 ? std::atoi(r.out.c_str()) : 0;
+        if (count <= 0) std::fprintf(stderr, "e2e: ragbrawl --levels: status %d: %s\n", r.status, r.err.c_str());
+        return std::max(count, 0);
+    }();
+    return n;
 }
 
 }  // namespace e2e

@@ -3,6 +3,7 @@
 #include <fstream>
 
 #include "automation_client.h"
+#include "engine/core/utf8.h"
 
 using e2e::AutomationClient;
 using engine::Value;
@@ -167,7 +168,8 @@ TEST(Automation, HostCommandNeedsTheScriptTransport) {
 }
 
 TEST(Options, BadOptionsPrintOneLineAndExitTwo) {
-    struct Case { std::vector<std::string> args; int status; const char* mentions; };
+    struct Case { std::vector<std::string> args; int status; std::string mentions; };
+    const std::string pastTheLast = std::to_string(e2e::levelCount() + 2);
     std::vector<Case> cases = {
         {{"--bogus"}, 2, "--bogus"},
         {{"--scene"}, 2, "--scene"},
@@ -179,7 +181,9 @@ TEST(Options, BadOptionsPrintOneLineAndExitTwo) {
         {{"--host", "pipe"}, 2, "pipe"},
         {{"--host", "sim\nnone"}, 2, "sim?none"},
         {{"--scene\n", "1"}, 2, "--scene?"},
-        {{"--scene", "8"}, 2, "8"},  // without --headless: the no-display notice must not come first
+        // One past the last level; without --headless: the no-display notice must not come first.
+        {{"--scene", pastTheLast}, 2, pastTheLast},
+        {{"--levels=all"}, 2, "--levels"},
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.args[0]);
@@ -192,6 +196,25 @@ TEST(Options, BadOptionsPrintOneLineAndExitTwo) {
     auto help = e2e::run({"--help"});
     EXPECT_EQ(help.status, 0);
     EXPECT_NE(help.out.find("--automation"), std::string::npos);
+}
+
+TEST(Options, ALongChineseValueIsQuotedOnOneLineAsValidUtf8) {
+    std::string value;
+    for (int i = 0; i < 40; ++i) value += "关卡";  // 240 bytes, three a character
+    for (const char* option : {"--scene", "--seed", "--frames", "--host", "--sim-video"}) {
+        SCOPED_TRACE(option);
+        auto r = e2e::run({option, value});
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+        for (std::size_t i = 0; i < r.err.size();) {
+            std::size_t len = engine::utf8SequenceAt(r.err, i);
+            ASSERT_NE(len, 0u) << "invalid UTF-8 at byte " << i << " of " << r.err;
+            i += len;
+        }
+        EXPECT_NE(r.err.find("关卡关卡关卡"), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find("..."), std::string::npos) << "a long value is cut: " << r.err;
+        EXPECT_LT(r.err.size(), 200u);
+    }
 }
 
 TEST(Options, ABrokenPreferencesFileIsSetAsideAndSaidOnStderr) {
@@ -306,6 +329,32 @@ TEST(Automation, AnArrowKeySteersTheFighterAsAKeyboardDoes) {
     engine::Vec3 stopped = guide();
     c.request({{"cmd", "advance"}, {"seconds", 0.5}});
     EXPECT_LT((guide() - stopped).length(), 0.1f) << "and stops once it is let go";
+    EXPECT_EQ(c.closeAndWait(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// Fields the scene editor fills are reachable like any other: the mail label and the pop-out curves.
+TEST(Automation, EditorFilledFieldsCanBeRead) {
+    AutomationClient c({"--scene", "1", "--host", "script"});
+    ASSERT_TRUE(c.request(R"({"cmd":"host","answer":{"SetEmail":"help@x.cn"}})").find("ok")->asBool());
+    c.request(R"({"cmd":"load_scene","index":1})");
+    c.request(R"({"cmd":"step","frames":3})");
+    Value label = c.request(R"({"cmd":"get","object":"Canvas/Vorn_EmailManager","component":"EmailManager","field":"EmailNum"})");
+    ASSERT_TRUE(label.find("ok")->asBool()) << label.dump();
+    std::string path = label.find("value")->asString();
+    Value text = c.request(Value::Object{{"cmd", "get"}, {"object", path}, {"component", "Text"}, {"field", "text"}});
+    EXPECT_EQ(text.find("value")->asString(), "客服邮箱：help@x.cn@ragbrawl.example.com");
+    Value curve = c.request(R"({"cmd":"get","object":"Canvas/PopOutPanel","component":"PopOutController","field":"OpenCurve"})");
+    ASSERT_TRUE(curve.find("ok")->asBool()) << curve.dump();
+    ASSERT_GE(curve.find("value")->asArray().size(), 2u);
+    EXPECT_EQ(curve.find("value")->asArray()[0].asArray().size(), 4u) << "keys as [time, value, in, out]";
+    // And written back, a bad key is refused in one line.
+    Value bad = c.request(R"({"cmd":"set","object":"Canvas/PopOutPanel","component":"PopOutController","field":"OpenCurve","value":[[0,1]]})");
+    EXPECT_FALSE(bad.find("ok")->asBool());
+    EXPECT_NE(bad.find("error")->asString().find("[time, value, inTangent, outTangent]"), std::string::npos);
     EXPECT_EQ(c.closeAndWait(), 0);
 }
 

@@ -69,7 +69,7 @@ TEST_P(Fingers, AGridOnEachControlAsksOnlyForWhatTheButtonListSays) {
     EXPECT_EQ(c.closeAndWait(), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Levels, Fingers, ::testing::Range(1, 7), [](const auto& i) { return "Level" + std::to_string(i.param); });
+INSTANTIATE_TEST_SUITE_P(Levels, Fingers, ::testing::Range(1, e2e::levelCount() + 1), [](const auto& i) { return "Level" + std::to_string(i.param); });
 
 // One thumb holds the stick forward while the other punches, jumps and slides off a button.
 TEST(Fingers, TheStickHeldByOneFingerWalksWhileAnotherPunchesAndJumps) {

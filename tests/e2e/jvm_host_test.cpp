@@ -13,7 +13,7 @@ namespace {
 // without sanitizers these do nothing. print_suppressions=0 leaves stderr to the game, and
 // -Xcheck:jni makes the JVM report any JNI misuse.
 void jvmEnvironment() {
-    ::setenv("ASAN_OPTIONS", "detect_leaks=1:abort_on_error=1:handle_segv=0:allow_user_segv_handler=1", 1);
+    ::setenv("ASAN_OPTIONS", "detect_leaks=1:abort_on_error=1:handle_segv=0:allow_user_segv_handler=1:fast_unwind_on_malloc=0", 1);
     ::setenv("LSAN_OPTIONS", "use_tls=0:print_suppressions=0:suppressions=" JVM_LSAN_SUPP, 1);
     ::setenv("RAGBRAWL_JVM_OPTIONS", "-Xcheck:jni", 1);
 }
@@ -22,9 +22,10 @@ TEST(JvmHost, TheBotDemoWinsEveryLevel) {
     jvmEnvironment();
     auto r = e2e::run({"--headless", "--bot", "--host", "jvm"});
     EXPECT_EQ(r.status, 0) << r.err;
-    for (int level = 1; level <= 6; ++level)
+    const std::string n = std::to_string(e2e::levelCount());
+    for (int level = 1; level <= e2e::levelCount(); ++level)
         EXPECT_NE(r.out.find("level " + std::to_string(level) + ": won in "), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find("summary: 6/6 won in "), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("summary: " + n + "/" + n + " won in "), std::string::npos) << r.out;
     EXPECT_EQ(r.err.find("jvm: "), std::string::npos) << "the JVM reported something:\n" << r.err;
 }
 

@@ -239,7 +239,7 @@ TEST_P(StandStill, AFighterStandingAtTheSpawnForThirtySecondsIsNotRungOut) {
     EXPECT_EQ(c.closeAndWait(), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Levels, StandStill, ::testing::Range(1, 7), [](const auto& i) { return "Level" + std::to_string(i.param); });
+INSTANTIATE_TEST_SUITE_P(Levels, StandStill, ::testing::Range(1, e2e::levelCount() + 1), [](const auto& i) { return "Level" + std::to_string(i.param); });
 
 TEST(Play, AnEnemyOffTheNavigationMeshIsALevelFileErrorNamingIt) {
     auto dir = std::filesystem::temp_directory_path() / ("ragbrawl-offmesh-" + std::to_string(getpid()));

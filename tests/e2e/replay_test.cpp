@@ -112,6 +112,8 @@ TEST_F(ReplayTest, ABrokenReplayFileIsOneLineNamingFileAndLine) {
          R"({"f":1,"t":0.016})" "\n",
          "no end line"},
         {R"({"replay":1,"seed":"x","scene":1,"bot":true,"host":"sim","sim_video":"watch","frames":-1,"prefs":{}})" "\n", ":1: bad seed"},
+        {R"({"replay":1,"seed":"5","scene":1,"bot":true,"host":"sim","sim_video":"rewind","frames":-1,"prefs":{}})" "\n",
+         ":1: 'sim_video' must be one of watch, skip, fail"},
         {R"({"replay":1,"seed":"5","scene":1,"bot":true,"host":"sim","sim_video":"watch","frames":-1,"prefs":{}})" "\n"
          R"({"f":1,"t":0.016,"in":[[0,9999,true,0,0,0]]})" "\n",
          ":2: expected an integer"},

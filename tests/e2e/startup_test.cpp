@@ -2,6 +2,13 @@
 // canvas, the loading bar, the "进入游戏" pause panel and the title behind it.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+
 #include "automation_client.h"
 #include "startup_steps.h"
 
@@ -10,6 +17,35 @@ using engine::Value;
 
 namespace {
 
+// The consent screen's privacy link opens the page in the system's browser, also with no host
+// activity at all; the address is the game's setting. A stand-in browser reports what it got.
+TEST(StartUp, ThePrivacyLinkOpensThePageInTheBrowserWithoutAHost) {
+    auto dir = std::filesystem::temp_directory_path() / ("ragbrawl-browser-" + std::to_string(getpid()));
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    auto fifo = dir / "opened", script = dir / "browser";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    { std::ofstream(script) << "#!/bin/sh\nprintf '%s\\n' \"$1\" > '" << fifo.string() << "'\n"; }
+    std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+    // Read and write: the open never waits for a writer, and the read waits for the browser.
+    int fd = open(fifo.c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    setenv("RAGBRAWL_BROWSER", script.c_str(), 1);
+    AutomationClient c({"--host", "none"});
+    unsetenv("RAGBRAWL_BROWSER");
+    c.request(R"({"cmd":"step","frames":2})");
+    ASSERT_TRUE(e2e::shown(c, "First/Background/Card"));
+    e2e::fingerTap(c, "First/Background/Card/PrivacyBtn");
+    pollfd p{fd, POLLIN, 0};
+    ASSERT_EQ(poll(&p, 1, 60000), 1) << "the browser was never started";  // a safety net, not a timing
+    char buf[256] = {};
+    ssize_t n = read(fd, buf, sizeof buf - 1);
+    EXPECT_EQ(std::string(buf, n > 0 ? static_cast<std::size_t>(n) : 0), "https://www.example.com/ragbrawl/privacy\n");
+    EXPECT_TRUE(c.hostMethods().empty()) << "no host call";
+    close(fd);
+    EXPECT_EQ(c.closeAndWait(), 0);
+    std::filesystem::remove_all(dir);
+}
 
 TEST(StartUp, AColdStartWaitsForConsentThenLoadsTheTitleThroughTheHomeCanvas) {
     AutomationClient c;
@@ -23,9 +59,9 @@ TEST(StartUp, AColdStartWaitsForConsentThenLoadsTheTitleThroughTheHomeCanvas) {
     EXPECT_TRUE(e2e::shown(c, "First/Background/Card"));
     EXPECT_EQ(e2e::currentScene(c), 0);
     EXPECT_TRUE(c.hostMethods().empty()) << "no placement is asked before consent";
-    // The privacy link goes through the host's policy entry.
+    // The privacy link opens the page itself: no host call.
     c.request(R"({"cmd":"tap","object":"First/Background/Card/PrivacyBtn"})");
-    EXPECT_EQ(c.hostMethods(), (std::vector<std::string>{"Policy"}));
+    EXPECT_TRUE(c.hostMethods().empty());
     c.request(R"({"cmd":"tap","object":"First/Background/Card/Toggle"})");
     c.request(R"({"cmd":"step","frames":1})");
     EXPECT_TRUE(e2e::readField(c, "First/Background/Card/PlayBtn", "Button", "interactable").asBool()) << "ticking enables play";
@@ -48,7 +84,7 @@ TEST(StartUp, AColdStartWaitsForConsentThenLoadsTheTitleThroughTheHomeCanvas) {
     ASSERT_TRUE(e2e::shown(c, "Vorn_Canvas/Vorn_PausePanel"));
     EXPECT_EQ(e2e::readField(c, "Vorn_Canvas/Vorn_PausePanel/Card/InfoText", "Text", "text").asString(), "进入游戏");
     // The unlisted start button gets the binder's default; the title's service entries ask for their answers.
-    EXPECT_EQ(c.hostMethods(), (std::vector<std::string>{"Policy", "ShowADOnAnyWhere", "SetEmail", "SetMoreGame", "SetPolicy",
+    EXPECT_EQ(c.hostMethods(), (std::vector<std::string>{"ShowADOnAnyWhere", "SetEmail", "SetMoreGame", "SetPolicy",
                                                         "ShowOPPO", "ShowVIVO"}));
     EXPECT_EQ(c.request(R"({"cmd":"scene"})").find("time_scale")->asNumber(), 0.0) << "the title waits under the pause panel";
     c.request(R"({"cmd":"advance","seconds":2.1})");
@@ -119,6 +155,70 @@ TEST(StartUp, TheBotGoesThroughAReminderAndThePausePanelInTheMiddleOfALevel) {
         won = e2e::shown(c, "Canvas/WinPanel") || e2e::currentScene(c) == 3;
     }
     EXPECT_TRUE(won) << "the level is still won";
+    EXPECT_EQ(c.closeAndWait(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// A host tip that lands while the pause panel holds the game still must not leave the game
+// frozen once everything is closed.
+TEST(StartUp, AHostTipOverThePausePanelLeavesTheGameRunningOnceAllIsClosed) {
+    AutomationClient c({"--scene", "2", "--host", "script"});
+    c.request(R"({"cmd":"step","frames":3})");
+    auto tip = [&] {
+        c.request(R"({"cmd":"send_message","object":"Vorn_PausePanelManager","method":"ShowTip","value":"主机发来的提示"})");
+        c.request(R"({"cmd":"step","frames":1})");
+    };
+    auto scale = [&] { return c.request(R"({"cmd":"scene"})").find("time_scale")->asNumber(); };
+    const std::string ok = "Vorn_PausePanelManager/TipPanel/Button", cont = "Vorn_PausePanelManager/Vorn_PausePanel/Button";
+    tip();
+    e2e::fingerTap(c, ok);
+    EXPECT_EQ(scale(), 0.0) << "the pause panel holds the game";
+    tip();  // while the pause panel is up
+    c.request(R"({"cmd":"advance","seconds":2.1})");
+    e2e::fingerTap(c, cont);
+    e2e::fingerTap(c, ok);
+    c.request(R"({"cmd":"advance","seconds":2.1})");
+    e2e::fingerTap(c, cont);
+    EXPECT_FALSE(e2e::shown(c, "Vorn_PausePanelManager/TipPanel"));
+    EXPECT_FALSE(e2e::shown(c, "Vorn_PausePanelManager/Vorn_PausePanel"));
+    EXPECT_EQ(scale(), 1.0);
+    c.request(R"({"cmd":"advance","seconds":30})");
+    EXPECT_EQ(scale(), 1.0) << "and stays running";
+    EXPECT_EQ(c.closeAndWait(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// A host tip during the consent screen waits for consent (no placement before it) and then
+// shows over the home screen; one on the home screen shows over it too, and its OK takes a finger.
+TEST(StartUp, AHostTipWaitsForConsentThenShowsOverTheHomeScreen) {
+    AutomationClient c;
+    c.request(R"({"cmd":"step","frames":2})");
+    ASSERT_TRUE(e2e::shown(c, "First/Background/Card"));
+    c.request(R"({"cmd":"send_message","object":"Vorn_PausePanelManager","method":"ShowTip","value":"主机发来的提示"})");
+    c.request(R"({"cmd":"step","frames":2})");
+    EXPECT_FALSE(e2e::shown(c, "Vorn_PausePanelManager/TipPanel")) << "not over the consent screen";
+    e2e::fingerTap(c, "First/Background/Card/Toggle");
+    e2e::fingerTap(c, "First/Background/Card/PlayBtn");
+    EXPECT_TRUE(c.hostMethods().empty()) << "no placement before consent";
+    ASSERT_TRUE(e2e::shown(c, "Vorn_PausePanelManager/TipPanel")) << "shown once the player agreed";
+    ASSERT_TRUE(e2e::shown(c, "Vorn_Canvas/HomePanel"));
+    // The tip is on top: a finger on its OK reaches it, not the home panel under it.
+    e2e::fingerTap(c, "Vorn_PausePanelManager/TipPanel/Button");
+    EXPECT_FALSE(e2e::shown(c, "Vorn_PausePanelManager/TipPanel"));
+    EXPECT_TRUE(e2e::shown(c, "Vorn_PausePanelManager/Vorn_PausePanel"));
+    c.request(R"({"cmd":"advance","seconds":2.1})");
+    e2e::fingerTap(c, "Vorn_PausePanelManager/Vorn_PausePanel/Button");
+    // Again on the home screen, after the first tip is done.
+    c.request(R"({"cmd":"send_message","object":"Vorn_PausePanelManager","method":"ShowTip","value":"第二条"})");
+    c.request(R"({"cmd":"step","frames":1})");
+    e2e::fingerTap(c, "Vorn_PausePanelManager/TipPanel/Button");
+    EXPECT_TRUE(e2e::shown(c, "Vorn_PausePanelManager/Vorn_PausePanel")) << "the OK took the finger";
     EXPECT_EQ(c.closeAndWait(), 0);
 }
 

@@ -29,7 +29,7 @@ TEST(First, TheScreenWaitsForConsentAndAsksForNoPlacementMeanwhile) {
     EXPECT_FALSE(rig.e->prefs().has("isFirst"));
 
     ASSERT_TRUE(rig.tap(paths::kConsentPrivacyButton).delivered);
-    EXPECT_EQ(rig.takeCalls(), (std::vector<std::string>{"Policy"}));
+    EXPECT_TRUE(rig.takeCalls().empty()) << "the privacy page opens without the host";
     // Ticked and unticked: the button follows in the same frame.
     for (bool on : {true, false, true}) {
         ASSERT_TRUE(rig.tap(paths::kConsentToggle).delivered);

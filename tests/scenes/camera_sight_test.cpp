@@ -10,6 +10,7 @@
 #include "engine/physics/physics.h"
 #include "engine/render/render.h"
 #include "scenes/level_world.h"
+#include "scenes/scenes.h"
 #include "support/framework_reset.h"
 
 namespace {
@@ -67,7 +68,7 @@ Sight walkTheWalls(int level, bool fading) {
 
     Sight s;
     for (const auto& piece : L.arena) {
-        if (piece.kind == "floor") continue;
+        if (piece.kind == scenes::PieceKind::Floor) continue;
         engine::Quat q = engine::Quat::euler(0, piece.yaw, 0);
         bool alongX = piece.size.x >= piece.size.z;
         Vec3 along = q * (alongX ? Vec3{1, 0, 0} : Vec3{0, 0, 1});
@@ -114,7 +115,9 @@ Sight walkTheWalls(int level, bool fading) {
 
 TEST(CameraSight, HeadAndHipsStayInSightAlongEveryWallOfEveryLevel) {
     int frames = 0, hidden = 0, hiddenSolid = 0;
-    for (int level = 1; level <= 6; ++level) {
+    const int levels = static_cast<int>(scenes::findLevelFiles(levelFile(1).parent_path()).files.size());
+    ASSERT_GT(levels, 0);
+    for (int level = 1; level <= levels; ++level) {
         SCOPED_TRACE(level);
         Sight s = walkTheWalls(level, true);
         Sight solid = walkTheWalls(level, false);

@@ -4,7 +4,9 @@
 #include "breakables/spawn_glass.h"
 #include "enemies/enemy_rig.h"
 #include "engine/render/render.h"
+#include "engine/audio/audio.h"
 #include "scenes/hit_feedback.h"
+#include "sounds/sounds.h"
 
 using namespace engine;
 
@@ -14,6 +16,7 @@ class HitFeedbackTest : public ::testing::Test, public testing_support::SceneFix
 protected:
     void SetUp() override {
         testing_support::resetFrameworkStatics();
+        sounds::registerClips();  // as the game's start-up does
         e.service<Physics>().setGravity({0, 0, 0});
         rig = std::make_unique<testing_support::EnemyRig>(e, 3);
         cam = &spawn("Main Camera");
@@ -66,6 +69,30 @@ TEST_F(HitFeedbackTest, APauseDuringTheHitStopStaysAndShakeCanBeSwitchedOff) {
     EXPECT_EQ(e.findAll("GlassDust").size(), 1u) << "breaking glass throws dust";
 }
 
+TEST_F(HitFeedbackTest, ItsTenSoundsAreTheRunsSharedClips) {
+    const std::pair<const char*, std::string_view> sounds[] = {
+        {"PunchSound", sounds::kPunch}, {"KnockDownSound", sounds::kKnockDown}, {"GlassSound", sounds::kShatter},
+        {"SwishSound", sounds::kSwish}, {"GrabSound", sounds::kGrab},           {"ThrowSound", sounds::kWhoosh},
+        {"StepSound", sounds::kStep},   {"LandSound", sounds::kLand},           {"HurtSound", sounds::kHurt},
+        {"FinalBlowSound", sounds::kFinalBlow}};
+    auto clips = [&] {
+        std::vector<const AudioClip*> out;
+        for (auto& [object, clip] : sounds) {
+            auto* child = fb->transform().find(object);
+            auto* src = child ? child->gameObject().getComponent<AudioSource>() : nullptr;
+            EXPECT_TRUE(src && src->clip) << object;
+            EXPECT_EQ(src ? src->clip : nullptr, Audio::clip(clip)) << object;
+            out.push_back(src ? src->clip.get() : nullptr);
+        }
+        return out;
+    };
+    auto first = clips();
+    fb->setEnabled(false);
+    fb->setEnabled(true);
+    EXPECT_EQ(clips(), first);
+    EXPECT_EQ(fb->transform().childCount(), static_cast<int>(std::size(sounds))) << "no second set of sound objects";
+}
+
 // Graded by the blow: a hit, a knock-out, the level's last knock-out.
 TEST(HitFeedbackGrades, EachBlowGetsItsOwnPaceAndTheLastOneASlowMotionAndAFlash) {
     struct Case {
@@ -102,6 +129,30 @@ TEST(HitFeedbackGrades, EachBlowGetsItsOwnPaceAndTheLastOneASlowMotionAndAFlash)
         EXPECT_LE(frames, c.framesToFull);
         EXPECT_GE(frames, c.framesToFull - 2);
     }
+}
+
+// Two knock-outs in one physics step: the first one's hit-stop gives way to the slow motion of
+// the last, and its end does not cut the slow motion short.
+TEST(HitFeedbackGrades, TheLastKnockOutsSlowMotionLastsWhenAnotherKnockOutLandsInTheSameStep) {
+    testing_support::resetFrameworkStatics();
+    testing_support::SceneFixture f;
+    f.e.service<Physics>().setGravity({0, 0, 0});
+    testing_support::EnemyRig first(f.e, 1), second(f.e, 1);
+    first.menu->targetScore = 2;
+    second.menu->targetScore = 2;
+    auto& fb = f.spawn("HitFeedback").addComponent<scenes::HitFeedback>();
+    fb.camera = &f.spawn("Main Camera");
+    f.step();
+    ASSERT_EQ(first.fall->MenuSc.get(), second.fall->MenuSc.get()) << "one level, one score";
+    first.fall->onTriggerEnter(first.fist());
+    second.fall->onTriggerEnter(second.fist());
+    EXPECT_EQ(fb.lastGrade, 3);
+    int frames = 1;
+    while (f.e.time().timeScale != 1.0f && frames < 200) {
+        f.step();
+        ++frames;
+    }
+    EXPECT_GE(frames, 44) << "about 0.9 s of real time at 20 ms a frame";
 }
 
 }  // namespace

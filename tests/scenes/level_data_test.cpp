@@ -30,7 +30,8 @@ TEST(LevelData, ReadsAGoodLevelWithDefaults) {
     EXPECT_EQ(L.enemies[0].hp, 2);
     EXPECT_FLOAT_EQ(L.enemies[0].hitIndex, 2.0f);
     EXPECT_EQ(L.enemies[1].hp, 3) << "defaults fill what a level leaves out";
-    EXPECT_EQ(L.panes[0].kind, "glass90");
+    EXPECT_EQ(L.panes[0].kind, scenes::PaneKind::Glass90);
+    EXPECT_EQ(L.enemies[0].kind, scenes::EnemyKind::Standard) << "an enemy without a kind is a standard one";
     EXPECT_EQ(L.zones.size(), 2u);
 }
 
@@ -38,6 +39,9 @@ TEST(LevelData, BadFilesSayFilePositionAndProblem) {
     struct Case { std::string from, to; const char* error; };
     std::vector<Case> cases = {
         {R"("kind": "crate")", R"("kind": "dragon")", "level1.json:8:22: props[0].kind: unknown kind 'dragon' (expected barrel, breakable, crate)"},
+        {R"({"spawn": [2, 0, 4]})", R"({"kind": "giant", "spawn": [2, 0, 4]})",
+         "level1.json:7:70: enemies[1].kind: unknown kind 'giant' (expected heavy, jabber, standard)"},
+        {R"("kind": "tutorial")", R"("kind": "Tutorial")", "zones[1].kind: unknown kind 'Tutorial' (expected fall, finish, tutorial)"},
         {R"("targetScore": 2)", R"("targetScore": "two")", "level1.json:3:18: targetScore: expected an integer, not string"},
         {R"("hp": 2,)", R"("hp": 0,)", "level1.json:7:42: enemies[0].hp: must be between 1 and 1000"},
         {R"("tip")", R"("tipp")", "level1.json:5:11: tipp: unknown field 'tipp'"},
@@ -75,6 +79,39 @@ TEST(LevelData, BadFilesSayFilePositionAndProblem) {
     auto missing = scenes::loadLevel("/nonexistent/level9.json");
     EXPECT_FALSE(missing.level);
     EXPECT_NE(missing.error.find("level9.json"), std::string::npos);
+}
+
+// A level listing each name of K's table once in `list` reads back as the table's kinds, in order.
+template <class K, class Kinds>
+void eachNameReadsAsItsKind(const std::string& list, Kinds kindsOf) {
+    const auto& table = scenes::Kinds<K>::table;
+    std::string items;
+    for (const auto& row : table) items += (items.empty() ? "{\"kind\": \"" : ", {\"kind\": \"") + std::string(row.name) + "\"}";
+    std::string text = "{\"" + list + "\": [" + items + "]";
+    if (list != "arena") text += R"(, "arena": [{"kind": "floor"}])";
+    if (list != "zones") text += R"(, "zones": [{"kind": "fall"}, {"kind": "finish"}])";
+    auto r = parseLevel(text + "}", "kinds.json");
+    ASSERT_TRUE(r.level) << r.error;
+    std::vector<K> got = kindsOf(*r.level);
+    ASSERT_EQ(got.size(), std::size(table)) << list;
+    for (std::size_t i = 0; i < got.size(); ++i) {
+        EXPECT_EQ(got[i], table[i].kind) << table[i].name;
+        EXPECT_EQ(scenes::kindRow(got[i]).name, table[i].name) << "the builders find the row of " << table[i].name;
+    }
+}
+
+TEST(LevelData, EveryNameOfEveryKindTableReadsAsItsKind) {
+    using namespace scenes;
+    auto kinds = [](const auto& items) {
+        std::vector<decltype(items.front().kind)> v;
+        for (auto& x : items) v.push_back(x.kind);
+        return v;
+    };
+    eachNameReadsAsItsKind<PieceKind>("arena", [&](const LevelData& L) { return kinds(L.arena); });
+    eachNameReadsAsItsKind<EnemyKind>("enemies", [&](const LevelData& L) { return kinds(L.enemies); });
+    eachNameReadsAsItsKind<PropKind>("props", [&](const LevelData& L) { return kinds(L.props); });
+    eachNameReadsAsItsKind<PaneKind>("panes", [&](const LevelData& L) { return kinds(L.panes); });
+    eachNameReadsAsItsKind<ZoneKind>("zones", [&](const LevelData& L) { return kinds(L.zones); });
 }
 
 }  // namespace

@@ -30,8 +30,8 @@ LevelData flatLevel() {
     L.name = "test";
     L.targetScore = 1;
     L.fighterHp = 5;
-    L.arena.push_back({"floor", {0, -0.25f, 0}, {24, 0.5f, 24}});
-    L.zones.push_back({"fall", {0, -8, 0}, {80, 2, 80}});
+    L.arena.push_back({scenes::PieceKind::Floor, {0, -0.25f, 0}, {24, 0.5f, 24}});
+    L.zones.push_back({scenes::ZoneKind::Fall, {0, -8, 0}, {80, 2, 80}});
     return L;
 }
 
@@ -244,7 +244,7 @@ TEST_F(ArenaTest, EnemyJabFellsTheFighterWhoStandsUpOnTheFloorTwoSecondsLater) {
 
 TEST_F(ArenaTest, AHeavysJabThrowsTheFighterBackFartherThanAStandardOneAndStillCostsOneHp) {
     // The fighter faces +Z with the enemy ahead; the jab comes from the front, pushing to -Z.
-    auto knockBack = [&](const char* kind) {
+    auto knockBack = [&](scenes::EnemyKind kind) {
         engine::Engine e;
         Problems problems(e);
         auto L = flatLevel();
@@ -257,11 +257,11 @@ TEST_F(ArenaTest, AHeavysJabThrowsTheFighterBackFartherThanAStandardOneAndStillC
         const Vec3 start = pos(w.fighter.hips());
         int frames = 0;
         while (w.fall->Hp == 5 && frames < 100) e.frame(kDt), ++frames;
-        EXPECT_EQ(w.fall->Hp, 4) << kind << ": one jab, one HP";
+        EXPECT_EQ(w.fall->Hp, 4) << scenes::kindRow(kind).name << ": one jab, one HP";
         run(e, 1.0);
         return start.z - pos(w.fighter.hips()).z;
     };
-    float standard = knockBack("standard"), heavy = knockBack("heavy");
+    float standard = knockBack(scenes::EnemyKind::Standard), heavy = knockBack(scenes::EnemyKind::Heavy);
     EXPECT_GT(heavy, standard + 0.4f) << "standard " << standard << " m, heavy " << heavy << " m";
     EXPECT_LT(heavy, 4.0f) << "a shove, not a launch";
 }
@@ -433,16 +433,18 @@ TEST_F(ArenaTest, AFighterKnockedOverTheEdgeRunsTheWholeFallDeath) {
     EXPECT_LT(pos(w.fighter.hips()).y, -6.0f) << "the pending stand-up found no guide and stayed quiet";
 }
 
-TEST_F(ArenaTest, AnEnemyOutByHitPointsThatFallsOffAddsNoSecondPoint) {
+// Each writer adds its own point once per body: out by hit points, then into the fall-out zone, is two.
+TEST_F(ArenaTest, AnEnemyOutByHitPointsThatFallsOffAddsASecondPoint) {
     struct Case {
         int hp;
         int score;
     };
-    for (Case c : {Case{1, 1}, Case{3, 1}}) {  // out by the punch, or only knocked down then falling
+    for (Case c : {Case{1, 2}, Case{3, 1}}) {  // out by the punch, or only knocked down then falling
         engine::Engine e;
         Problems problems(e);
         auto L = flatLevel();
-        L.arena[0] = {"floor", {0, -0.25f, -10}, {24, 0.5f, 24}};  // the edge 2 m ahead
+        L.targetScore = 10;  // no win meanwhile
+        L.arena[0] = {scenes::PieceKind::Floor, {0, -0.25f, -10}, {24, 0.5f, 24}};  // the edge 2 m ahead
         L.enemies.push_back(calmEnemy({0, 0, 1.6f}, 180, c.hp));
         LevelWorld w = scenes::buildLevelWorld(e, L, {});
         auto& n = w.enemyRigs[0];
@@ -456,8 +458,34 @@ TEST_F(ArenaTest, AnEnemyOutByHitPointsThatFallsOffAddsNoSecondPoint) {
         n.hips().getComponent<engine::Rigidbody>()->setVelocity({0, 2, 4});
         run(e, 3.0);
         EXPECT_LT(pos(n.hips()).y, -8.0f) << "hp " << c.hp;
-        EXPECT_EQ(menu->Score, c.score) << "hp " << c.hp << ": one point per body";
+        EXPECT_EQ(menu->Score, c.score) << "hp " << c.hp;
+        run(e, 3.0);
+        EXPECT_EQ(menu->Score, c.score) << "hp " << c.hp << ": each writer once";
     }
+    // So a level may ask for twice its enemies: two, out by punches and dropped off, win a target of 4.
+    engine::Engine e;
+    Problems problems(e);
+    auto L = flatLevel();
+    L.targetScore = 4;
+    L.arena[0] = {scenes::PieceKind::Floor, {0, -0.25f, -10}, {24, 0.5f, 24}};
+    L.enemies.push_back(calmEnemy({-0.6f, 0, 1.6f}, 180, 1));
+    L.enemies.push_back(calmEnemy({0.6f, 0, 1.6f}, 180, 1));
+    LevelWorld w = scenes::buildLevelWorld(e, L, {});
+    auto* menu = w.canvas->getComponent<match::Menu>();
+    run(e, 0.2);
+    for (auto& n : w.enemyRigs) {
+        n.agent->setEnabled(false);
+        n.hips().transform().setPosition(pos(n.hips()) + Vec3{0, 0, 0.6f});
+    }
+    run(e, 0.1);
+    for (auto& n : w.enemyRigs) {
+        n.fall->onTriggerEnter(*w.fighter.rightFist->getComponent<engine::BoxCollider>());
+        n.hips().getComponent<engine::Rigidbody>()->setVelocity({0, 2, 4});
+    }
+    run(e, 3.0);
+    for (auto& n : w.enemyRigs) EXPECT_LT(pos(n.hips()).y, -8.0f);
+    EXPECT_EQ(menu->Score, 4);
+    EXPECT_TRUE(menu->iswin) << "won at 4 of 4";
 }
 
 // ---- grab and throw ----
@@ -538,7 +566,7 @@ TEST_F(ArenaTest, PunchedPaneShattersAndItsPiecesAreGoneWithinEightPointTwoSecon
     engine::Engine e;
     Problems problems(e);
     auto L = flatLevel();
-    L.panes.push_back({"glass", {0, 1.0f, 0.75f}});
+    L.panes.push_back({scenes::PaneKind::Glass, {0, 1.0f, 0.75f}});
     LevelWorld w = scenes::buildLevelWorld(e, L, {});
     run(e, 0.4);
     w.controller->Hit();
@@ -608,7 +636,7 @@ TEST_F(ArenaTest, FirstArenaLoadsAndWiresEverySlotNameAndTag) {
 
 TEST_F(ArenaTest, HeavyAndJabberEnemiesWalkAtTheirOwnPaceAndLookTheirPart) {
     LevelData L = flatLevel();
-    for (const char* kind : {"standard", "heavy", "jabber"}) {
+    for (auto kind : {scenes::EnemyKind::Standard, scenes::EnemyKind::Heavy, scenes::EnemyKind::Jabber}) {
         auto spec = calmEnemy({static_cast<float>(L.enemies.size()) * 2 - 2, 0, 5});
         spec.kind = kind;
         L.enemies.push_back(spec);

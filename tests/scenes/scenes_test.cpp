@@ -14,7 +14,9 @@
 #include "engine/physics/physics.h"
 #include "engine/core/engine.h"
 #include "engine/nav/navigation.h"
+#include "enemies/enemies.h"
 #include "fighter/fighter.h"
+#include "match/menu.h"
 #include "scenes/paths.h"
 #include "scenes/scenes.h"
 #include "scenes/templates/enemy.h"
@@ -57,7 +59,7 @@ protected:
 
 TEST_F(ShippedScenes, EveryBuildIndexBuildsAndRunsWithoutAnErrorLine) {
     int builds = 0;  // navigation meshes so far; the first level brings the service along
-    for (int index = scenes::kStartup; index < scenes::kFirstLevel + scenes::kLevelCount; ++index) {
+    for (int index = scenes::kStartup; index < scenes::kFirstLevel + match::levelCount(e->scenes()); ++index) {
         SCOPED_TRACE("build index " + std::to_string(index));
         load(index);
         if (index != scenes::kStartup) {  // start-up hands over by itself
@@ -239,7 +241,7 @@ TEST_F(ShippedScenes, EverySolidThingATouchCanHitIsListedAsTakingNoDefaultAd) {
         return false;
     };
     std::set<std::string> missing;
-    for (int index = scenes::kMenu; index < scenes::kFirstLevel + scenes::kLevelCount; ++index) {
+    for (int index = scenes::kMenu; index < scenes::kFirstLevel + match::levelCount(e->scenes()); ++index) {
         load(index, 10);
         // What breaking leaves behind can be touched too.
         for (auto* g : e->findObjectsOfType<breakables::SpawnGlass>(true))
@@ -252,4 +254,40 @@ TEST_F(ShippedScenes, EverySolidThingATouchCanHitIsListedAsTakingNoDefaultAd) {
     std::string names;
     for (auto& n : missing) names += " \"" + n + "\"";
     EXPECT_TRUE(missing.empty()) << "not in 不接广告的按钮 (or 5, 6) of btnManager.json:" << names;
+}
+
+// Level 1 as shipped: an enemy out by hit points that then drops out of the arena scores once
+// for the knock-out and once for the fall, and the fall-out is logged.
+TEST_F(ShippedScenes, InLevelOneAnEnemyOutByHitPointsThatDropsOutScoresTwice) {
+    int fallLines = 0;
+    e->log().addSink([&](engine::LogLevel, std::string_view line) { fallLines += line == "玩家碰到了死亡空气墙"; });
+    load(scenes::kFirstLevel, 10);
+    auto* menu = e->find("Canvas")->getComponent<match::Menu>();
+    auto enemies = e->findObjectsOfType<enemies::EnemyFall>();
+    ASSERT_FALSE(enemies.empty());
+    auto* enemy = enemies[0];
+    enemy->Hp = 1;
+    auto* fighter = e->findObjectOfType<fighter::PlayerController>();
+    enemy->onTriggerEnter(*fighter->rightHitbox->getComponent<engine::BoxCollider>());
+    EXPECT_EQ(menu->Score, 1);
+    // Carry the whole limp body down into the fall-out zone.
+    engine::GameObject* zone = e->find("FallTrigger");
+    ASSERT_NE(zone, nullptr);
+    engine::Vec3 shift = zone->transform().position() - enemy->hips->transform().position();
+    for (auto* body : enemy->Enemy->getComponentsInChildren<engine::Rigidbody>()) {
+        body->gameObject().transform().setPosition(body->gameObject().transform().position() + shift);
+        body->setVelocity({0, -1, 0});
+    }
+    for (int i = 0; i < 30; ++i) e->frame(1.0 / 60.0);
+    EXPECT_EQ(menu->Score, 2);
+    EXPECT_EQ(fallLines, 1);
+}
+
+// Each framework manager's set-up says it is ready, the home canvas too.
+TEST_F(ShippedScenes, EveryFrameworkSetUpInTheStartUpSceneLogsItsReadyLine) {
+    std::vector<std::string> lines;
+    e->log().addSink([&](engine::LogLevel, std::string_view line) { lines.emplace_back(line); });
+    load(scenes::kStartup, 2);
+    for (const char* ready : {"首页画布已就绪", "暂停面板管理器已就绪", "背景音乐管理器已就绪", "广告管理器已就绪", "按钮检测器已就绪"})
+        EXPECT_EQ(std::count(lines.begin(), lines.end(), ready), 1) << ready;
 }

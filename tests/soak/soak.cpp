@@ -1,4 +1,4 @@
-// The soak: the bot plays levels 1–6 again and again against a host that grants, withholds,
+// The soak: the bot plays every level again and again against a host that grants, withholds,
 // duplicates, delays and fails rewarded videos and fails guarded placements at random (seeded), while
 // the bot takes the help, revive and power-up offers. Every run checks: no error line, every
 // body finite, the object count of each level bounded. Crashes and leaks are the sanitizers'.
@@ -80,8 +80,8 @@ private:
 };
 
 struct RunFigures {
-    int levelsPlayed = 0, levelsWon = 0, errors = 0, nonFinite = 0;
-    std::size_t peakObjects[8] = {};
+    int levels = 0, levelsPlayed = 0, levelsWon = 0, errors = 0, nonFinite = 0;
+    std::vector<std::size_t> peakObjects;  ///< by level, from level 1
     double gameSeconds = 0;
 };
 
@@ -102,7 +102,8 @@ RunFigures runOnce(std::uint64_t seed, std::map<std::string, long>& outcomes) {
     HostileHost* h = host.get();
     eng.host().setTransport(std::move(host));
     eng.addHook(Phase::FrameStart, [&] { h->tick(eng.host()); });
-    scenes::registerAll(eng);
+    f.levels = scenes::registerAll(eng);
+    f.peakObjects.assign(static_cast<std::size_t>(f.levels), 0);
     app::Bot bot(eng);
     bot.onLevelEnd = [&](const app::Bot::LevelResult& r) {
         ++f.levelsPlayed;
@@ -110,13 +111,13 @@ RunFigures runOnce(std::uint64_t seed, std::map<std::string, long>& outcomes) {
     };
     bot.setEnabled(true);
     eng.scenes().loadNow(scenes::kMenu);
-    // Six levels of at most five minutes each and the menus between them.
-    const long long limit = 60LL * 60 * 36;
+    // Each level at most five minutes and a minute for the menus around it.
+    const long long limit = 60LL * 60 * 6 * f.levels;
     for (long long i = 0; i < limit && !eng.quitRequested() && !bot.finishedAllLevels(); ++i) {
         eng.frame(1.0 / 60.0);
         if (i % 30) continue;
-        int scene = eng.scenes().active().buildIndex;
-        if (scene >= 0 && scene < 8) f.peakObjects[scene] = std::max(f.peakObjects[scene], eng.objectCount());
+        if (int level = match::levelAt(eng.scenes(), eng.scenes().active().buildIndex); level > 0)
+            f.peakObjects[static_cast<std::size_t>(level - 1)] = std::max(f.peakObjects[static_cast<std::size_t>(level - 1)], eng.objectCount());
         for (auto* rb : eng.findObjectsOfType<Rigidbody>())
             if (!rb->transform().position().isFinite() || !rb->velocity().isFinite()) ++f.nonFinite;
     }
@@ -145,13 +146,14 @@ int main(int argc, char** argv) {
     constexpr std::size_t kMaxObjects = 3000;
     std::map<std::string, long> outcomes;
     int bad = 0, levels = 0, won = 0;
-    std::size_t peak[8] = {};
+    std::vector<std::size_t> peak;
     for (int r = 0; r < runs; ++r) {
         RunFigures f = runOnce(seed + r, outcomes);
         levels += f.levelsPlayed;
         won += f.levelsWon;
-        for (int s = 0; s < 8; ++s) peak[s] = std::max(peak[s], f.peakObjects[s]);
-        bool ok = f.errors == 0 && f.nonFinite == 0 && f.levelsPlayed >= 6;
+        peak.resize(std::max(peak.size(), f.peakObjects.size()));
+        for (std::size_t s = 0; s < f.peakObjects.size(); ++s) peak[s] = std::max(peak[s], f.peakObjects[s]);
+        bool ok = f.levels > 0 && f.errors == 0 && f.nonFinite == 0 && f.levelsPlayed >= f.levels;
         for (std::size_t p : f.peakObjects) ok = ok && p <= kMaxObjects;
         std::printf("run %d seed %llu: %d levels played, %d won, %.0f s of game time, %d error lines, %d non-finite bodies%s\n",
                     r + 1, static_cast<unsigned long long>(seed + r), f.levelsPlayed, f.levelsWon, f.gameSeconds, f.errors,
@@ -162,7 +164,7 @@ int main(int argc, char** argv) {
     std::printf("host outcomes:");
     for (auto& [k, v] : outcomes) std::printf(" %s %ld;", k.c_str(), v);
     std::printf("\npeak objects per level:");
-    for (int s = 2; s < 8; ++s) std::printf(" %zu", peak[s]);
+    for (std::size_t p : peak) std::printf(" %zu", p);
     rusage ru{};
     getrusage(RUSAGE_SELF, &ru);
     std::printf("\nsoak: %d runs (seeds %llu-%llu), %d levels, %d won, %d failed runs, peak memory %ld MB\n", runs,

@@ -35,6 +35,8 @@ inline void resetFrameworkStatics() {
     uikit::Vorn_PausePanelManager::preTargetName.clear();
     uikit::Vorn_PausePanelManager::MethodName.clear();
     uikit::Vorn_PausePanelManager::CallBackValue.clear();
+    uikit::Vorn_PausePanelManager::tipsHeld = false;
+    uikit::Vorn_PausePanelManager::heldTip.reset();
     uikit::Vorn_BgmManager::instance.reset();
     uikit::Vorn_BgmManager::BGM_ON.clear();
     uikit::Vorn_BgmManager::BGM_OFF.clear();

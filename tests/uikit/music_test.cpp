@@ -2,7 +2,10 @@
 // settings panels, the level controller's music switch, and what a restart keeps.
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "engine/audio/audio.h"
+#include "engine/core/prefs.h"
 #include "match/menu.h"
 #include "scenes/paths.h"
 #include "uikit/uikit.h"
@@ -120,6 +123,38 @@ TEST(Music, TheLevelControllersSwitchAndTheSettingsSwitchAreOneChoice) {
     EXPECT_TRUE(again.music().isPlaying());
     EXPECT_EQ(again.get<match::Menu>(paths::kCanvas).Music, 1);
     std::filesystem::remove_all(dir);
+}
+
+TEST(Music, ASwitchStoredByAnOlderBuildIsSettledOnceAtStartUpWithMusicWinning) {
+    struct Case {
+        const char* name;
+        std::map<std::string, int> stored;
+        bool on;
+    };
+    const std::vector<Case> cases = {
+        {"nothing stored", {}, true},
+        {"only Music, off (before BGM_TYPE)", {{"Music", 0}}, false},
+        {"killed after switching off", {{"Music", 0}, {"BGM_TYPE", 1}}, false},
+        {"killed after switching on", {{"Music", 1}, {"BGM_TYPE", 0}}, true},
+        {"only BGM_TYPE, off", {{"BGM_TYPE", 0}}, false},
+        {"both off", {{"Music", 0}, {"BGM_TYPE", 0}}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto dir = uikit_rig::freshDir("music-settle");
+        {
+            Prefs old(dir / "prefs.json");
+            for (auto& [k, v] : c.stored) old.set(k, v);
+            ASSERT_TRUE(old.save());
+        }
+        GameRun r(dir);
+        EXPECT_EQ(r.music().isPlaying(), c.on);
+        EXPECT_EQ(r.get<match::Menu>(paths::kCanvas).Music, c.on ? 1 : 0);
+        Prefs disk(dir / "prefs.json");
+        EXPECT_EQ(disk.get("Music", -1), c.on ? 1 : 0);
+        EXPECT_EQ(disk.get("BGM_TYPE", -1), c.on ? 1 : 0);
+        std::filesystem::remove_all(dir);
+    }
 }
 
 }  // namespace

@@ -126,6 +126,22 @@ TEST_F(PausePanelTest, APendingCallBackSuppressesTipsAndIsDeliveredATenthOfAGame
     EXPECT_TRUE(tipShown()) << "a later reminder shows normally";
 }
 
+TEST_F(PausePanelTest, ARequesterDestroyedBeforeItsDeliveryNoLongerBlocksTips) {
+    build(true, 30);
+    auto& asker = rig.object("Asker");
+    m->ShowTip(asker, "Ping", "42", "看完提示再继续");
+    rig.object(paths::kReminderPanel).setActive(false);
+    rig.e->destroy(asker);
+    rig.frames(1);
+    m->ShowTip(std::string("别的提示"));
+    EXPECT_TRUE(tipShown()) << "the request went with its object";
+    EXPECT_EQ(m->TipPanelText->text, "别的提示");
+    EXPECT_TRUE(Vorn_PausePanelManager::preTargetName.empty());
+    rig.object(paths::kReminderPanel).setActive(false);
+    rig.run(46);
+    EXPECT_TRUE(tipShown()) << "and the reminder shows again";
+}
+
 TEST_F(PausePanelTest, TheDeliveryWaitsWhileTheRecordedTimeScaleIsZero) {
     build(false, 30);
     auto& asker = rig.object("Asker");

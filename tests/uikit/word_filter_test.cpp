@@ -32,6 +32,8 @@ TEST_F(WordFilterTest, FileCasesWithEmptyEntriesAndCarriageReturnsDropped) {
         {"ab\r\ncd\r\nef\r\n", {"ab", "cd", "ef"}, {{"ab", true, true}, {"cd", true, true}, {"xefx", true, false}}},
         // Converted twice (CR CR LF): still no carriage return left on an entry.
         {"ab\r\r\ncd\r\r\n", {"ab", "cd"}, {{"ab", true, true}, {"cd", true, true}}},
+        // A byte-order mark at the start belongs to no word.
+        {"\xEF\xBB\xBF" "ab\ncd", {"ab", "cd"}, {{"ab", true, true}, {"xabx", true, false}}},
         // Empty pieces anywhere are skipped; spaces stay part of an entry.
         {",,、\n a b ,\n\n", {" a b "}, {{"x a b x", true, false}, {"ab", false, false}, {"", false, false}}},
         // Ordinal and case-sensitive.

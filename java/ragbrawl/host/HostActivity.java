@@ -20,8 +20,6 @@ import java.util.concurrent.TimeUnit;
  */
 public class HostActivity {
     static final String EMAIL = "ragbrawl.support";
-    static final String MORE_GAME_URL = "https://www.example.com/ragbrawl/more-games";
-    static final String POLICY_URL = "https://www.example.com/ragbrawl/privacy";
 
     private enum VideoEnd { WATCH, SKIP, FAIL }
 
@@ -35,6 +33,8 @@ public class HostActivity {
     }
 
     private final VideoEnd videoEnd;
+    // The service pages, as the game's settings give them; unset, the entries open nothing.
+    private final String moreGameUrl, policyUrl;
     private final double videoSeconds;
     private final double cardSeconds;
     private final List<Card> cards = new ArrayList<>();
@@ -50,6 +50,7 @@ public class HostActivity {
     protected HostActivity(String[] settings) {
         VideoEnd video = VideoEnd.WATCH;
         double seconds = 5.0, card = 1.5;
+        String more = "", policy = "";
         for (String s : settings) {
             int eq = s.indexOf('=');
             String key = eq < 0 ? s : s.substring(0, eq), value = eq < 0 ? "" : s.substring(eq + 1);
@@ -63,6 +64,12 @@ public class HostActivity {
                 case "cardSeconds":
                     card = Double.parseDouble(value);
                     break;
+                case "moreGamesUrl":
+                    more = value;
+                    break;
+                case "policyUrl":
+                    policy = value;
+                    break;
                 default:
                     throw new IllegalArgumentException("unknown host setting '" + key + "'");
             }
@@ -70,9 +77,11 @@ public class HostActivity {
         videoEnd = video;
         videoSeconds = seconds;
         cardSeconds = card;
+        moreGameUrl = more;
+        policyUrl = policy;
     }
 
-    /** Builds the activity from "key=value" settings (video=watch|skip|fail, videoSeconds, cardSeconds). */
+    /** Builds the activity from "key=value" settings (video=watch|skip|fail, videoSeconds, cardSeconds, moreGamesUrl, policyUrl). */
     public static Object create(String[] settings) {
         return new HostActivity(settings);
     }
@@ -125,8 +134,13 @@ public class HostActivity {
     public void SetEmail(String object, String method, String value) { answer(object, method, EMAIL); }
     public void SetMoreGame(String object, String method, String value) { answer(object, method, "1"); }
     public void SetPolicy(String object, String method, String value) { answer(object, method, "1"); }
-    public void MoreGame() { RagbrawlPlayer.log("host: would open " + MORE_GAME_URL + " in the browser"); }
-    public void Policy() { RagbrawlPlayer.log("host: would open " + POLICY_URL + " in the browser"); }
+    public void MoreGame() { openPage(moreGameUrl); }
+    public void Policy() { openPage(policyUrl); }
+
+    private static void openPage(String url) {
+        if (url.isEmpty()) RagbrawlPlayer.log("host: no page set for this entry");
+        else RagbrawlPlayer.log("host: would open " + url + " in the browser");
+    }
 
     public void CleanPackageData() {
         RagbrawlPlayer.clearGameData();

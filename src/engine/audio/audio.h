@@ -1,13 +1,14 @@
-// Sound: audio sources (looping clip, play, pause, resume where paused, stop, volume), the
-// music and effects synthesised by our own code, and the device behind them: SDL2_mixer
-// when a window runs, its `dummy` driver when no device opens, nothing at all headless.
+// Sound: audio sources (looping clip, play, pause, resume where paused, stop, volume), clips
+// by name, each built once from the design the game registered for it, and the device behind
+// them: SDL2_mixer when a window runs, its `dummy` driver when no device opens, nothing at all
+// headless.
 //
 // Playback runs on the real clock: the game's time scale does not stop it. The audio pause
 // holds every source except those told to ignore it.
 #pragma once
-#include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/core/engine.h"
@@ -25,21 +26,14 @@ struct AudioClip {
 /// Shared, immutable clip.
 using AudioClipPtr = std::shared_ptr<const AudioClip>;
 
-/// The game's sounds, made from code (deterministic: the same samples on every run).
-namespace synth {
-AudioClipPtr music();         ///< a looping background tune, about 8 s
-AudioClipPtr ambience();      ///< a looping arena hum (wind and a distant crowd), about 6 s
-AudioClipPtr punchThud();     ///< a fist landing
-AudioClipPtr knockDown();     ///< a body hitting the floor
-AudioClipPtr glassShatter();  ///< a pane breaking
-AudioClipPtr throwWhoosh();   ///< a body thrown through the air
-AudioClipPtr punchSwish();    ///< a fist cutting the air (heard alone: a miss)
-AudioClipPtr grabClutch();    ///< hands closing on a body
-AudioClipPtr footstep();      ///< a soft step
-AudioClipPtr landing();       ///< feet meeting the floor after a jump or a fall
-AudioClipPtr hurt();          ///< the fighter taking a blow
-AudioClipPtr finalBlow();     ///< the last knock-out of a level: a deep boom with a ring
-}  // namespace synth
+/// How a named clip is made: its samples and rate (the name is the registry's). Deterministic:
+/// the same samples on every call.
+using ClipDesign = AudioClip (*)();
+
+/// Names a clip's design, for `Audio::clip` and the clip fields of components. The clip is built
+/// the first time it is asked for and kept for the rest of the run. Registering the same design
+/// again changes nothing; another design under a name already taken throws std::logic_error.
+void registerClip(std::string_view name, ClipDesign design);
 
 /// What actually makes sound; handles are the backend's own.
 class AudioBackend {
@@ -108,8 +102,8 @@ public:
     explicit Audio(Engine& e);
     ~Audio() override;
 
-    /// Opens the sound device through SDL2_mixer, falling back to its `dummy` driver. Also
-    /// synthesises every clip. Returns false only when not even the dummy driver starts.
+    /// Opens the sound device through SDL2_mixer, falling back to its `dummy` driver. Returns
+    /// false only when not even the dummy driver starts.
     bool openDevice();
     /// The device's driver, "" when there is none (headless).
     std::string driver() const;
@@ -121,8 +115,9 @@ public:
     void setPaused(bool p);
     bool paused() const { return listenerPaused; }  ///< the audio pause is on
 
-    /// A synthesised clip by name: "music", "punch", "knockdown", "shatter", "whoosh"; nullptr otherwise.
-    AudioClipPtr clip(std::string_view name);
+    /// The clip registered under `name`, built on first use and shared from then on; nullptr
+    /// for a name no design has.
+    static AudioClipPtr clip(std::string_view name);
 
     // Internal: sources register while enabled.
     void add(AudioSource& s);
@@ -133,7 +128,6 @@ private:
     Engine& eng;
     std::unique_ptr<AudioBackend> device;
     std::vector<Ref<AudioSource>> sources;
-    std::map<std::string, AudioClipPtr, std::less<>> clips;
     bool listenerPaused = false;
     bool sdlAudio = false;
     int hook = 0;

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 
+#include "engine/core/utf8.h"
+
 namespace engine {
 
 Engine::Engine(EngineOptions o)
@@ -448,18 +450,6 @@ void Engine::runStarts() {
     }
 }
 
-namespace {
-// A host's names in a log line: one line, and short.
-std::string shortName(const std::string& s) {
-    std::string out;
-    for (unsigned char c : s) {
-        if (out.size() >= 60 && (c & 0xC0) != 0x80) return out + "...";
-        out += c < 0x20 || c == 0x7F ? '?' : static_cast<char>(c);
-    }
-    return out;
-}
-}  // namespace
-
 void Engine::deliverHostMessages() {
     // A flooding host is worth a few lines, not one per message or per frame: a few lines per
     // second of real time, then lines that count the rest when the second is up.
@@ -483,7 +473,8 @@ void Engine::deliverHostMessages() {
         if (n != 0) continue;
         if (unheard.logged < kUnheardLinesPerSecond) {
             ++unheard.logged;
-            logger.warning("host message " + shortName(m.method) + " to " + shortName(m.object) + " reached no receiver");
+            // A host's names in a log line: one line, and short.
+            logger.warning("host message " + oneLine(m.method, 60) + " to " + oneLine(m.object, 60) + " reached no receiver");
         } else {
             ++unheard.hidden;
         }
@@ -603,5 +594,11 @@ void Engine::advance(double seconds, double dt) {
     if (!(dt > 0)) dt = 1.0 / 60.0;
     for (double t = 0; t + 1e-9 < seconds && !quitFlag; t += dt) frame(std::min(dt, seconds - t));
 }
+
+}  // namespace engine
+
+namespace engine {
+
+void Engine::openWebPage(const std::string& url) { log().info(engine::openWebPage(url, opts.browser)); }
 
 }  // namespace engine

@@ -17,6 +17,7 @@
 
 #include "component.h"
 #include "event.h"
+#include "engine/host/web_page.h"
 #include "gameobject.h"
 #include "input.h"
 #include "log.h"
@@ -37,6 +38,7 @@ struct EngineOptions {
     std::uint64_t seed = 0x9E3779B97F4A7C15ull;
     bool logToStderr = false;
     LogLevel stderrLevel = LogLevel::Info;  ///< least level the stderr sink shows
+    SystemBrowser browser;  ///< where web pages open; none: they are only logged (headless)
 };
 
 /// Where a system hooks into the frame.
@@ -85,6 +87,8 @@ public:
     HostBridge& host() { return bridge; }
     Scenes& scenes() { return sceneManager; }
     const EngineOptions& options() const { return opts; }
+    /// Opens an https page in the system's browser (see openWebPage) and logs what happened.
+    void openWebPage(const std::string& url);
 
     /// A service of type S, made on first use with S(Engine&).
     template <class S>

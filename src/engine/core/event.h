@@ -116,4 +116,16 @@ private:
     int nextId = 1;
 };
 
+/// The multicast event of a callback type, so that an event is declared by the callback's own
+/// name: EventOf<std::function<void(int)>> is Event<int>.
+template <class F>
+struct EventOfT;
+template <class... Args>
+struct EventOfT<std::function<void(Args...)>> {
+    using type = Event<Args...>;
+};
+template <class F>
+using EventOf = typename EventOfT<F>::type;
+
+
 }  // namespace engine

@@ -1,6 +1,5 @@
 #include "prefs.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -13,6 +12,9 @@
 #include <optional>
 #include <system_error>
 
+#include "engine/core/files.h"
+#include "engine/core/utf8.h"
+
 namespace engine {
 
 namespace fs = std::filesystem;
@@ -23,23 +25,15 @@ namespace {
 // Preferences are a handful of integers; anything this big is not ours.
 constexpr std::uintmax_t kMaxFileBytes = 16u << 20;
 
-// Keeps a log line short when a file carries an absurd key; cuts on a UTF-8 boundary.
-std::string shortKey(const std::string& key) {
-    constexpr size_t kMax = 60;
-    if (key.size() <= kMax) return key;
-    size_t n = kMax;
-    while (n > 0 && (static_cast<unsigned char>(key[n]) & 0xC0) == 0x80) --n;
-    return key.substr(0, n) + "...";
-}
+// Keeps a log line short and on one line when a file carries an absurd key.
+std::string shortKey(const std::string& key) { return oneLine(key, 60); }
 
 // nlohmann's messages start with "[json.exception.parse_error.101] "; the rest is what matters.
 std::string parseMessage(const json::exception& e) {
     std::string what = e.what();
     if (auto p = what.find("] "); !what.empty() && what[0] == '[' && p != std::string::npos) what.erase(0, p + 2);
     // The message quotes raw bytes of the file, which need not be UTF-8; log lines must be.
-    for (char& c : what)
-        if (static_cast<unsigned char>(c) >= 0x80) c = '?';
-    return what;
+    return oneLine(what, 400);
 }
 
 // Checks that `text` is an object of ints and fills `out`; on failure returns what is wrong.
@@ -64,29 +58,6 @@ std::optional<std::string> parseStore(const std::string& text, std::map<std::str
 
 std::string errnoText(int err) { return std::error_code(err, std::generic_category()).message(); }
 
-bool writeAll(int fd, const std::string& data) {
-    const char* p = data.data();
-    size_t left = data.size();
-    while (left > 0) {
-        ssize_t n = ::write(fd, p, left);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        p += n;
-        left -= static_cast<size_t>(n);
-    }
-    return true;
-}
-
-// Makes the rename itself durable; a failure here does not undo a good write, so it is not reported.
-void syncDir(const fs::path& dir) {
-    int fd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    ::fsync(fd);
-    ::close(fd);
-}
-
 }  // namespace
 
 Prefs::Prefs(fs::path f, Log* l) : file(std::move(f)), log(l) { load(); }
@@ -100,9 +71,7 @@ void Prefs::load() {
     std::error_code ec;
     // A temp file is only ever left by a save that died before its rename: the real file (or
     // none) is what was last saved. unlink drops a link itself, never what it points at.
-    fs::path tmp = file;
-    tmp += ".tmp";
-    ::unlink(tmp.c_str());
+    ::unlink(stagingPath(file).c_str());
     auto status = fs::status(file, ec);
     if (ec || status.type() == fs::file_type::not_found) {
         // A data dir that is not there yet (or is a file) means no file: save() reports that one.
@@ -198,22 +167,7 @@ bool Prefs::save() {
     // A key that is not valid UTF-8 is written with replacement characters rather than failing the save.
     const std::string text = doc.dump(2, ' ', false, json::error_handler_t::replace) + "\n";
 
-    fs::path tmp = file;
-    tmp += ".tmp";
-    // A temp file left by a crashed write (or a planted link) is dropped, never written through.
-    if (::unlink(tmp.c_str()) != 0 && errno != ENOENT) return fail("cannot replace " + tmp.string() + " (" + errnoText(errno) + ")");
-    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    if (fd < 0) return fail("cannot create " + tmp.string() + " (" + errnoText(errno) + ")");
-    bool ok = writeAll(fd, text);
-    int err = ok ? 0 : errno;
-    if (ok && ::fsync(fd) != 0) ok = false, err = errno;
-    if (::close(fd) != 0 && ok) ok = false, err = errno;
-    if (ok && std::rename(tmp.c_str(), file.c_str()) != 0) ok = false, err = errno;
-    if (!ok) {
-        ::unlink(tmp.c_str());
-        return fail(errnoText(err));
-    }
-    syncDir(dir);
+    if (std::string why = writeFileAtomically(file, text); !why.empty()) return fail(why);
     dirty_ = false;
     return true;
 }

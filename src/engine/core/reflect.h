@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "curve.h"
 #include "event.h"
 #include "gameobject.h"
 #include "value.h"
@@ -207,6 +208,32 @@ struct FieldCodec<Color> {
     static constexpr const char* kind = "color";
     static Value to(const Color& c) { return Value::Array{c.r, c.g, c.b, c.a}; }
     static std::string from(Color& c, const Value& x, Engine&);
+};
+/// A curve as its keys, each [time, value, inTangent, outTangent].
+template <>
+struct FieldCodec<AnimationCurve> {
+    static constexpr const char* kind = "curve";
+    static Value to(const AnimationCurve& c) {
+        Value::Array a;
+        for (auto& k : c.keys()) a.push_back(Value::Array{k.time, k.value, k.inTangent, k.outTangent});
+        return a;
+    }
+    static std::string from(AnimationCurve& c, const Value& x, Engine&) {
+        if (!x.isArray()) return "expected an array of keys [time, value, inTangent, outTangent]";
+        std::vector<Keyframe> keys;
+        for (auto& k : x.asArray()) {
+            if (!k.isArray() || k.asArray().size() != 4) return "expected each key as [time, value, inTangent, outTangent]";
+            float f[4];
+            for (int i = 0; i < 4; ++i) {
+                const Value& n = k.asArray()[static_cast<std::size_t>(i)];
+                if (!detail::fitsFloat(n)) return "a key holds a number out of float range";
+                f[i] = static_cast<float>(n.asNumber());
+            }
+            keys.push_back({f[0], f[1], f[2], f[3]});
+        }
+        c = AnimationCurve(std::move(keys));
+        return {};
+    }
 };
 template <class T>
 struct FieldCodec<Ref<T>> {

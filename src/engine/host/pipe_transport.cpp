@@ -1,6 +1,6 @@
 #include "engine/host/pipe_transport.h"
 #include "engine/host/internal/host_lines.h"
-#include "engine/host/internal/utf8.h"
+#include "engine/core/utf8.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -427,27 +427,6 @@ std::unique_ptr<HostTransport> makePipeTransport(HostBridge& bridge, std::vector
     return nullptr;
 }
 
-std::string sanitizeHostText(std::string_view s) {
-    std::string out;
-    std::size_t cut = 0;  // the last character boundary that leaves room for "..."
-    std::size_t i = 0;
-    while (i < s.size()) {
-        const auto c = static_cast<unsigned char>(s[i]);
-        std::size_t len = utf8SequenceAt(s, i);
-        const bool valid = len != 0;
-        if (!valid) len = 1;  // a broken sequence: each of its bytes becomes '?'
-        const bool control = valid && ((len == 1 && (c < 0x20 || c == 0x7F)) ||
-                                        (len == 2 && c == 0xC2 && static_cast<unsigned char>(s[i + 1]) < 0xA0));
-        std::string_view piece = valid && !control ? s.substr(i, len) : std::string_view("?");
-        if (out.size() + piece.size() > kMaxLogged) {
-            out.resize(cut);
-            return out + "...";
-        }
-        out += piece;
-        if (out.size() + 3 <= kMaxLogged) cut = out.size();
-        i += len;
-    }
-    return out;
-}
+std::string sanitizeHostText(std::string_view s) { return oneLine(s, kMaxLogged); }
 
 }  // namespace engine

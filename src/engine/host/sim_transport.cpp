@@ -12,6 +12,29 @@ extern char** environ;
 namespace engine {
 
 namespace {
+constexpr std::pair<std::string_view, SimHostConfig::Video> kVideoModes[] = {
+    {"watch", SimHostConfig::Video::Watch}, {"skip", SimHostConfig::Video::Skip}, {"fail", SimHostConfig::Video::Fail}};
+}  // namespace
+
+std::string_view videoModeName(SimHostConfig::Video v) {
+    for (auto& [name, mode] : kVideoModes)
+        if (mode == v) return name;
+    return "watch";
+}
+
+std::optional<SimHostConfig::Video> videoModeNamed(std::string_view name) {
+    for (auto& [n, mode] : kVideoModes)
+        if (n == name) return mode;
+    return std::nullopt;
+}
+
+std::string videoModeNames() {
+    std::string out;
+    for (auto& [name, mode] : kVideoModes) out += (out.empty() ? "" : ", ") + std::string(name);
+    return out;
+}
+
+namespace {
 // Placements show a card; the service entries answer; the rest have their own handling.
 constexpr std::array kPlacements = {
     "ShowADOnPlay", "ShowADOnAnyWhere", "ShowTestNative", "ShowTestChaPing", "ShowOPPO", "ShowVIVO",
@@ -106,24 +129,8 @@ void SimTransport::closeVideo() {
 }
 
 void SimTransport::openPage(const std::string& url) {
-    // Only web addresses, handed to the opener as one argument: no shell ever sees them.
-    if (url.rfind("https://", 0) != 0) {
-        if (hooks.log) hooks.log("not opening " + url + ": only https addresses are opened");
-        return;
-    }
-    if (!cfg.canOpenBrowser) {
-        if (hooks.log) hooks.log("would open " + url + " in the browser");
-        return;
-    }
-    std::string opener = "xdg-open";
-    char* argv[] = {opener.data(), const_cast<char*>(url.c_str()), nullptr};
-    pid_t pid = 0;
-    if (posix_spawnp(&pid, opener.c_str(), nullptr, nullptr, argv, environ) != 0) {
-        if (hooks.log) hooks.log("could not start xdg-open for " + url);
-        return;
-    }
-    // xdg-open hands over to the browser and exits; reap it without blocking the game.
-    std::thread([pid] { waitpid(pid, nullptr, 0); }).detach();
+    std::string line = openWebPage(url, cfg.browser);
+    if (hooks.log) hooks.log(line);
 }
 
 }  // namespace engine

@@ -2,10 +2,13 @@
 // service answers, exit and data clearing, all without Android.
 #pragma once
 #include <functional>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/host/host.h"
+#include "engine/host/web_page.h"
 
 namespace engine {
 
@@ -24,8 +27,16 @@ struct SimHostConfig {
     std::string policyAnswer = "1";
     std::string moreGameUrl = "https://www.example.com/ragbrawl/more-games";
     std::string policyUrl = "https://www.example.com/ragbrawl/privacy";
-    bool canOpenBrowser = false;         ///< a display exists: pages open in the system browser
+    SystemBrowser browser;               ///< where pages open; none: they are only logged
 };
+
+/// A video mode's name as options, replays and the jvm host's settings spell it: "watch",
+/// "skip" or "fail".
+std::string_view videoModeName(SimHostConfig::Video v);
+/// The mode `name` spells; nothing for any other text.
+std::optional<SimHostConfig::Video> videoModeNamed(std::string_view name);
+/// Every mode's name, for a message: "watch, skip, fail".
+std::string videoModeNames();
 
 /// Hooks the stand-in needs from the game around it.
 struct SimHostHooks {

@@ -27,8 +27,9 @@ float damping(float drag) { return 1.0f - std::pow(1.0f / (1.0f + drag * 0.02f),
 
 }  // namespace
 
-LevelLoad levelLoad(int ragdolls, int debris, std::uint64_t seed) {
+LevelLoad levelLoad(std::span<const RagdollPart> body, int ragdolls, int debris, std::uint64_t seed) {
     LevelLoad l;
+    l.body.assign(body.begin(), body.end());
     int side = static_cast<int>(std::ceil(std::sqrt(static_cast<double>(std::max(1, ragdolls)))));
     float spacing = 1.5f;
     l.arenaHalf = std::max(15.0f, side * spacing * 0.5f + 3);
@@ -49,7 +50,7 @@ void buildLevelLoad(Engine& e, const LevelLoad& load) {
         go.addComponent<BoxCollider>().setSize(s.size);
     }
     int n = 0;
-    for (auto& f : load.ragdollFeet) buildRagdoll(e, "Ragdoll" + std::to_string(n++), f);
+    for (auto& f : load.ragdollFeet) buildRagdoll(e, load.body, "Ragdoll" + std::to_string(n++), f);
     for (auto& d : load.debris) {
         auto& go = e.createObject("Debris");
         go.transform().setPosition(d);
@@ -107,13 +108,15 @@ RawBulletScene::RawBulletScene(const LevelLoad& load) : impl(std::make_unique<Im
         m.shapes.push_back(std::make_unique<btBoxShape>(btVector3(s.size.x, s.size.y, s.size.z) * 0.5f));
         m.add(m.shapes.back().get(), 0, btVector3(s.centre.x, s.centre.y, s.centre.z));
     }
-    const auto& parts = standardRagdoll();
+    const auto& parts = load.body;
     for (auto& f : load.ragdollFeet) {
         std::vector<btRigidBody*> rb;
         for (auto& p : parts) {
-            if (p.shape == 0) m.shapes.push_back(std::make_unique<btBoxShape>(btVector3(p.size.x, p.size.y, p.size.z)));
-            else if (p.shape == 1) m.shapes.push_back(std::make_unique<btSphereShape>(p.size.x));
-            else m.shapes.push_back(std::make_unique<btCapsuleShape>(p.size.x, 2 * p.size.y));
+            switch (p.shape) {
+                case RagdollShape::Box: m.shapes.push_back(std::make_unique<btBoxShape>(btVector3(p.size.x, p.size.y, p.size.z))); break;
+                case RagdollShape::Sphere: m.shapes.push_back(std::make_unique<btSphereShape>(p.size.x)); break;
+                case RagdollShape::Capsule: m.shapes.push_back(std::make_unique<btCapsuleShape>(p.size.x, 2 * p.size.y)); break;
+            }
             Vec3 c = f + p.centre;
             rb.push_back(m.add(m.shapes.back().get(), p.mass, btVector3(c.x, c.y, c.z)));
         }
@@ -124,7 +127,7 @@ RawBulletScene::RawBulletScene(const LevelLoad& load) : impl(std::make_unique<Im
             btMatrix3x3 basis(0, 0, 1, 1, 0, 0, 0, 1, 0);
             btTransform frame(basis, btVector3(pv.x, pv.y, pv.z));
             btRigidBody* a = rb[i];  // the child first holds its pivot much better
-            btRigidBody* b = rb[p.parent];
+            btRigidBody* b = rb.at(static_cast<std::size_t>(p.parent));  // an index off the table throws
             auto c = std::make_unique<btConeTwistConstraint>(*a, *b, a->getWorldTransform().inverse() * frame,
                                                              b->getWorldTransform().inverse() * frame);
             c->setLimit(p.limits.y * kDeg2Rad, p.limits.x * kDeg2Rad, p.limits.z * kDeg2Rad);

@@ -2,21 +2,24 @@
 // the engine's components or directly in Bullet, so that benchmarks can compare the two.
 #pragma once
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "engine/core/engine.h"
+#include "engine/physics/ragdoll.h"
 
 namespace engine {
 
 /// Where everything of a level-sized load stands.
 struct LevelLoad {
+    std::vector<RagdollPart> body;  ///< every ragdoll's table
     std::vector<Vec3> ragdollFeet;
     std::vector<Vec3> debris;  ///< centres of 0.3 m boxes
     float arenaHalf = 15;      ///< half the floor's edge
 };
 
-/// `ragdolls` standard ragdolls on a 1.5 m grid and `debris` boxes scattered above a walled floor.
-LevelLoad levelLoad(int ragdolls, int debris, std::uint64_t seed = 7);
+/// `ragdolls` ragdolls of `body` on a 1.5 m grid and `debris` boxes scattered above a walled floor.
+LevelLoad levelLoad(std::span<const RagdollPart> body, int ragdolls, int debris, std::uint64_t seed = 7);
 
 /// Builds the load as scene objects with the engine's physics components.
 void buildLevelLoad(Engine& e, const LevelLoad& load);

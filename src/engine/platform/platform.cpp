@@ -330,4 +330,6 @@ std::string takeScreenshot(Engine& e, const std::string& path) {
     return r.screenshot(path);
 }
 
+bool openInSystemBrowser(const std::string& url) { return SDL_OpenURL(url.c_str()) == 0; }
+
 }  // namespace engine

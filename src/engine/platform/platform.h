@@ -70,5 +70,7 @@ std::string takeScreenshot(Engine& e, const std::string& pngPath);
 
 /// True when a display server is reachable ($DISPLAY or $WAYLAND_DISPLAY).
 bool displayAvailable();
+/// The system's web browser, as SDL opens it on the desktop and on a phone.
+bool openInSystemBrowser(const std::string& url);
 
 }  // namespace engine

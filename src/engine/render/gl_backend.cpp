@@ -2,10 +2,6 @@
 
 #include <epoxy/gl.h>
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -13,6 +9,7 @@
 #include <map>
 #include <vector>
 
+#include "engine/core/files.h"
 #include "engine/ui/internal/font.h"
 
 #define STB_IMAGE_WRITE_IMPLEMENTATION
@@ -25,7 +22,7 @@
 namespace engine {
 
 std::string writePng(const std::string& path, int w, int h, const unsigned char* rgba) {
-    // The C calls below would stop at a NUL and write to the name before it.
+    // The C calls of the write would stop at a NUL and write to the name before it.
     if (path.find('\0') != std::string::npos) return "screenshot path contains a NUL byte";
     std::filesystem::path target(path);
     if (target.extension() != ".png") return "screenshot path must end in .png: " + path;
@@ -36,27 +33,7 @@ std::string writePng(const std::string& path, int w, int h, const unsigned char*
     auto append = [](void* ctx, void* data, int size) { static_cast<std::string*>(ctx)->append(static_cast<char*>(data), size); };
     if (!stbi_write_png_to_func(append, &png, w, h, 4, rgba, w * 4)) return "cannot encode " + path;
 
-    // Written to a fresh temp file of our own, never through a link or a file left there.
-    std::filesystem::path tmp = target;
-    tmp += ".tmp";
-    if (::unlink(tmp.c_str()) != 0 && errno != ENOENT) return "cannot replace " + tmp.string() + ": " + std::strerror(errno);
-    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-    if (fd < 0) return "cannot write " + path + ": " + std::strerror(errno);
-    bool ok = true;
-    for (std::size_t done = 0; ok && done < png.size();) {
-        ssize_t n = ::write(fd, png.data() + done, png.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        ok = n > 0;
-        if (ok) done += static_cast<std::size_t>(n);
-    }
-    int err = ok ? 0 : errno;
-    if (::close(fd) != 0 && ok) ok = false, err = errno;
-    // rename replaces a link at the target itself; it never writes through one.
-    if (ok && ::rename(tmp.c_str(), target.c_str()) != 0) ok = false, err = errno;
-    if (!ok) {
-        ::unlink(tmp.c_str());
-        return "cannot write " + path + ": " + std::strerror(err);
-    }
+    if (std::string why = writeFileAtomically(target, png); !why.empty()) return "cannot write " + path + ": " + why;
     return {};
 }
 

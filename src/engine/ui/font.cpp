@@ -34,8 +34,6 @@ struct FontSystem::Face {
 
 namespace {
 
-constexpr char32_t kReplacement = 0xFFFD;
-
 struct Match {
     std::string file;
     int index = 0;
@@ -242,59 +240,7 @@ const AtlasGlyph& FontSystem::glyph(char32_t cp, int px, bool wantBold) {
 
 // ---- text layout ----
 
-std::u32string decodeUtf8(std::string_view s) {
-    std::u32string out;
-    out.reserve(s.size());
-    std::size_t i = 0;
-    while (i < s.size()) {
-        unsigned char c = static_cast<unsigned char>(s[i]);
-        if (c < 0x80) {
-            out.push_back(c);
-            ++i;
-            continue;
-        }
-        int n = (c >> 5) == 6 ? 1 : (c >> 4) == 14 ? 2 : (c >> 3) == 30 ? 3 : -1;
-        if (n < 0) {
-            out.push_back(kReplacement);
-            ++i;
-            continue;
-        }
-        char32_t cp = c & (0x3F >> n);
-        bool ok = true;
-        for (int k = 1; k <= n; ++k) {
-            if (i + k >= s.size()) { ok = false; break; }
-            unsigned char d = static_cast<unsigned char>(s[i + k]);
-            if ((d & 0xC0) != 0x80) { ok = false; break; }
-            cp = (cp << 6) | (d & 0x3F);
-        }
-        static const char32_t minOf[] = {0, 0x80, 0x800, 0x10000};
-        if (!ok || cp < minOf[n] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
-            out.push_back(kReplacement);
-            ++i;
-            continue;
-        }
-        out.push_back(cp);
-        i += n + 1;
-    }
-    return out;
-}
-
 namespace {
-void appendUtf8(std::string& s, char32_t cp) {
-    if (cp < 0x80) s += static_cast<char>(cp);
-    else if (cp < 0x800) { s += static_cast<char>(0xC0 | (cp >> 6)); s += static_cast<char>(0x80 | (cp & 0x3F)); }
-    else if (cp < 0x10000) {
-        s += static_cast<char>(0xE0 | (cp >> 12));
-        s += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        s += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        s += static_cast<char>(0xF0 | (cp >> 18));
-        s += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        s += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        s += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-}
-
 bool isSpace(char32_t c) { return c == ' ' || c == '\t' || c == 0x3000; }
 
 /// Punctuation that must not start a line.

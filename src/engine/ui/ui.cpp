@@ -494,6 +494,11 @@ void Ui::addCanvas(Canvas& c) {
     std::erase_if(canvases, [&](const Ref<Canvas>& r) { return !r || r.get() == &c; });
     canvases.emplace_back(c);
 }
+void Ui::bringToFront(Canvas& c) {
+    // Ties in sorting order go by registration: the last one registered is on top.
+    auto it = std::find_if(canvases.begin(), canvases.end(), [&](const Ref<Canvas>& r) { return r.get() == &c; });
+    if (it != canvases.end()) addCanvas(c);
+}
 void Ui::removeCanvas(Canvas& c) {
     std::erase_if(canvases, [&](const Ref<Canvas>& r) { return !r || r.get() == &c; });
 }

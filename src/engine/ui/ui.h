@@ -400,6 +400,9 @@ public:
     FontSystem& fonts();
     bool fontsLoaded() const { return fontSystem != nullptr; }  ///< fonts() was used
 
+    /// Draws the canvas over the others of its sorting order (and hit-tests it first).
+    void bringToFront(Canvas& c);
+
     // Internal: canvases register while enabled.
     void addCanvas(Canvas& c);
     void removeCanvas(Canvas& c);

@@ -15,23 +15,19 @@ using engine::Vec3;
 namespace T = tuning;
 
 GameObject& buildArenaPiece(engine::Engine& e, const ArenaPiece& piece) {
-    static const std::pair<const char*, const char*> names[] = {{"floor", "Floor"}, {"wall", "Wall"}, {"ledge", "Ledge"}, {"block", "Block"}};
-    std::string name = "Block";
-    for (auto& [kind, n] : names)
-        if (piece.kind == kind) name = n;
     auto scope = e.buildScope();
-    auto& go = e.createObject(name);
+    auto& go = e.createObject(std::string(kindRow(piece.kind).object));
     go.setLayer(T::kArenaLayer);
-    if (piece.kind == "wall") go.setTag("forCrashes");
+    if (piece.kind == PieceKind::Wall) go.setTag("forCrashes");
     go.transform().setPositionAndRotation(piece.center, engine::Quat::euler(0, piece.yaw, 0));
     go.addComponent<engine::BoxCollider>().setSize(piece.size);
     auto& look = go.addComponent<engine::MeshRenderer>();
     look.size = piece.size;
     look.color = piece.color;
     // Everything standing throws a shadow from the sun; the floor only receives them.
-    look.castShadow = piece.kind != "floor";
+    look.castShadow = piece.kind != PieceKind::Floor;
     // Walls and blocks between the camera and the fighter turn see-through; a floor never stands there.
-    look.fadeWhenBlocking = piece.kind != "floor";
+    look.fadeWhenBlocking = piece.kind != PieceKind::Floor;
     return go;
 }
 
@@ -52,7 +48,7 @@ GameObject& buildEdgeRims(engine::Engine& e, const std::vector<ArenaPiece>& aren
     auto& root = e.createObject("EdgeRims");
     for (std::size_t i = 0; i < arena.size(); ++i) {
         const ArenaPiece& p = arena[i];
-        if (p.kind != "floor" && p.kind != "ledge") continue;
+        if (p.kind != PieceKind::Floor && p.kind != PieceKind::Ledge) continue;
         const engine::Quat turn = engine::Quat::euler(0, p.yaw, 0);
         const Vec3 h = p.size * 0.5f;
         const float top = h.y;
@@ -98,15 +94,14 @@ GameObject& buildEdgeRims(engine::Engine& e, const std::vector<ArenaPiece>& aren
 }
 
 GameObject& buildZone(engine::Engine& e, const ZoneSpec& zone) {
-    const char* name = zone.kind == "fall" ? "FallTrigger" : zone.kind == "finish" ? "WinTrigger" : "TutorTrigger";
     auto scope = e.buildScope();
-    auto& go = e.createObject(name);
+    auto& go = e.createObject(std::string(kindRow(zone.kind).object));
     go.setLayer(T::kZones);
     go.transform().setPosition(zone.center);
     auto& box = go.addComponent<engine::BoxCollider>();
     box.setSize(zone.size);
     box.setTrigger(true);
-    if (zone.kind == "finish") {
+    if (zone.kind == ZoneKind::Finish) {
         auto& look = go.addComponent<engine::MeshRenderer>();
         look.size = zone.size;
         look.color = {0.3f, 1.0f, 0.4f, 0.25f};

@@ -26,7 +26,7 @@ namespace {
 // Looks only, no colliders: a visor so the face reads, and round joints and a neck so bending
 // limbs show no gaps.
 void dress(engine::Engine& e, GameObject& part, int index, engine::Color color) {
-    const T::Part& p = T::kBody[static_cast<std::size_t>(index)];
+    const engine::RagdollPart& p = T::kBody[static_cast<std::size_t>(index)];
     auto add = [&](const char* name, engine::ShapeKind shape, Vec3 at, Vec3 size, engine::Color c) {
         auto& go = e.createObject(name, &part);
         go.transform().setLocalPosition(at);
@@ -41,58 +41,41 @@ void dress(engine::Engine& e, GameObject& part, int index, engine::Color color) 
         add("Visor", engine::ShapeKind::Box, {0, 0.015f, p.size.x * 0.78f}, {p.size.x * 1.5f, p.size.x * 0.5f, p.size.x * 0.5f},
             {0.72f, 0.95f, 1.0f, 1});
         add("Neck", engine::ShapeKind::Capsule, {0, -p.size.x - 0.02f, 0}, {0.09f, 0.12f, 0.09f}, joint);
-    } else if (p.shape == 2) {
+    } else if (p.shape == engine::RagdollShape::Capsule) {
         // A ball at the top end of every limb: shoulder, elbow, hip joint and knee.
         add("Joint", engine::ShapeKind::Sphere, {0, p.size.y, 0}, Vec3::one() * (2 * p.size.x * 1.08f), joint);
     }
 }
 }  // namespace
 
+engine::ShapeKind lookOf(engine::RagdollShape shape) {
+    switch (shape) {
+        case engine::RagdollShape::Box: return engine::ShapeKind::Box;
+        case engine::RagdollShape::Sphere: return engine::ShapeKind::Sphere;
+        case engine::RagdollShape::Capsule: return engine::ShapeKind::Capsule;
+    }
+    return engine::ShapeKind::Box;
+}
+
 Body buildBody(engine::Engine& e, GameObject& root, Vec3 feet, float yaw, int layer, engine::Color color) {
-    Body b;
-    b.root = &root;
-    const Quat turn = Quat::euler(0, yaw, 0);
-    auto scope = e.buildScope();
-    for (int i = 0; i < T::kPartCount; ++i) {
-        const T::Part& p = T::kBody[static_cast<std::size_t>(i)];
-        auto& go = e.createObject(p.name, &root);
-        go.setLayer(layer);
-        go.transform().setPositionAndRotation(feet + turn * p.centre, turn);
+    engine::RagdollOptions o;
+    o.yaw = yaw;
+    o.layer = layer;
+    o.drag = T::kDrag;
+    o.angularDrag = T::kAngularDrag;
+    o.dress = [&](GameObject& go, const engine::RagdollPart& p, int i) {
         auto& look = go.addComponent<engine::MeshRenderer>();
         look.color = color;
-        if (p.shape == 0) {
-            go.addComponent<engine::BoxCollider>().setSize(p.size * 2);
-            look.shape = engine::ShapeKind::Box;
-            look.size = p.size * 2;
-        } else if (p.shape == 1) {
-            go.addComponent<engine::SphereCollider>().setRadius(p.size.x);
-            look.shape = engine::ShapeKind::Sphere;
-            look.size = Vec3::one() * (2 * p.size.x);
-        } else {
-            auto& c = go.addComponent<engine::CapsuleCollider>();
-            c.setRadius(p.size.x);
-            c.setHeight(2 * (p.size.x + p.size.y));
-            look.shape = engine::ShapeKind::Capsule;
-            look.size = {2 * p.size.x, 2 * (p.size.x + p.size.y), 2 * p.size.x};
-        }
+        look.shape = lookOf(p.shape);
+        look.size = p.extent();
         dress(e, go, i, color);
-        auto& rb = go.addComponent<engine::Rigidbody>();
-        rb.setMass(p.mass);
-        rb.setDrag(T::kDrag);
-        rb.setAngularDrag(T::kAngularDrag);
-        b.parts[static_cast<std::size_t>(i)] = &go;
-        b.bodies[static_cast<std::size_t>(i)] = &rb;
-    }
-    for (int i = 1; i < T::kPartCount; ++i) {
-        const T::Part& p = T::kBody[static_cast<std::size_t>(i)];
-        auto& j = b.part(i).addComponent<engine::CharacterJoint>();
-        j.connectedBody = &b.body(p.parent);
-        j.anchor = p.pivot - p.centre;
-        j.axis = Vec3::up();
-        j.swingAxis = Vec3::right();
-        j.swing1Limit = p.limits.y;  // the bend, about the lateral axis
-        j.swing2Limit = p.limits.x;
-        j.twistLimit = p.limits.z;
+    };
+    engine::Ragdoll r = engine::buildRagdoll(e, T::kBody, root, feet, o);
+    Body b;
+    b.root = &root;
+    for (std::size_t i = 0; i < b.parts.size(); ++i) {
+        b.parts[i] = r.parts[i];
+        b.bodies[i] = r.bodies[i];
     }
     return b;
 }

@@ -8,6 +8,8 @@
 #include "engine/anim/animator.h"
 #include "engine/core/engine.h"
 #include "engine/physics/physics.h"
+#include "engine/physics/ragdoll.h"
+#include "engine/render/render.h"
 #include "scenes/templates/tuning.h"
 
 namespace enemies {
@@ -32,6 +34,9 @@ struct Body {
 /// Builds a standing body under `root` (an unmoved container) with its feet at `feet`, turned
 /// `yaw` degrees, its parts on `layer`, drawn in `color`. Jointed parts do not collide.
 Body buildBody(engine::Engine& e, engine::GameObject& root, engine::Vec3 feet, float yaw, int layer, engine::Color color);
+
+/// How a body part is drawn: the primitive of its shape (sized by the part's extent()).
+engine::ShapeKind lookOf(engine::RagdollShape shape);
 
 /// The heading (rotation about Y only) of a rotation.
 engine::Quat yawOf(engine::Quat q);

@@ -43,9 +43,9 @@ GameObject& piece(engine::Engine& e, const char* name, GameObject* parent, Vec3 
 }
 
 // Corners of a box, or of an eight-sided prism standing on Y.
-std::vector<Vec3> hull(const std::string& kind, Vec3 size) {
+std::vector<Vec3> hull(PropKind kind, Vec3 size) {
     std::vector<Vec3> pts;
-    if (kind == "barrel") {
+    if (kind == PropKind::Barrel) {
         for (int i = 0; i < 8; ++i) {
             float a = static_cast<float>(i) * engine::kPi / 4;
             for (float y : {-0.5f, 0.5f}) pts.push_back({0.5f * size.x * std::cos(a), y * size.y, 0.5f * size.z * std::sin(a)});
@@ -108,9 +108,9 @@ engine::TemplatePtr crashedGlassTemplate() {
 }
 
 GameObject& buildPane(engine::Engine& e, const PaneSpec& spec, engine::TemplatePtr crashed, engine::TemplatePtr holder) {
-    const bool quarter = spec.kind == "glass90";
+    const bool quarter = spec.kind == PaneKind::Glass90;
     auto scope = e.buildScope();
-    auto& pane = e.createObject(quarter ? "Glass90" : "Glass");
+    auto& pane = e.createObject(std::string(kindRow(spec.kind).object));
     pane.setLayer(T::kPanes);
     pane.transform().setPositionAndRotation(spec.position, engine::Quat::euler(0, quarter ? 90.0f : 0.0f, 0));
     pane.transform().setLocalScale(T::kPaneScale);
@@ -133,10 +133,9 @@ GameObject& buildPane(engine::Engine& e, const PaneSpec& spec, engine::TemplateP
 }
 
 GameObject& buildProp(engine::Engine& e, const PropSpec& spec, const PropLinks& links) {
-    const bool breaks = spec.kind == "breakable";
+    const bool breaks = spec.kind == PropKind::Breakable;
     auto scope = e.buildScope();
-    std::string name = spec.kind == "barrel" ? "Barrel" : breaks ? "Vase" : "Crate";
-    auto& go = e.createObject(name);
+    auto& go = e.createObject(std::string(kindRow(spec.kind).object));
     go.setLayer(T::kProps);
     go.transform().setPositionAndRotation(spec.position, engine::Quat::euler(0, spec.yaw, 0));
     auto& body = go.addComponent<engine::Rigidbody>();
@@ -146,7 +145,7 @@ GameObject& buildProp(engine::Engine& e, const PropSpec& spec, const PropLinks& 
     auto pts = hull(spec.kind, spec.size);
     go.addComponent<engine::MeshCollider>().setVertices(pts);
     auto& look = go.addComponent<engine::MeshRenderer>();
-    if (spec.kind == "barrel") {
+    if (spec.kind == PropKind::Barrel) {
         look.shape = engine::ShapeKind::ConvexMesh;
         look.mesh = prismMesh(pts);
         look.color = {0.45f, 0.3f, 0.18f, 1};

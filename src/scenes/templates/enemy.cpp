@@ -34,10 +34,8 @@ void heldModel(engine::Engine& e, GameObject& grabbed, engine::Color color) {
         go.transform().setLocalPosition(p.centre - Vec3{0, T::kBody[T::kHips].centre.y, 0});
         auto& look = go.addComponent<engine::MeshRenderer>();
         look.color = color;
-        look.shape = p.shape == 0 ? engine::ShapeKind::Box : p.shape == 1 ? engine::ShapeKind::Sphere : engine::ShapeKind::Capsule;
-        look.size = p.shape == 0   ? p.size * 2
-                    : p.shape == 1 ? Vec3::one() * (2 * p.size.x)
-                                   : Vec3{2 * p.size.x, 2 * (p.size.x + p.size.y), 2 * p.size.x};
+        look.shape = lookOf(p.shape);
+        look.size = p.extent();
     }
 }
 
@@ -53,9 +51,12 @@ struct Kind {
     float range;  ///< attack range, times the standard
     bool heavyBlow;
 };
-Kind kindOf(const std::string& name) {
-    if (name == "heavy") return {{0.55f, 0.16f, 0.32f, 1}, 0.72f, 1.18f, 1.5f, 1.25f, true};
-    if (name == "jabber") return {{0.95f, 0.55f, 0.15f, 1}, 1.35f, 0.92f, 1.0f, 1.0f, false};
+Kind kindOf(EnemyKind k) {
+    switch (k) {
+    case EnemyKind::Heavy: return {{0.55f, 0.16f, 0.32f, 1}, 0.72f, 1.18f, 1.5f, 1.25f, true};
+    case EnemyKind::Jabber: return {{0.95f, 0.55f, 0.15f, 1}, 1.35f, 0.92f, 1.0f, 1.0f, false};
+    case EnemyKind::Standard: break;
+    }
     return {{0.85f, 0.3f, 0.25f, 1}, 1.0f, 1.0f, 1.0f, 1.0f, false};
 }
 }  // namespace

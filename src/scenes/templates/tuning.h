@@ -9,37 +9,29 @@
 #include <cstdint>
 
 #include "engine/core/math.h"
+#include "engine/physics/ragdoll.h"
 
 namespace scenes::tuning {
 
 // ---- the body: one ragdoll for the fighter and every enemy ----
 
-/// One part of the body (shape 0 box, 1 sphere, 2 capsule along Y).
-struct Part {
-    const char* name;
-    int shape;
-    engine::Vec3 size;    ///< box half-extents; sphere (r); capsule (r, half cylinder height)
-    engine::Vec3 centre;  ///< standing, relative to the feet
-    float mass;
-    int parent;           ///< -1 for the hips
-    engine::Vec3 pivot;   ///< joint pivot, standing, relative to the feet
-    engine::Vec3 limits;  ///< side swing / bend / twist half-angles, degrees
-};
+using engine::RagdollShape;
 
 enum PartIndex { kHips, kChest, kHead, kUpperArmL, kForearmL, kUpperArmR, kForearmR, kThighL, kShinL, kThighR, kShinR, kPartCount };
 
-inline constexpr std::array<Part, kPartCount> kBody{{
-    {"Hips", 0, {0.15f, 0.09f, 0.11f}, {0, 0.96f, 0}, 6.0f, -1, {}, {}},
-    {"Chest", 0, {0.17f, 0.21f, 0.11f}, {0, 1.28f, 0}, 3.0f, kHips, {0, 1.06f, 0}, {25, 25, 20}},
-    {"Head", 1, {0.11f, 0, 0}, {0, 1.63f, 0}, 1.0f, kChest, {0, 1.63f, 0}, {40, 40, 45}},
-    {"UpperArmL", 2, {0.05f, 0.11f, 0}, {0.23f, 1.30f, 0}, 0.8f, kChest, {0.23f, 1.46f, 0}, {80, 80, 45}},
-    {"ForearmL", 2, {0.045f, 0.11f, 0}, {0.23f, 0.97f, 0}, 1.2f, kUpperArmL, {0.23f, 1.13f, 0}, {10, 70, 10}},
-    {"UpperArmR", 2, {0.05f, 0.11f, 0}, {-0.23f, 1.30f, 0}, 0.8f, kChest, {-0.23f, 1.46f, 0}, {80, 80, 45}},
-    {"ForearmR", 2, {0.045f, 0.11f, 0}, {-0.23f, 0.97f, 0}, 1.2f, kUpperArmR, {-0.23f, 1.13f, 0}, {10, 70, 10}},
-    {"ThighL", 2, {0.075f, 0.14f, 0}, {0.10f, 0.64f, 0}, 2.2f, kHips, {0.10f, 0.88f, 0}, {30, 60, 20}},
-    {"ShinL", 2, {0.06f, 0.14f, 0}, {0.10f, 0.21f, 0}, 1.0f, kThighL, {0.10f, 0.41f, 0}, {10, 70, 10}},
-    {"ThighR", 2, {0.075f, 0.14f, 0}, {-0.10f, 0.64f, 0}, 2.2f, kHips, {-0.10f, 0.88f, 0}, {30, 60, 20}},
-    {"ShinR", 2, {0.06f, 0.14f, 0}, {-0.10f, 0.21f, 0}, 1.0f, kThighR, {-0.10f, 0.41f, 0}, {10, 70, 10}},
+/// The body the game ships: the engine's tests and benchmarks build this one too.
+inline constexpr std::array<engine::RagdollPart, kPartCount> kBody{{
+    {"Hips", RagdollShape::Box, {0.15f, 0.09f, 0.11f}, {0, 0.96f, 0}, 6.0f, -1, {}, {}},
+    {"Chest", RagdollShape::Box, {0.17f, 0.21f, 0.11f}, {0, 1.28f, 0}, 3.0f, kHips, {0, 1.06f, 0}, {25, 25, 20}},
+    {"Head", RagdollShape::Sphere, {0.11f, 0, 0}, {0, 1.63f, 0}, 1.0f, kChest, {0, 1.63f, 0}, {40, 40, 45}},
+    {"UpperArmL", RagdollShape::Capsule, {0.05f, 0.11f, 0}, {0.23f, 1.30f, 0}, 0.8f, kChest, {0.23f, 1.46f, 0}, {80, 80, 45}},
+    {"ForearmL", RagdollShape::Capsule, {0.045f, 0.11f, 0}, {0.23f, 0.97f, 0}, 1.2f, kUpperArmL, {0.23f, 1.13f, 0}, {10, 70, 10}},
+    {"UpperArmR", RagdollShape::Capsule, {0.05f, 0.11f, 0}, {-0.23f, 1.30f, 0}, 0.8f, kChest, {-0.23f, 1.46f, 0}, {80, 80, 45}},
+    {"ForearmR", RagdollShape::Capsule, {0.045f, 0.11f, 0}, {-0.23f, 0.97f, 0}, 1.2f, kUpperArmR, {-0.23f, 1.13f, 0}, {10, 70, 10}},
+    {"ThighL", RagdollShape::Capsule, {0.075f, 0.14f, 0}, {0.10f, 0.64f, 0}, 2.2f, kHips, {0.10f, 0.88f, 0}, {30, 60, 20}},
+    {"ShinL", RagdollShape::Capsule, {0.06f, 0.14f, 0}, {0.10f, 0.21f, 0}, 1.0f, kThighL, {0.10f, 0.41f, 0}, {10, 70, 10}},
+    {"ThighR", RagdollShape::Capsule, {0.075f, 0.14f, 0}, {-0.10f, 0.64f, 0}, 2.2f, kHips, {-0.10f, 0.88f, 0}, {30, 60, 20}},
+    {"ShinR", RagdollShape::Capsule, {0.06f, 0.14f, 0}, {-0.10f, 0.21f, 0}, 1.0f, kThighR, {-0.10f, 0.41f, 0}, {10, 70, 10}},
 }};
 
 inline constexpr float kDrag = 0.05f;

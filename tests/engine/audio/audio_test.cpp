@@ -1,5 +1,5 @@
 // Audio: the audio source's state machine on the null device and on a recording device,
-// the audio pause, and the synthesised clips.
+// the audio pause, and clips by name.
 #include "engine/audio/audio.h"
 
 #include <optional>
@@ -12,6 +12,30 @@
 using namespace engine;
 
 namespace {
+
+/// A test's own clip design: a second of a quiet tone, counting how often it is built.
+int toneBuilds = 0;
+AudioClip tone() {
+    ++toneBuilds;
+    AudioClip c;
+    c.sampleRate = 1000;
+    c.samples.assign(1000, 0.25f);
+    return c;
+}
+AudioClip otherTone() { return tone(); }
+/// A tenth of a second: over before half a second has passed.
+AudioClip blip() {
+    AudioClip c;
+    c.sampleRate = 1000;
+    c.samples.assign(100, 0.5f);
+    return c;
+}
+
+/// Registers the test clip under `name` (tests share the run's registry).
+std::string testClip(const char* name) {
+    registerClip(name, tone);
+    return name;
+}
 
 /// Records what the device is asked to do.
 class RecordingBackend : public AudioBackend {
@@ -110,7 +134,7 @@ TEST(AudioSourceDevice, CallsFollowTheStateMachine) {
     std::optional<engine::BuildScope> build2(std::in_place, f.e);
     auto& go = f.spawn("Music");
     auto& src = go.addComponent<AudioSource>();
-    src.clip = audio.clip("music");
+    src.clip = audio.clip(testClip("test.music"));
     src.loop = true;
     src.setVolume(0.6f);
     build2.reset();  // plays on awake
@@ -120,7 +144,7 @@ TEST(AudioSourceDevice, CallsFollowTheStateMachine) {
     audio.setPaused(true);
     audio.setPaused(false);
     go.setActive(false);  // a disabled source stops
-    EXPECT_EQ(calls, (std::vector<std::string>{"play music loop 60", "volume 1 100", "pause 1", "resume 1", "pause 1", "resume 1",
+    EXPECT_EQ(calls, (std::vector<std::string>{"play test.music loop 60", "volume 1 100", "pause 1", "resume 1", "pause 1", "resume 1",
                                                "stop 1"}));
     EXPECT_EQ(src.state(), AudioSource::State::Stopped);
 }
@@ -130,7 +154,8 @@ TEST(AudioSourceDevice, ReflectedFieldsAndOperations) {
     auto& go = f.spawn("S");
     auto& src = go.addComponent<AudioSource>();
     const TypeInfo& t = src.type();
-    EXPECT_EQ(t.field("clip")->set(&src, Value("whoosh"), f.e), "");
+    EXPECT_EQ(t.field("clip")->set(&src, Value(testClip("test.field")), f.e), "");
+    EXPECT_EQ(src.clip->name, "test.field");
     EXPECT_NE(t.field("clip")->set(&src, Value("nope"), f.e).find("no clip"), std::string::npos);
     EXPECT_EQ(t.field("volume")->set(&src, Value(0.25), f.e), "");
     EXPECT_DOUBLE_EQ(t.field("volume")->get(&src).asNumber(), 0.25);
@@ -143,36 +168,32 @@ TEST(AudioSourceDevice, ReflectedFieldsAndOperations) {
     EXPECT_FALSE(src.isPlaying());
 }
 
-struct ClipCase {
-    const char* name;
-    float minSeconds, maxSeconds;
-};
-
-class Clips : public ::testing::TestWithParam<ClipCase> {};
-
-TEST_P(Clips, AreSynthesisedAudibleAndUnclipped) {
-    testing_support::SceneFixture f;
-    auto c = f.e.service<Audio>().clip(GetParam().name);
-    ASSERT_NE(c, nullptr);
-    EXPECT_GE(c->length(), GetParam().minSeconds);
-    EXPECT_LE(c->length(), GetParam().maxSeconds);
-    double energy = 0;
-    float peak = 0;
-    for (float s : c->samples) {
-        energy += s * s;
-        peak = std::max(peak, std::abs(s));
-        ASSERT_TRUE(std::isfinite(s));
+TEST(ClipRegistry, BuildsEachNamedClipOnceForTheRun) {
+    registerClip("test.once", tone);
+    registerClip("test.once", tone);  // the same design again: nothing changes
+    int before = toneBuilds;
+    AudioClipPtr first;
+    for (int engines = 0; engines < 2; ++engines) {  // a level load, a restart, a second engine: one build
+        testing_support::SceneFixture f;
+        AudioClipPtr c = f.e.service<Audio>().clip("test.once");
+        ASSERT_NE(c, nullptr);
+        if (!first) first = c;
+        EXPECT_EQ(c, first);
+        EXPECT_EQ(Audio::clip("test.once"), first);
     }
-    EXPECT_LE(peak, 1.0f);
-    EXPECT_GT(std::sqrt(energy / c->samples.size()), 0.02);
-    EXPECT_EQ(f.e.service<Audio>().clip(GetParam().name), c);  // made once
+    EXPECT_EQ(toneBuilds, before + 1);
+    EXPECT_EQ(first->name, "test.once");
+    EXPECT_EQ(first->samples.size(), 1000u);
+    EXPECT_FLOAT_EQ(first->length(), 1.0f);
 }
 
-INSTANTIATE_TEST_SUITE_P(Synth, Clips,
-                         ::testing::Values(ClipCase{"music", 7.9f, 8.1f}, ClipCase{"punch", 0.1f, 0.3f},
-                                           ClipCase{"knockdown", 0.3f, 0.7f}, ClipCase{"shatter", 0.5f, 1.0f},
-                                           ClipCase{"whoosh", 0.3f, 0.6f}),
-                         [](const auto& info) { return std::string(info.param.name); });
+TEST(ClipRegistry, UnknownNamesAndClashingDesigns) {
+    EXPECT_EQ(Audio::clip("test.never-registered"), nullptr);
+    registerClip("test.taken", tone);
+    EXPECT_THROW(registerClip("test.taken", otherTone), std::logic_error);
+    EXPECT_THROW(registerClip("test.empty", nullptr), std::logic_error);
+    EXPECT_EQ(Audio::clip("test.empty"), nullptr);
+}
 
 TEST(AudioDevice, FallsBackToTheDummyDriver) {
     // No sound card here: opening must end on a driver that works, and the game go on.
@@ -183,7 +204,8 @@ TEST(AudioDevice, FallsBackToTheDummyDriver) {
     std::optional<engine::BuildScope> build3(std::in_place, f.e);
     auto& go = f.spawn("Shot");
     auto& src = go.addComponent<AudioSource>();
-    src.clip = audio.clip("punch");
+    registerClip("test.blip", blip);
+    src.clip = audio.clip("test.blip");
     build3.reset();
     EXPECT_TRUE(src.isPlaying());
     f.e.advance(0.5, 0.05);

@@ -3,6 +3,7 @@
 
 #include <dlfcn.h>
 #include <jni.h>
+#include <jvmti.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -21,9 +22,12 @@ using namespace engine;
 //                             polls): ASan must leave the signal to it,
 //   allow_user_segv_handler=1 and let the JVM install its own handler;
 //   use_tls=0                 LSan's scan of the JVM threads' dynamic TLS faults in its tracer;
-//   suppressions              the JVM's own allocations (jvm_lsan.supp, each one explained).
+//   suppressions              the JVM's own allocations (jvm_lsan.supp, each one explained);
+//   fast_unwind_on_malloc=0   (not needed to start) allocation stacks that go on past the
+//                             loader's frames, which keep no frame pointer, so that an entry
+//                             there can name the loader's exported function.
 // Settings from the environment (the test preset's detect_leaks, abort_on_error) come on top.
-extern "C" const char* __asan_default_options() { return "handle_segv=0:allow_user_segv_handler=1"; }
+extern "C" const char* __asan_default_options() { return "handle_segv=0:allow_user_segv_handler=1:fast_unwind_on_malloc=0"; }
 extern "C" const char* __lsan_default_options() { return "use_tls=0:suppressions=" JVM_LSAN_SUPP; }
 
 namespace {
@@ -121,6 +125,57 @@ JNIEnv* testEnv() {
     if (created && created(&vm, 1, &n) == JNI_OK && n == 1) vm->GetEnv(reinterpret_cast<void**>(&env), JNI_VERSION_10);
     return env;
 }
+
+// Counts this thread's live JNI local references the way the JVM sees them: a JVMTI heap walk
+// reports each one as a root. (-Xcheck:jni no longer warns when a frame outgrows its capacity:
+// JDK-8297106 took that check out, in JDK 17 since 17.0.17, so a left-over reference passes it.)
+struct LocalRefs {
+    jvmtiEnv* ti = nullptr;
+    jlong thread = 0;  // Thread.getId() of this thread, as the walk names it
+    std::string error;
+
+    explicit LocalRefs(JNIEnv* env) {
+        JavaVM* vm = nullptr;
+        if (env->GetJavaVM(&vm) != JNI_OK || vm->GetEnv(reinterpret_cast<void**>(&ti), JVMTI_VERSION_1_2) != JNI_OK) {
+            error = "no JVMTI environment";
+            return;
+        }
+        jvmtiCapabilities caps{};
+        caps.can_tag_objects = 1;  // FollowReferences needs it
+        if (ti->AddCapabilities(&caps) != JVMTI_ERROR_NONE) {
+            error = "JVMTI refuses can_tag_objects";
+            return;
+        }
+        jclass cls = env->FindClass("java/lang/Thread");
+        jmethodID current = cls ? env->GetStaticMethodID(cls, "currentThread", "()Ljava/lang/Thread;") : nullptr;
+        jmethodID getId = cls ? env->GetMethodID(cls, "getId", "()J") : nullptr;
+        jobject self = current ? env->CallStaticObjectMethod(cls, current) : nullptr;
+        if (!env->ExceptionCheck() && self && getId) thread = env->CallLongMethod(self, getId);
+        if (env->ExceptionCheck() || !thread) {
+            env->ExceptionClear();
+            error = "cannot name this thread";
+        }
+        if (self) env->DeleteLocalRef(self);
+        if (cls) env->DeleteLocalRef(cls);
+    }
+
+    // -1 when the walk fails.
+    long count() const {
+        struct Walk {
+            jlong thread;
+            long n;
+        } walk{thread, 0};
+        jvmtiHeapCallbacks callbacks{};
+        callbacks.heap_reference_callback = [](jvmtiHeapReferenceKind kind, const jvmtiHeapReferenceInfo* info, jlong,
+                                               jlong, jlong, jlong*, jlong*, jint, void* data) -> jint {
+            auto* w = static_cast<Walk*>(data);
+            if (kind == JVMTI_HEAP_REFERENCE_JNI_LOCAL && info->jni_local.thread_id == w->thread) ++w->n;
+            return 0;  // the roots only, not the heap behind them
+        };
+        if (ti->FollowReferences(0, nullptr, nullptr, &callbacks, &walk) != JVMTI_ERROR_NONE) return -1;
+        return walk.n;
+    }
+};
 
 TEST_F(JvmFixture, EveryMethodFormGoesThroughGuardedAndUnguarded) {
     ASSERT_EQ(start(), "");
@@ -256,21 +311,41 @@ TEST_F(JvmFixture, NoLocalReferenceIsLeftOverTenThousandCalls) {
     ASSERT_EQ(start(), "");
     JNIEnv* env = testEnv();
     ASSERT_NE(env, nullptr);
+    LocalRefs refs(env);
+    ASSERT_EQ(refs.error, "");
+    const long before = refs.count();
+    ASSERT_GE(before, 0) << "the heap walk failed";
 
-    // The check itself: refs left past a frame's capacity (plus the checker's slack of 32) are
-    // reported by -Xcheck:jni.
-    ASSERT_EQ(env->PushLocalFrame(4), JNI_OK);
-    for (int i = 0; i < 64; ++i) {
-        env->NewStringUTF("left over");
+    // -Xcheck:jni is on and what it prints reaches us (the check after every test relies on it):
+    // a JNI call made before checking the exception of a call into Java is reported.
+    {
+        jclass cls = env->FindClass("java/lang/Thread");
+        ASSERT_NE(cls, nullptr);
+        jmethodID current = env->GetStaticMethodID(cls, "currentThread", "()Ljava/lang/Thread;");
+        ASSERT_NE(current, nullptr);
+        jobject self = env->CallStaticObjectMethod(cls, current);
+        jclass selfClass = env->GetObjectClass(self);  // the exception check it skipped
         ASSERT_FALSE(env->ExceptionCheck());
+        env->DeleteLocalRef(selfClass);
+        env->DeleteLocalRef(self);
+        env->DeleteLocalRef(cls);
     }
-    env->PopLocalFrame(nullptr);
     jvm->tick(0);
     ASSERT_FALSE(jvmWarnings().empty()) << "-Xcheck:jni is on and its output reaches us";
     logged.clear();
 
-    // Every path of a call, 10,000 times, in this thread's outermost frame: a single ref left
-    // per call would overrun its capacity long before the end.
+    // The count itself: references left in a frame are seen, and go with the frame.
+    ASSERT_EQ(env->PushLocalFrame(64), JNI_OK);
+    for (int i = 0; i < 40; ++i) {
+        env->NewStringUTF("left over");
+        ASSERT_FALSE(env->ExceptionCheck());
+    }
+    EXPECT_EQ(refs.count(), before + 40) << "every live local reference is counted";
+    env->PopLocalFrame(nullptr);
+    ASSERT_EQ(refs.count(), before);
+
+    // Every path of a call once, then 10,000 times, in this thread's outermost frame, where
+    // nothing would ever release a reference left behind.
     const std::vector<std::pair<std::string, std::vector<std::string>>> calls = {
         {"Zero", {}},
         {"Three", {"a", "b", "c"}},
@@ -278,6 +353,15 @@ TEST_F(JvmFixture, NoLocalReferenceIsLeftOverTenThousandCalls) {
         {"ThrowsWith", {"x", "y", "z"}},
         {"Missing", {"a"}},
     };
+    for (auto& [method, args] : calls) {
+        const long was = refs.count();
+        e.host().callGuarded(method, args);
+        EXPECT_EQ(refs.count(), was) << method << " left a local reference";
+    }
+    long was = refs.count();
+    jvm->tick(0);
+    EXPECT_EQ(refs.count(), was) << "a tick left a local reference";
+    was = refs.count();
     int ok = 0;
     for (int i = 0; i < 10000; ++i) {
         auto& [method, args] = calls[static_cast<std::size_t>(i) % calls.size()];
@@ -285,18 +369,12 @@ TEST_F(JvmFixture, NoLocalReferenceIsLeftOverTenThousandCalls) {
         if (i % 500 == 0) e.host().takeMessages();
     }
     EXPECT_EQ(ok, 4000);
+    EXPECT_EQ(refs.count(), was) << "left over 10,000 calls";
     ASSERT_TRUE(e.host().callGuarded("Vanish"));
+    was = refs.count();
     for (int i = 0; i < 100; ++i) EXPECT_FALSE(e.host().callGuarded("Zero")) << "no activity";
-    jvm->tick(0);
-    EXPECT_EQ(jvmWarnings(), std::vector<std::string>{});
-
-    // The frame's capacity is still what it was: a fresh frame of 16 holds 16 refs quietly.
-    ASSERT_EQ(env->PushLocalFrame(16), JNI_OK);
-    for (int i = 0; i < 16; ++i) {
-        env->NewStringUTF("fits");
-        ASSERT_FALSE(env->ExceptionCheck());
-    }
-    env->PopLocalFrame(nullptr);
+    EXPECT_EQ(refs.count(), was) << "a call with no activity left a local reference";
+    EXPECT_EQ(refs.count(), before);
 }
 
 TEST_F(JvmFixture, TheActivityMayChangeOrGoAway) {
@@ -435,7 +513,8 @@ TEST_F(HostActivityFixture, RewardedVideoPaysOutOnlyWhenWatchedToTheEnd) {
 }
 
 TEST_F(HostActivityFixture, PlacementsServiceEntriesDataClearingAndExit) {
-    ASSERT_EQ(startHost(), "");
+    // The pages are the game's settings; the activity keeps no address of its own.
+    ASSERT_EQ(startHost({"policyUrl=https://example.org/p"}), "");
     // Every host method the game calls, in both forms; the placements take no arguments.
     for (const char* placement : {"ShowADOnPlay", "ShowADOnAnyWhere", "ShowTestNative", "ShowTestChaPing", "ShowOPPO", "ShowVIVO",
                                   "ShowADOnStart", "ShowADOnPause", "ShowADOnFinish", "ShowTestTable", "ShowOV", "ShowLoading",
@@ -461,6 +540,7 @@ TEST_F(HostActivityFixture, PlacementsServiceEntriesDataClearingAndExit) {
     EXPECT_TRUE(e.host().callGuarded("SetPolicy", {"Vorn_PolicyManager", "setPolicy", ""}));
     EXPECT_TRUE(e.host().callGuarded("ShowWin"));
     EXPECT_TRUE(e.host().callGuarded("Policy"));
+    EXPECT_TRUE(e.host().callGuarded("MoreGame"));
     auto msgs = e.host().takeMessages();
     ASSERT_EQ(msgs.size(), 3u);
     EXPECT_EQ(msgs[0].object + "." + msgs[0].method + "=" + msgs[0].value, "Vorn_EmailManager.setEmail=ragbrawl.support");
@@ -479,7 +559,8 @@ TEST_F(HostActivityFixture, PlacementsServiceEntriesDataClearingAndExit) {
     EXPECT_EQ(quits, 1);
 
     EXPECT_EQ(count("host: ad card ShowWin"), 1) << "cards are logged";
-    EXPECT_EQ(count("host: would open https://www.example.com/ragbrawl/privacy in the browser"), 1);
+    EXPECT_EQ(count("host: would open https://example.org/p in the browser"), 1);
+    EXPECT_EQ(count("host: no page set for this entry"), 1) << "MoreGame without a setting";
 }
 
 }  // namespace

@@ -137,12 +137,18 @@ TEST(SimHost, ServiceEntriesExitAndDataClearing) {
 
 TEST(SimHost, OnlyHttpsPagesAreOpened) {
     SimHostConfig cfg;
-    cfg.canOpenBrowser = true;
+    std::vector<std::string> opened;
+    cfg.browser = [&](const std::string& url) {
+        opened.push_back(url);
+        return true;
+    };
     cfg.moreGameUrl = "file:///etc/passwd; rm -rf ~";
     SimFixture f(cfg);
     f.bridge.call("MoreGame");
-    ASSERT_EQ(f.logs.size(), 1u);
+    f.bridge.call("Policy");
+    ASSERT_EQ(f.logs.size(), 2u);
     EXPECT_NE(f.logs[0].find("only https"), std::string::npos);
+    EXPECT_EQ(opened, (std::vector<std::string>{cfg.policyUrl})) << "the https page goes to the browser";
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/core/log.h"
+#include "engine/core/utf8.h"  // decodeUtf8
 #include "engine/ui/ui.h"
 
 namespace engine {
@@ -106,8 +107,6 @@ struct TextLayout {
 /// Breaks and places `utf8` in a box: explicit line breaks, wrapping at spaces and between
 /// CJK characters (never before closing punctuation), alignment, vertical truncation.
 TextLayout layoutText(FontSystem& fonts, std::string_view utf8, const TextStyle& style);
-/// Code points of a UTF-8 string; malformed bytes read as U+FFFD.
-std::u32string decodeUtf8(std::string_view s);
 /// Characters that may break a line on either side (CJK ideographs, kana, hangul, full-width forms).
 bool isCjk(char32_t cp);
 

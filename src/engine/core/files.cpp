@@ -1,0 +1,62 @@
+#include "engine/core/files.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <system_error>
+
+namespace engine {
+
+namespace {
+
+std::string errnoText(int err) { return std::error_code(err, std::generic_category()).message(); }
+
+bool writeAll(int fd, std::string_view data) {
+    while (!data.empty()) {
+        ssize_t n = ::write(fd, data.data(), data.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        data.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return true;
+}
+
+// Makes the rename itself durable; a failure here does not undo a good write, so it is not reported.
+void syncDir(const std::filesystem::path& dir) {
+    int fd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+}  // namespace
+
+std::filesystem::path stagingPath(const std::filesystem::path& target) {
+    std::filesystem::path tmp = target;
+    tmp += ".tmp";
+    return tmp;
+}
+
+std::string writeFileAtomically(const std::filesystem::path& target, std::string_view data) {
+    const std::filesystem::path tmp = stagingPath(target);
+    // A staging file left by a crashed write (or a planted link) is dropped, never written through:
+    // unlink removes a link itself, and O_EXCL with O_NOFOLLOW refuses one planted in between.
+    if (::unlink(tmp.c_str()) != 0 && errno != ENOENT) return "cannot replace " + tmp.string() + " (" + errnoText(errno) + ")";
+    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd < 0) return "cannot create " + tmp.string() + " (" + errnoText(errno) + ")";
+    bool ok = writeAll(fd, data);
+    int err = ok ? 0 : errno;
+    if (ok && ::fsync(fd) != 0) ok = false, err = errno;
+    if (::close(fd) != 0 && ok) ok = false, err = errno;
+    if (ok && ::rename(tmp.c_str(), target.c_str()) != 0) ok = false, err = errno;
+    if (!ok) {
+        ::unlink(tmp.c_str());
+        return errnoText(err != 0 ? err : EIO);
+    }
+    syncDir(target.parent_path());
+    return {};
+}
+
+}  // namespace engine

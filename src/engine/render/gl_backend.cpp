@@ -9,7 +9,7 @@
 #include <map>
 #include <vector>
 
-#include "engine/core/files.h"
+#include "engine/core/internal/files.h"
 #include "engine/ui/internal/font.h"
 
 #define STB_IMAGE_WRITE_IMPLEMENTATION

@@ -1,17 +1,21 @@
 # Thin wrapper over the CMake presets. `make run` plays, `make test` tests; both install deps first.
 .PHONY: all deps build release test test-arm64 run bench fuzz soak clean
 
+# WERROR=ON: compiler warnings are errors (CI).
+WERROR ?= OFF
+CONFIGURE = cmake -DRAGBRAWL_WERROR=$(WERROR) --preset
+
 all: build
 
 deps:
 	@bash scripts/deps.sh
 
 build: deps
-	@cmake --preset dev >/dev/null
+	@$(CONFIGURE) dev >/dev/null
 	@cmake --build --preset dev
 
 release: deps
-	@cmake --preset release >/dev/null
+	@$(CONFIGURE) release >/dev/null
 	@cmake --build --preset release
 
 test: build
@@ -22,7 +26,7 @@ test: build
 QEMU_ARM64 = qemu-aarch64 -L /
 test-arm64:
 	@bash scripts/deps.sh arm64
-	@cmake --preset arm64 >/dev/null
+	@$(CONFIGURE) arm64 >/dev/null
 	@cmake --build --preset arm64
 	@ctest --preset arm64
 	@echo "arm64 demo under qemu-aarch64:"
@@ -45,7 +49,7 @@ bench: release
 # libFuzzer on every reader of outside input, FUZZ_SECONDS (60) each; prints runs and crashes.
 fuzz:
 	@bash scripts/deps.sh fuzz
-	@cmake --preset fuzz >/dev/null
+	@$(CONFIGURE) fuzz >/dev/null
 	@cmake --build --preset fuzz --target fuzzers
 	@bash scripts/fuzz.sh
 

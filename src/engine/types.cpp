@@ -1,5 +1,5 @@
-// One list of the engine folders' type registrations: the folders in this build with types of
-// their own, as the build lists them (engine_parts.inc, one RAGBRAWL_ENGINE_PART(Name) a folder).
+// One list of the engine folders' type registrations: the folders with types of their own, as
+// the build lists them (engine_parts.inc, one RAGBRAWL_ENGINE_PART(Name) a folder).
 #include "engine/types.h"
 
 #include "engine/core/component.h"

@@ -264,6 +264,8 @@ TEST(PipeHost, MessagesFromAnExternalHostAreDeliveredAndBadLinesLogged) {
 }
 
 TEST(PipeHost, AHostThatCannotStartIsABadOption) {
+    if (std::getenv("RAGBRAWL_EMULATED"))
+        GTEST_SKIP() << "qemu-user runs posix_spawn's vfork as a fork, so a failed start is not reported back (a device reports it)";
     auto r = e2e::run({"--headless", "--host", "pipe", "--", "/nonexistent/host-program"});
     EXPECT_EQ(r.status, 2);
     EXPECT_NE(r.err.find("host-program"), std::string::npos) << r.err;
@@ -275,7 +277,7 @@ TEST(PipeHost, AHostThatCannotStartIsABadOption) {
 namespace {
 
 TEST(Window, TheWindowedGameRunsAFewFramesOfALevelUnderAVirtualDisplay) {
-    if (!e2e::onPath("xvfb-run")) GTEST_SKIP() << "xvfb-run is not installed";
+    ASSERT_TRUE(e2e::onPath("xvfb-run")) << "xvfb-run is needed: install the xvfb package (scripts/deps.sh does)";
     auto dir = std::filesystem::temp_directory_path() / ("ragbrawl-window-" + std::to_string(getpid()));
     auto r = e2e::runProgram({"xvfb-run", "-a", "-s", "-screen 0 1280x720x24", e2e::binaryPath(), "--scene", "2", "--frames", "30",
                               "--data-dir", dir.string()});

@@ -35,7 +35,7 @@ protected:
         rig.frames(1);
         std::string path = (dir / (name + ".png")).string();
         std::string err = takeScreenshot(*rig.e, path);
-        if (!err.empty()) GTEST_SKIP() << "no offscreen GL context: " << err;
+        ASSERT_EQ(err, "") << "an offscreen GL context is needed for this test";
         Png png;
         ASSERT_TRUE(png.load(path));
         std::set<std::uint32_t> colours;

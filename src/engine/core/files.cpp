@@ -1,4 +1,4 @@
-#include "engine/core/files.h"
+#include "engine/core/internal/files.h"
 
 #include <fcntl.h>
 #include <unistd.h>

@@ -81,7 +81,7 @@ void Input::queueFinger(int fingerId, FingerAction action, Vec2 position) {
 }
 
 void Input::queueTouch(Vec2 position) {
-    report({InputFeed::Kind::Touch, Key::None, true, position});
+    report({InputFeed::Kind::Touch, Key::None, true, position, SteerSource::Keyboard, 0});
     int id = kTapFingerBase + nextTapFinger;
     for (int k = 0; k < kMaxFingers; ++k) {
         int candidate = kTapFingerBase + (nextTapFinger + k) % kMaxFingers;
@@ -92,11 +92,11 @@ void Input::queueTouch(Vec2 position) {
     fingerQueue.push_back({id, FingerAction::Up, position});
 }
 void Input::queuePointer(Vec2 position, bool isDown) {
-    report({InputFeed::Kind::Pointer, Key::None, isDown, position});
+    report({InputFeed::Kind::Pointer, Key::None, isDown, position, SteerSource::Keyboard, 0});
     fingerQueue.push_back({kMouseFinger, isDown ? FingerAction::Down : FingerAction::Up, position});
 }
 void Input::queuePointerMove(Vec2 position) {
-    report({InputFeed::Kind::PointerMove, Key::None, false, position});
+    report({InputFeed::Kind::PointerMove, Key::None, false, position, SteerSource::Keyboard, 0});
     fingerQueue.push_back({kMouseFinger, FingerAction::Move, position});
 }
 
@@ -121,7 +121,7 @@ void Input::setSteering(SteerSource s, Vec2 axis) {
     axis.x = std::clamp(axis.x, -1.0f, 1.0f);
     axis.y = std::clamp(axis.y, -1.0f, 1.0f);
     // The bot's own axis is the bot's: a replay runs the bot again.
-    if (s != SteerSource::Bot && steer[static_cast<int>(s)] != axis) report({InputFeed::Kind::Steer, Key::None, false, axis, s});
+    if (s != SteerSource::Bot && steer[static_cast<int>(s)] != axis) report({InputFeed::Kind::Steer, Key::None, false, axis, s, 0});
     steer[static_cast<int>(s)] = axis;
 }
 

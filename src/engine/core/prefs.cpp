@@ -12,7 +12,7 @@
 #include <optional>
 #include <system_error>
 
-#include "engine/core/files.h"
+#include "engine/core/internal/files.h"
 #include "engine/core/utf8.h"
 
 namespace engine {

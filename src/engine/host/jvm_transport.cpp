@@ -14,7 +14,7 @@
 #include <sstream>
 #include <utility>
 
-#include "engine/host/pipe_transport.h"  // sanitizeHostText
+#include "engine/host/internal/host_lines.h"  // sanitizeHostText
 
 #ifndef RAGBRAWL_LIBJVM
 #define RAGBRAWL_LIBJVM "libjvm.so"

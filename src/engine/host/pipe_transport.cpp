@@ -1,4 +1,5 @@
-#include "pipe_transport.h"
+#include "engine/host/pipe_transport.h"
+#include "engine/host/internal/host_lines.h"
 #include "engine/core/utf8.h"
 
 #include <fcntl.h>
@@ -110,6 +111,7 @@ private:
     std::thread reader;
     std::string pending;  // call bytes the host has not taken yet (main thread only)
 
+    std::mutex telling;  // held while the exit is told: the reader and a failing call may race to it
     std::mutex mutex;  // guards the fields below, shared with the reader
     std::condition_variable replied;
     std::uint64_t lastId = 0;
@@ -324,15 +326,17 @@ void PipeTransport::handleLine(std::string_view raw) {
 }
 
 void PipeTransport::markExited() {
-    bool tell;
     {
-        std::lock_guard lock(mutex);
-        tell = !exitTold && !closing;
-        exitTold = true;
-    }
-    // Told before any call can see it: a failing call's log line never comes ahead of the reason.
-    if (tell) log(std::string("host pipe: ") + kExited);
-    {
+        // Told before any call can see it: a failing call's log line never comes ahead of the
+        // reason, also when the other thread got here first and is still telling.
+        std::lock_guard told(telling);
+        bool tell;
+        {
+            std::lock_guard lock(mutex);
+            tell = !exitTold && !closing;
+            exitTold = true;
+        }
+        if (tell) log(std::string("host pipe: ") + kExited);
         std::lock_guard lock(mutex);
         exited = true;
     }

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "engine/anim/animator.h"
-#include "engine/physics/world.h"
+#include "engine/physics/internal/world.h"
 
 namespace engine {
 

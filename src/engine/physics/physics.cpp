@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "engine/physics/world.h"
+#include "engine/physics/internal/world.h"
 
 #include <BulletCollision/CollisionShapes/btShapeHull.h>
 

@@ -336,7 +336,7 @@ private:
     Engine& eng;
     std::unique_ptr<detail::PhysWorld> w;
     PhysicsStats lastStats;
-    int hookId = 0, unloadHook = 0;
+    int hookId = 0;
 };
 
 /// Registers this folder's component types by name (see registerType).

@@ -1,4 +1,4 @@
-#include "engine/physics/world.h"
+#include "engine/physics/internal/world.h"
 
 #include <BulletCollision/CollisionShapes/btShapeHull.h>
 

@@ -12,7 +12,7 @@
 #define RAGBRAWL_LSAN 1
 #endif
 
-#include "engine/render/gl_backend.h"
+#include "engine/render/internal/gl_backend.h"
 #include "engine/render/render.h"
 #include "engine/ui/ui.h"
 

@@ -1,4 +1,4 @@
-#include "gl_backend.h"
+#include "engine/render/internal/gl_backend.h"
 
 #include <epoxy/gl.h>
 
@@ -9,8 +9,8 @@
 #include <map>
 #include <vector>
 
-#include "engine/core/files.h"
-#include "engine/ui/font.h"
+#include "engine/core/internal/files.h"
+#include "engine/ui/internal/font.h"
 
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #define STBI_WRITE_NO_STDIO_FLOAT
@@ -106,7 +106,6 @@ uniform vec3 uLightDir;
 uniform vec3 uLightColor;
 uniform vec3 uCamPos;
 uniform float uAmbient;
-uniform float uUnlit;
 uniform float uShadows;
 uniform highp sampler2DShadow uShadowMap;
 out vec4 fragColor;
@@ -124,7 +123,6 @@ float sunLight(vec3 n, vec3 l) {
     return s * 0.25;
 }
 void main() {
-    if (uUnlit > 0.5) { fragColor = vColor; return; }
     vec3 n = normalize(vNormal);
     vec3 l = -normalize(uLightDir);
     float diffuse = max(dot(n, l), 0.0) * sunLight(n, l);
@@ -248,17 +246,6 @@ void roundMesh(std::vector<Vertex>& v, std::vector<std::uint32_t>& idx, bool cap
         }
 }
 
-/// A flat disc of radius 0.5 facing up: blob shadows.
-void discMesh(std::vector<Vertex>& v, std::vector<std::uint32_t>& idx) {
-    const int seg = 16;
-    v.push_back({0, 0, 0, 0, 1, 0, 0});
-    for (int j = 0; j < seg; ++j) {
-        float a = j * 2 * kPi / seg;
-        v.push_back({std::cos(a) * 0.5f, 0, std::sin(a) * 0.5f, 0, 1, 0, 0});
-        idx.insert(idx.end(), {0u, static_cast<std::uint32_t>(1 + j), static_cast<std::uint32_t>(1 + (j + 1) % seg)});
-    }
-}
-
 GLuint compile(GLenum kind, const std::string& src, std::string* err) {
     GLuint s = glCreateShader(kind);
     const char* p = src.c_str();
@@ -309,12 +296,6 @@ public:
             else roundMesh(v, idx, k == 2);
             builtin[k] = upload(v, idx);
         }
-        {
-            std::vector<Vertex> v;
-            std::vector<std::uint32_t> idx;
-            discMesh(v, idx);
-            disc = upload(v, idx);
-        }
         glGenVertexArrays(1, &uiVao);
         glGenBuffers(1, &uiVbo);
         glBindVertexArray(uiVao);
@@ -356,7 +337,6 @@ public:
     ~GlBackend() override {
         if (lost) return;  // the objects went with their context
         for (auto& m : builtin) release(m);
-        release(disc);
         for (auto& [_, m] : convex) release(m.gpu);
         for (auto& [_, t] : sprites) glDeleteTextures(1, &t.tex);
         for (auto& t : atlasTex) glDeleteTextures(1, &t.tex);
@@ -540,7 +520,7 @@ private:
     /// Copies every instance of the frame into one buffer upload: a software driver stalls
     /// when a buffer it still reads is written again, so each frame writes it once.
     void uploadInstances(const FramePacket& p) {
-        std::size_t total = p.shadows.size() + p.particles.size();
+        std::size_t total = p.particles.size();
         for (auto& b : p.batches) total += b.instances.size();
         scratch.resize(total * 24);
         std::size_t at = 0;
@@ -559,7 +539,6 @@ private:
         };
         offsets.clear();
         for (auto& b : p.batches) offsets.push_back(put(b.instances));
-        shadowFirst = put(p.shadows);
         particleFirst = put(p.particles);
         glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
         glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(scratch.size() * sizeof(float)), scratch.data(), GL_STREAM_DRAW);
@@ -655,23 +634,15 @@ private:
             glBindTexture(GL_TEXTURE_2D, shadowTex);
             glUniform1i(glGetUniformLocation(mesh, "uShadowMap"), 2);
             glActiveTexture(GL_TEXTURE0);
-            GLint unlit = glGetUniformLocation(mesh, "uUnlit");
-            glUniform1f(unlit, 0);
             glEnable(GL_DEPTH_TEST);
             glDepthFunc(GL_LEQUAL);
             glDisable(GL_BLEND);
             std::size_t i = 0;
             for (; i < p.batches.size() && !p.batches[i].transparent; ++i)
                 drawInstances(*meshFor(p, p.batches[i].mesh), offsets[i], p.batches[i].instances.size());
-            // Blob shadows and particles: blended, they do not hide what is behind them.
+            // Particles: blended, they do not hide what is behind them.
             glEnable(GL_BLEND);
             glDepthMask(GL_FALSE);
-            glUniform1f(unlit, 1);
-            glEnable(GL_POLYGON_OFFSET_FILL);
-            glPolygonOffset(-1, -1);
-            drawInstances(disc, shadowFirst, p.shadows.size());
-            glDisable(GL_POLYGON_OFFSET_FILL);
-            glUniform1f(unlit, 0);
             drawInstances(builtin[0], particleFirst, p.particles.size());
             for (; i < p.batches.size(); ++i) drawInstances(*meshFor(p, p.batches[i].mesh), offsets[i], p.batches[i].instances.size());
             glDepthMask(GL_TRUE);
@@ -721,7 +692,6 @@ private:
     GLuint shadowTex = 0, shadowFbo = 0, target = 0;
     bool shadowsOk = false;
     GpuMesh builtin[3];
-    GpuMesh disc;
     std::map<const Mesh*, Convex> convex;
     std::map<const Sprite*, Tex> sprites;
     std::vector<AtlasTex> atlasTex;
@@ -730,7 +700,7 @@ private:
     int fboW = 0, fboH = 0;
     std::vector<float> scratch;
     std::vector<std::size_t> offsets;
-    std::size_t shadowFirst = 0, particleFirst = 0;
+    std::size_t particleFirst = 0;
     int calls = 0;
     bool lost = false;
 };

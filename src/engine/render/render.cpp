@@ -5,7 +5,7 @@
 #include <cmath>
 #include <map>
 
-#include "engine/ui/font.h"
+#include "engine/ui/internal/font.h"
 
 namespace engine {
 
@@ -218,7 +218,6 @@ void FollowCamera::reflect(TypeBuilder<FollowCamera>& t) {
     t.field("target", &FollowCamera::target)
         .field("offset", &FollowCamera::offset)
         .field("smoothTime", &FollowCamera::smoothTime)
-        .field("minDistance", &FollowCamera::minDistance)
         .op("snap", &FollowCamera::snap);
 }
 
@@ -243,17 +242,7 @@ Vec3 FollowCamera::aim() const {
 Vec3 FollowCamera::desired(Vec3 aimAt) const {
     GameObject* t = target.get();
     if (!t) return transform().position();
-    Vec3 want = aimAt - Vec3{0, 1, 0} + offset;
-    Vec3 head = t->transform().position() + Vec3{0, 1, 0};
-    if (obstacleProbe) {
-        Vec3 d = want - head;
-        float len = d.length();
-        if (len > 1e-4f) {
-            if (auto hit = obstacleProbe(head, d / len, len); hit && *hit < len)
-                want = head + d / len * std::max(minDistance, *hit - 0.3f);
-        }
-    }
-    return want;
+    return aimAt - Vec3{0, 1, 0} + offset;
 }
 
 void FollowCamera::snap() {
@@ -397,7 +386,7 @@ FramePacket Render::gather(int w, int h) {
         fadedFrame = eng.time().frameCount;
         float fadeStep = skipped ? 1.0f : std::min(1.0f, eng.time().unscaledDeltaTime * 10.0f);
 
-        if (!blobShadows) {
+        {
             // The sun's view of the ground around where the camera looks: an orthographic box
             // that moves in whole texels, so shadow edges do not crawl as the camera glides.
             Vec3 fwd = camRot * Vec3::forward();
@@ -444,18 +433,15 @@ FramePacket Render::gather(int w, int h) {
                 }
             }
             int mesh = 0;
-            float footprint = 0;
             switch (r->shape) {
                 case ShapeKind::Box:
                     in.model = Mat4::trs(pos, rot, scale(ls, r->size));
                     if (r->glass && r->transparent) in.extra = -1;
-                    footprint = std::max(std::abs(ls.x * r->size.x), std::abs(ls.z * r->size.z)) * 0.5f;
                     break;
                 case ShapeKind::Sphere: {
                     float d = r->size.x * std::max({std::abs(ls.x), std::abs(ls.y), std::abs(ls.z)});
                     in.model = Mat4::trs(pos, rot, {d, d, d});
                     mesh = 1;
-                    footprint = d * 0.5f;
                     break;
                 }
                 case ShapeKind::Capsule: {
@@ -464,7 +450,6 @@ FramePacket Render::gather(int w, int h) {
                     in.model = Mat4::trs(pos, rot, {d, d, d});
                     in.extra = d > 0 ? (hgt - d) * 0.5f / d : 0;
                     mesh = 2;
-                    footprint = d * 0.5f;
                     break;
                 }
                 case ShapeKind::ConvexMesh: {
@@ -473,21 +458,11 @@ FramePacket Render::gather(int w, int h) {
                     if (fresh) p.meshes.push_back(r->mesh);
                     in.model = Mat4::trs(pos, rot, scale(ls, r->size));
                     mesh = 3 + it->second;
-                    footprint = std::max(std::abs(ls.x * r->size.x), std::abs(ls.z * r->size.z)) * 0.5f;
                     break;
                 }
             }
-            batchFor(mesh, glass, r->castShadow && !blobShadows).instances.push_back(in);
+            batchFor(mesh, glass, r->castShadow).instances.push_back(in);
             ++instances;
-            float above = pos.y - shadowPlaneY;
-            if (blobShadows && r->castShadow && !r->transparent && above > -0.05f && above < 8 && footprint > 0.01f) {
-                float fade = clamp01(1 - above / 8);
-                float radius = footprint * (1.1f + 0.1f * above) * 2;
-                Instance s;
-                s.model = Mat4::trs({pos.x, shadowPlaneY + 0.02f, pos.z}, Quat{}, {radius, 1, radius});
-                s.color = {0, 0, 0, 0.35f * fade};
-                p.shadows.push_back(s);
-            }
         }
         // Solid batches first, glass after: the backend draws in this order.
         std::stable_sort(p.batches.begin(), p.batches.end(), [](const MeshBatch& a, const MeshBatch& b) { return a.transparent < b.transparent; });
@@ -504,7 +479,7 @@ FramePacket Render::gather(int w, int h) {
         gatherText3d(p, camRot);
     }
     gatherUi(p);
-    last.instances = instances + static_cast<int>(p.particles.size() + p.shadows.size());
+    last.instances = instances + static_cast<int>(p.particles.size());
     last.uiQuads = static_cast<int>(p.ui.size() / 6);
     return p;
 }

@@ -167,9 +167,9 @@ private:
     std::vector<Part> parts;
 };
 
-/// Keeps a target in view from behind and above, without flipping over it, frames the
-/// nearest threat beside it and pulls in when a wall stands between the two. Walls that hide
-/// what it keeps in sight are drawn see-through by the renderer.
+/// Keeps a target in view from behind and above, without flipping over it, and frames the
+/// nearest threat beside it. It keeps its distance at walls: walls that hide what it keeps in
+/// sight are drawn see-through by the renderer instead.
 class FollowCamera : public Component {
 public:
     static constexpr std::string_view typeName = "FollowCamera";
@@ -178,12 +178,8 @@ public:
     Ref<GameObject> target;  ///< the fighter
     Vec3 offset{0, 6, -8};  ///< from the target, world axes
     float smoothTime = 0.15f;  ///< seconds to close most of a gap
-    float minDistance = 1.5f;  ///< closest it pulls in to the target
     float threatRange = 7;     ///< a threat nearer than this is framed with the target
     float threatShare = 0.35f; ///< how far the view's centre moves towards a threat
-    /// Distance to the first obstacle along a ray (origin, direction, max length), if any.
-    /// The physics layer provides it; without one the camera never pulls in.
-    std::function<std::optional<float>(Vec3, Vec3, float)> obstacleProbe;
     /// Where the nearest threat stands, if any (the scene knows its enemies).
     std::function<std::optional<Vec3>(Vec3 from)> threatProbe;
     /// Objects that must never be hidden by a wall (the fighter's head and hips).
@@ -249,7 +245,6 @@ struct FramePacket {
     Mat4 lightViewProjection;                ///< world to the shadow map's clip space
     std::vector<MeshBatch> batches;          ///< solid first, then glass
     std::vector<MeshPtr> meshes;      ///< convex meshes, index + 3 in MeshBatch::mesh
-    std::vector<Instance> shadows;    ///< flat discs on the ground (blob shadows only)
     std::vector<Instance> particles;  ///< small cubes
     std::vector<TextVertex> text3d;   ///< triangles, glyph atlas page 0
     std::vector<UiVertex> ui;         ///< triangles
@@ -260,7 +255,7 @@ struct FramePacket {
 /// Frame figures of the last draw.
 struct RenderStats {
     int drawCalls = 0;  ///< GL draw calls issued
-    int instances = 0;  ///< primitives, shadows and particles
+    int instances = 0;  ///< primitives and particles
     int uiQuads = 0;    ///< overlay rectangles and glyphs
     double gatherMs = 0;  ///< CPU time to build the packet
     double submitMs = 0;  ///< CPU time to issue the GL calls
@@ -294,10 +289,8 @@ public:
     /// Skip drawing (minimised window); the game still runs.
     void setPaused(bool p) { paused = p; }
     bool isPaused() const { return paused; }  ///< drawing is skipped
-    /// Height of the ground that blob shadows fall on.
+    /// Height of the ground: the shadow map is centred where the view meets it.
     float shadowPlaneY = 0;
-    /// Flat discs under things instead of the sun's shadow map (for a backend without one).
-    bool blobShadows = false;
     /// Half the width of the ground the shadow map covers around the view's centre, metres.
     float shadowReach = 14;
     /// Draw moving things between their last two physics steps (one step behind, but steady).

@@ -1,4 +1,4 @@
-#include "font.h"
+#include "engine/ui/internal/font.h"
 
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>

@@ -1,6 +1,6 @@
 // Files written as one step. The C library's fsync, rename and unlink are wrapped in this
 // program only, to see the order of the steps and to plant a link in the middle of a write.
-#include "engine/core/files.h"
+#include "engine/core/internal/files.h"
 
 #include <dlfcn.h>
 #include <limits.h>

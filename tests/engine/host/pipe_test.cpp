@@ -1,8 +1,10 @@
 #include "engine/host/pipe_transport.h"
+#include "engine/host/internal/host_lines.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -258,6 +260,8 @@ TEST_F(PipeFixture, ClosingNeverWaitsForAHostThatStays) {
 }
 
 TEST_F(PipeFixture, ProgramThatCannotStartGivesOneLineError) {
+    if (std::getenv("RAGBRAWL_EMULATED"))
+        GTEST_SKIP() << "qemu-user runs posix_spawn's vfork as a fork, so a failed start is not reported back (a device reports it)";
     struct Case {
         std::vector<std::string> argv;
         std::string error;  // the error starts with this

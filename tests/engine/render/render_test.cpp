@@ -11,7 +11,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "engine/render/gl_backend.h"
+#include "engine/render/internal/gl_backend.h"
 #include "support/scene_fixture.h"
 
 using namespace engine;
@@ -113,7 +113,6 @@ TEST(Packet, InstancesAreBatchedByShapeAndGlassComesLast) {
     f.shape(ShapeKind::Box, {0, 9, 0}).setEnabled(false);
     f.shape(ShapeKind::Box, {0, 9, 0}).gameObject().setActive(false);
 
-    f.render().blobShadows = true;
     FramePacket p = f.render().gather(1280, 720);
     ASSERT_TRUE(p.hasCamera);
     std::vector<std::tuple<int, bool, std::size_t>> got;
@@ -124,22 +123,22 @@ TEST(Packet, InstancesAreBatchedByShapeAndGlassComesLast) {
     const Instance& cap = p.batches[2].instances[0];
     EXPECT_NEAR(cap.model(0, 0), 0.5f, 1e-5);
     EXPECT_NEAR(cap.extra, (2 - 0.5f) * 0.5f / 0.5f, 1e-5);
-    // Solid things above the ground throw a shadow; glass does not.
-    EXPECT_EQ(p.shadows.size(), 5u + 3 + 1 + 2);
+    // Solid things are drawn into the sun's shadow map; glass is not.
+    for (auto& b : p.batches) EXPECT_EQ(b.castShadow, !b.transparent) << "mesh " << b.mesh;
 }
 
-TEST(Packet, ShadowsFadeWithHeightAndVanishBelowTheGround) {
+TEST(Packet, ThingsThatCastNoShadowAndGlassStayOutOfTheShadowMap) {
     RenderFixture f;
     f.camera("Cam", {0, 5, -10}, {0, 0, 0});
     f.shape(ShapeKind::Sphere, {0, 0.5f, 0});
     f.shape(ShapeKind::Sphere, {3, 4, 0});
-    f.shape(ShapeKind::Sphere, {6, -3, 0});  // fallen out of the arena
     f.shape(ShapeKind::Sphere, {9, 1, 0}).castShadow = false;
-    f.render().blobShadows = true;
+    f.shape(ShapeKind::Sphere, {6, 1, 0}, true);
     FramePacket p = f.render().gather(1280, 720);
-    ASSERT_EQ(p.shadows.size(), 2u);
-    EXPECT_GT(p.shadows[0].color.a, p.shadows[1].color.a);
-    EXPECT_NEAR(p.shadows[0].model(1, 3), 0.02f, 1e-5);  // on the ground
+    std::size_t casting = 0, notCasting = 0;
+    for (auto& b : p.batches) (b.castShadow ? casting : notCasting) += b.instances.size();
+    EXPECT_EQ(casting, 2u);
+    EXPECT_EQ(notCasting, 2u);
 }
 
 TEST(Packet, TheSunsShadowMapCoversWhereTheCameraLooks) {
@@ -150,7 +149,6 @@ TEST(Packet, TheSunsShadowMapCoversWhereTheCameraLooks) {
     f.shape(ShapeKind::Box, {20, -0.5f, 0}).castShadow = false;  // the floor
     FramePacket p = f.render().gather(1280, 720);
     EXPECT_TRUE(p.sunShadows);
-    EXPECT_TRUE(p.shadows.empty());
     // What the camera looks at lands inside the shadow map; far off it does not.
     Vec3 in = p.lightViewProjection.transformPoint({20, 0, 0});
     EXPECT_LT(std::max(std::abs(in.x), std::abs(in.y)), 0.5f);
@@ -235,7 +233,7 @@ TEST(Text3d, FacesTheCameraAtItsPosition) {
     EXPECT_GT(cam.worldToScreenPoint({p.text3d[6].x, 2, 0}).x, cam.worldToScreenPoint({p.text3d[0].x, 2, 0}).x);
 }
 
-TEST(FollowCameras, KeepsOffsetNeverFlipsAndPullsInAtWalls) {
+TEST(FollowCameras, KeepsOffsetAndNeverFlips) {
     RenderFixture f;
     auto& target = f.spawn("Fighter");
     auto& cam = f.camera("Cam", {0, 0, 0}, {0, 0, 1});
@@ -253,14 +251,6 @@ TEST(FollowCameras, KeepsOffsetNeverFlipsAndPullsInAtWalls) {
     }
     f.e.advance(2, 1.0 / 60);
     near(cam.transform().position(), target.transform().position() + fc.offset, 0.01f);
-    // A wall 4 units behind the fighter's head: the camera comes in front of it at once.
-    fc.obstacleProbe = [](Vec3, Vec3, float) -> std::optional<float> { return 4.0f; };
-    f.e.frame(1.0 / 60);
-    Vec3 focus = target.transform().position() + Vec3{0, 1, 0};
-    EXPECT_NEAR(distance(cam.transform().position(), focus), 3.7f, 1e-3);
-    fc.obstacleProbe = [](Vec3, Vec3, float) -> std::optional<float> { return 0.5f; };
-    f.e.frame(1.0 / 60);
-    EXPECT_NEAR(distance(cam.transform().position(), focus), fc.minDistance, 1e-3);
 }
 
 TEST(NullRenderer, DrawsNothingAndCannotCapture) {

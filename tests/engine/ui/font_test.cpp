@@ -1,6 +1,6 @@
 // Fonts and text layout: UTF-8 decoding, widths and wrapping of mixed CJK and Latin lines,
 // alignment, truncation, the glyph atlas and the fallback when no CJK font is found.
-#include "engine/ui/font.h"
+#include "engine/ui/internal/font.h"
 
 #include <gtest/gtest.h>
 

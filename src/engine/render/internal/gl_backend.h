@@ -1,4 +1,4 @@
-// The OpenGL backend: instanced lit primitives, glass, blob shadows, particles, 3D text and
+// The OpenGL backend: instanced lit primitives, glass, sun shadows, particles, 3D text and
 // the UI overlay, on OpenGL 3.3 core or OpenGL ES 3.0 (the shaders keep to what both run).
 #pragma once
 #include <memory>

@@ -87,3 +87,39 @@ TEST(Away, ARevivesVideoClosedEarlyOffersTheReviveAgain) {
 }
 
 }  // namespace
+
+namespace {
+
+// The stand-in's video closed with its 关闭 button by a finger: the game was away meanwhile (the
+// fighter lay still), and back without the reward the revive is offered again.
+TEST(Away, ARevivesVideoClosedWithItsButtonOffersTheReviveAgain) {
+    AutomationClient c({"--scene", "2", "--host", "sim"});
+    c.request(R"({"cmd":"step","frames":5})");
+    std::string hx = e2e::readField(c, "Canvas", "Menu", "hx").asString();
+    c.request(Value::Object{{"cmd", "set"}, {"object", hx}, {"component", "PlayerFall"}, {"field", "Hp"}, {"value", 1}});
+    bool offered = false;
+    for (int i = 0; i < 60 && !offered; ++i) {
+        c.request(R"({"cmd":"advance","seconds":0.5})");
+        offered = e2e::shown(c, paths::kTipPanel);
+    }
+    ASSERT_TRUE(offered);
+    e2e::waitWhileAway(c);  // a card from the offer's own placements
+    e2e::fingerTap(c, paths::kTipConfirmButton);
+    c.request(R"({"cmd":"step","frames":2})");
+    ASSERT_TRUE(c.request(R"({"cmd":"scene"})").find("away")->asBool()) << "the video is another activity";
+    double before = c.request(R"({"cmd":"scene"})").find("game_time")->asNumber();
+    c.request(R"({"cmd":"advance","seconds":2})");
+    EXPECT_LT(c.request(R"({"cmd":"scene"})").find("game_time")->asNumber() - before, 1.0 / 60.0);
+    // The close button, by finger, while the game is away.
+    e2e::Box close = e2e::rectOf(c, "SimHost/Video/CloseButton");
+    e2e::finger(c, 0, "down", close.cx(), close.cy());
+    c.request(R"({"cmd":"step","frames":1})");
+    e2e::finger(c, 0, "up", close.cx(), close.cy());
+    c.request(R"({"cmd":"step","frames":3})");
+    EXPECT_FALSE(c.request(R"({"cmd":"scene"})").find("away")->asBool());
+    EXPECT_TRUE(e2e::shown(c, paths::kTipPanel)) << "closed early: the offer is back";
+    EXPECT_EQ(e2e::readField(c, hx, "PlayerFall", "Hp").asInt(), 0);
+    EXPECT_EQ(c.closeAndWait(), 0);
+}
+
+}  // namespace

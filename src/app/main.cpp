@@ -137,6 +137,7 @@ std::unique_ptr<engine::HostTransport> jvmHost(engine::Engine& eng, const app::O
         if (line.rfind("jvm: ", 0) == 0) eng.log().warning(line);
         else eng.log().info(line);
     });
+    hooks.away = [&eng](bool away) { eng.queueAway(engine::Engine::AwayBy::Host, away); };
     auto t = engine::makeJvmTransport(eng.host(), settings, hooks, &err);
     if (!t) return nullptr;
     engine::JvmTransport* jvm = t.get();

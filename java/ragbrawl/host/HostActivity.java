@@ -117,11 +117,14 @@ public class HostActivity {
     // ---- rewarded video ----
     public void ShowVideo(String object, String method, String value) {
         if (videoEnd == VideoEnd.FAIL) throw new IllegalStateException("no video could be loaded");
+        // The video is another activity over the game, for as long as it shows.
+        RagbrawlPlayer.gameAway(true);
         if (videoEnd == VideoEnd.SKIP) {
             // Closed before its end: nothing is paid out.
             RagbrawlPlayer.log("host: rewarded video closed early, no reward");
             videoLeft = -1;
             videoCallback = null;
+            RagbrawlPlayer.gameAway(false);
             return;
         }
         RagbrawlPlayer.log("host: rewarded video playing (" + videoSeconds + " s)");
@@ -170,6 +173,7 @@ public class HostActivity {
         videoCallback = null;
         RagbrawlPlayer.log("host: rewarded video watched");
         answer(cb[0], cb[1], cb[2]);
+        RagbrawlPlayer.gameAway(false);
     }
 
     /** Sends a message from the UI thread and waits until it is queued. */

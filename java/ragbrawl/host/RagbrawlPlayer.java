@@ -26,4 +26,7 @@ public final class RagbrawlPlayer {
 
     /** Deletes the game's stored preferences, as clearing the package's data does on a phone. */
     public static native void clearGameData();
+
+    /** The activity's own screen (its video) covers the game, or has gone: the game goes away meanwhile. */
+    public static native void gameAway(boolean away);
 }

@@ -281,6 +281,7 @@ void JNICALL nativeSendMessage(JNIEnv* env, jclass, jstring object, jstring meth
 void JNICALL nativeLog(JNIEnv* env, jclass, jstring line);
 void JNICALL nativeQuit(JNIEnv* env, jclass);
 void JNICALL nativeClearData(JNIEnv* env, jclass);
+void JNICALL nativeAway(JNIEnv* env, jclass, jboolean away);
 
 std::string bindPlayerClass(Runtime& rt, JNIEnv* env) {
     if (rt.player) return {};
@@ -294,6 +295,7 @@ std::string bindPlayerClass(Runtime& rt, JNIEnv* env) {
         {const_cast<char*>("log"), const_cast<char*>("(Ljava/lang/String;)V"), reinterpret_cast<void*>(&nativeLog)},
         {const_cast<char*>("quitGame"), const_cast<char*>("()V"), reinterpret_cast<void*>(&nativeQuit)},
         {const_cast<char*>("clearGameData"), const_cast<char*>("()V"), reinterpret_cast<void*>(&nativeClearData)},
+        {const_cast<char*>("gameAway"), const_cast<char*>("(Z)V"), reinterpret_cast<void*>(&nativeAway)},
     };
     if (env->RegisterNatives(cls.get(), natives, static_cast<jint>(std::size(natives))) != JNI_OK)
         return "cannot register the host bridge's native methods: " + takeException(env);
@@ -325,7 +327,7 @@ public:
     // From any thread, with the route lock held.
     void post(HostMessage m) { bridge.postMessage(std::move(m)); }
     struct Request {
-        enum Kind { Log, VmLog, Quit, ClearData } kind;
+        enum Kind { Log, VmLog, Quit, ClearData, Away, Back } kind;
         std::string text;
     };
     void ask(Request r) {
@@ -494,6 +496,10 @@ void JvmTransportImpl::runRequests() {
             case Request::ClearData:
                 if (hooks.clearData) hooks.clearData();
                 break;
+            case Request::Away:
+            case Request::Back:
+                if (hooks.away) hooks.away(r.kind == Request::Away);
+                break;
         }
     }
 }
@@ -558,6 +564,12 @@ void JNICALL nativeQuit(JNIEnv* env, jclass) {
 
 void JNICALL nativeClearData(JNIEnv* env, jclass) {
     withRoute(env, "clearGameData", [](JvmTransportImpl& t) { t.ask({JvmTransportImpl::Request::ClearData, {}}); });
+}
+
+void JNICALL nativeAway(JNIEnv* env, jclass, jboolean away) {
+    withRoute(env, "gameAway", [away](JvmTransportImpl& t) {
+        t.ask({away ? JvmTransportImpl::Request::Away : JvmTransportImpl::Request::Back, {}});
+    });
 }
 
 }  // namespace

@@ -32,6 +32,8 @@ struct JvmHostHooks {
     std::function<void(const std::string&)> log;  ///< one line: the activity's and the JVM's own output
     std::function<void()> quit;                   ///< "VelmoExit"
     std::function<void()> clearData;              ///< "CleanPackageData": delete the preferences
+    /// The activity's video covers the game (true) or is gone (false): the game goes away meanwhile.
+    std::function<void(bool)> away;
 };
 
 /// The transport. One at a time per process: the JVM itself lives until the process ends

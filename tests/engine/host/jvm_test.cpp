@@ -51,6 +51,7 @@ struct JvmFixture : ::testing::Test {
     JvmTransport* jvm = nullptr;
     std::vector<std::string> logged;
     int quits = 0, clears = 0;
+    std::vector<bool> aways;  // what the activity said of its own screen over the game
     bool ticking = false;
 
     void TearDown() override {
@@ -73,6 +74,7 @@ struct JvmFixture : ::testing::Test {
         hooks.log = [this](const std::string& l) { logged.push_back(l); };
         hooks.quit = [this] { ++quits; };
         hooks.clearData = [this] { ++clears; };
+        hooks.away = [this](bool a) { aways.push_back(a); };
         std::string error;
         auto t = makeJvmTransport(e.host(), s, hooks, &error);
         if (!t) return error.empty() ? "no transport and no error" : error;
@@ -509,6 +511,9 @@ TEST_F(HostActivityFixture, RewardedVideoPaysOutOnlyWhenWatchedToTheEnd) {
         EXPECT_EQ(rewards, c.rewarded ? 1 : 0);
         run(6.0);
         EXPECT_EQ(rewards, c.rewarded ? 1 : 0) << "once";
+        // A video that showed sent the game away and back, around it.
+        EXPECT_EQ(aways, c.mode == "fail" ? std::vector<bool>{} : (std::vector<bool>{true, false}));
+        aways.clear();
     }
 }
 

@@ -50,7 +50,8 @@ TEST_F(ReplayTest, ABotRunThatTookARewardedVideoReplaysToTheSameHash) {
     text.replace(at + 1, 4, "false");
     // The stand-in host is run again, so the file's outcome for it is not used: add inputs too,
     // presses of F spread over the run so that some land while the fighter is in the level.
-    for (int f : {1200, 900, 600, 300}) {
+    // (Many of them: those that land while a card or the video holds the game do nothing.)
+    for (int f = 1450; f >= 100; f -= 50) {
         std::string tag = "{\"f\":" + std::to_string(f) + ",";
         auto frame = text.find(tag);
         ASSERT_NE(frame, std::string::npos) << tag;

@@ -333,9 +333,10 @@ Value AutomationServer::dispatch(const std::string& cmd, const Value& req) {
     }
     if (cmd == "finger") {
         // A finger's report, as a touch screen sends it: down, move and up, several fingers at once.
-        long long id = needInt(req, "id");
+        // "finger", not "id": a request's id is the client's, echoed in the reply.
+        long long id = needInt(req, "finger");
         if (id < 0 || id >= engine::kMaxFingers)
-            throw Refused("argument 'id' must be a finger from 0 to " + std::to_string(engine::kMaxFingers - 1));
+            throw Refused("argument 'finger' must be a finger from 0 to " + std::to_string(engine::kMaxFingers - 1));
         int finger = static_cast<int>(id);
         std::string action = needString(req, "action");
         auto at = eng.input().fingerAfterQueue(finger);
@@ -366,21 +367,25 @@ Value AutomationServer::dispatch(const std::string& cmd, const Value& req) {
     }
     if (cmd == "host") {
         if (!script) throw Refused("the host transport is '" + std::string(eng.host().transport().name()) + "', not script");
-        if (const Value* fail = req.find("fail")) {
+        // Checked whole before anything changes: a refused request leaves the host as it was.
+        std::vector<std::string> names;
+        const Value* fail = req.find("fail");
+        if (fail) {
             if (!fail->isArray()) throw Refused("argument 'fail' must be an array of method names");
-            std::vector<std::string> names;
             for (auto& m : fail->asArray()) {
                 if (!m.isString()) throw Refused("argument 'fail' must be an array of method names");
                 names.push_back(m.asString());
             }
-            script->setFailing(std::move(names));
         }
-        if (const Value* answer = req.find("answer")) {
+        const Value* answer = req.find("answer");
+        if (answer) {
             if (!answer->isObject()) throw Refused("argument 'answer' must be an object {method: value}");
             for (auto& [k, v] : answer->asObject())
                 if (!v.isString()) throw Refused("answer for " + clip(k) + " must be a string");
-            for (auto& [k, v] : answer->asObject()) script->setAnswer(k, v.asString());
         }
+        if (fail) script->setFailing(std::move(names));
+        if (answer)
+            for (auto& [k, v] : answer->asObject()) script->setAnswer(k, v.asString());
         return out;
     }
     if (cmd == "prefs") {

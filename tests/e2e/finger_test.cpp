@@ -127,18 +127,18 @@ TEST(Fingers, TheStickHeldByOneFingerWalksWhileAnotherPunchesAndJumps) {
 TEST(Fingers, BadFingerRequestsAreOneLineErrors) {
     AutomationClient c({"--scene", "2"});
     struct Case { const char* request; const char* error; };
-    for (Case k : {Case{R"({"cmd":"finger","id":10,"action":"down","x":1,"y":1})", "argument 'id' must be a finger from 0 to 9"},
-                   Case{R"({"cmd":"finger","id":0,"action":"tap","x":1,"y":1})", "argument 'action' must be down, move or up"},
-                   Case{R"({"cmd":"finger","id":0,"action":"up"})", "finger 0 is not down"},
-                   Case{R"({"cmd":"finger","id":0,"action":"down","x":1})", "missing argument 'y' (a number)"}}) {
+    for (Case k : {Case{R"({"cmd":"finger","finger":10,"action":"down","x":1,"y":1})", "argument 'finger' must be a finger from 0 to 9"},
+                   Case{R"({"cmd":"finger","finger":0,"action":"tap","x":1,"y":1})", "argument 'action' must be down, move or up"},
+                   Case{R"({"cmd":"finger","finger":0,"action":"up"})", "finger 0 is not down"},
+                   Case{R"({"cmd":"finger","finger":0,"action":"down","x":1})", "missing argument 'y' (a number)"}}) {
         Value r = c.request(k.request);
         EXPECT_FALSE(r.find("ok")->asBool()) << k.request;
         EXPECT_EQ(r.find("error") ? r.find("error")->asString() : "", k.error) << k.request;
     }
-    EXPECT_TRUE(c.request(R"({"cmd":"finger","id":0,"action":"down","x":5,"y":5})").find("ok")->asBool());
-    Value twice = c.request(R"({"cmd":"finger","id":0,"action":"down","x":5,"y":5})");
+    EXPECT_TRUE(c.request(R"({"cmd":"finger","finger":0,"action":"down","x":5,"y":5})").find("ok")->asBool());
+    Value twice = c.request(R"({"cmd":"finger","finger":0,"action":"down","x":5,"y":5})");
     EXPECT_EQ(twice.find("error")->asString(), "finger 0 is already down");
-    EXPECT_TRUE(c.request(R"({"cmd":"finger","id":0,"action":"up"})").find("ok")->asBool()) << "lifted where it is";
+    EXPECT_TRUE(c.request(R"({"cmd":"finger","finger":0,"action":"up"})").find("ok")->asBool()) << "lifted where it is";
     EXPECT_EQ(c.closeAndWait(), 0);
 }
 

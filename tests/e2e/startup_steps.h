@@ -51,7 +51,7 @@ inline Box rectOf(AutomationClient& c, const std::string& path) {
 
 /// One finger report, as a touch screen sends it.
 inline void finger(AutomationClient& c, int id, const char* action, float x, float y) {
-    engine::Value r = c.request(engine::Value::Object{{"cmd", "finger"}, {"id", id}, {"action", action}, {"x", x}, {"y", y}});
+    engine::Value r = c.request(engine::Value::Object{{"cmd", "finger"}, {"finger", id}, {"action", action}, {"x", x}, {"y", y}});
     EXPECT_TRUE(r.find("ok")->asBool()) << r.dump();
 }
 

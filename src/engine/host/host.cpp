@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "engine/core/utf8.h"
+
 namespace engine {
 
 namespace {
@@ -136,9 +138,10 @@ void ScriptTransport::setAnswer(const std::string& method, std::string value) { 
 std::unique_ptr<HostTransport> makeTransport(std::string_view name, std::string* error) {
     if (name == "none") return makeNoneTransport();
     if (name == "script") return std::make_unique<ScriptTransport>();
-    std::string why = name == "sim" || name == "pipe"
-                          ? "host transport '" + std::string(name) + "' is not built yet"
-                          : "unknown host transport '" + std::string(name) + "' (expected sim, none, script or pipe)";
+    // sim, pipe and jvm take the game's settings and are made by it; jvm only where a JDK was found.
+    std::string why = name == "sim" || name == "pipe" ? "host transport '" + std::string(name) + "' is made by the game, not here"
+                      : name == "jvm" ? "host transport 'jvm' is not in this build (no JDK when it was configured)"
+                                      : "unknown host transport '" + std::string(oneLine(name, 80)) + "' (expected sim, none, script, pipe or jvm)";
     if (error) *error = std::move(why);
     return nullptr;
 }

@@ -283,10 +283,11 @@ TEST(HostTransports, FactoryByName) {
     const Case cases[] = {
         {"none", "none", ""},
         {"script", "script", ""},
-        {"sim", nullptr, "host transport 'sim' is not built yet"},
-        {"pipe", nullptr, "host transport 'pipe' is not built yet"},
-        {"Script", nullptr, "unknown host transport 'Script' (expected sim, none, script or pipe)"},
-        {"", nullptr, "unknown host transport '' (expected sim, none, script or pipe)"},
+        {"sim", nullptr, "host transport 'sim' is made by the game, not here"},
+        {"pipe", nullptr, "host transport 'pipe' is made by the game, not here"},
+        {"jvm", nullptr, "host transport 'jvm' is not in this build (no JDK when it was configured)"},
+        {"Script", nullptr, "unknown host transport 'Script' (expected sim, none, script, pipe or jvm)"},
+        {"", nullptr, "unknown host transport '' (expected sim, none, script, pipe or jvm)"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -2,10 +2,9 @@
 
 #include <algorithm>
 #include <array>
-#include <fstream>
-#include <sstream>
 
 #include "engine/core/log.h"
+#include "engine/core/read_file.h"
 #include "engine/core/resources.h"
 #include "engine/core/value.h"
 
@@ -105,16 +104,15 @@ bool ADList::parse(std::string_view text, const std::string& file, std::string* 
 ADList ADList::load(engine::Resources& res, engine::Log& log) {
     ADList list;
     std::string file = (res.directory() / "btnManager.json").string();
-    std::string text;
-    if (std::ifstream in{res.directory() / "btnManager.json", std::ios::binary}; !res.directory().empty() && in) {
-        std::stringstream ss;
-        ss << in.rdbuf();
-        text = ss.str();
-    } else if (const engine::Value* registered = res.list("btnManager")) {
+    std::string text, why = file + ": no resource folder";
+    bool missing = true;
+    if (auto read = res.directory().empty() ? std::nullopt : engine::readFile(file, engine::Resources::kMaxBytes, &why, &missing)) {
+        text = std::move(*read);
+    } else if (const engine::Value* registered = missing ? res.list("btnManager") : nullptr) {
         file = "btnManager";
         text = registered->dump();
     } else {
-        log.error(file + ": cannot read the button list; every control gets the default placement");
+        log.error(why + "; cannot read the button list, so every control gets the default placement");
         return list;
     }
     std::string error;

@@ -25,10 +25,6 @@
 #include "engine/platform/platform.h"
 #include "scenes/scenes.h"
 
-#ifndef RAGBRAWL_DATA
-#define RAGBRAWL_DATA "data"
-#endif
-
 namespace {
 
 // Lines from the pipe host's reader thread, waiting for the next frame; a host that floods
@@ -40,9 +36,12 @@ struct PendingLines {
     std::size_t dropped = 0;
 };
 
-std::filesystem::path resourceDir() {
-    if (const char* d = std::getenv("RAGBRAWL_DATA"); d && *d) return std::filesystem::path(d) / "resources";
-    return std::filesystem::path(RAGBRAWL_DATA) / "resources";
+// This binary's own path, so a copy or an installed binary finds the data beside it.
+std::filesystem::path executablePath(const char* argv0) {
+    std::error_code ec;
+    auto self = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (!ec) return self;
+    return std::filesystem::absolute(argv0, ec);
 }
 
 // A replay brings the options of the run it recorded; it runs headless on its own clock.
@@ -56,11 +55,11 @@ void takeReplayOptions(app::Options& opts, const app::ReplayHeader& h) {
     opts.dataDir.clear();
 }
 
-engine::EngineOptions engineOptions(const app::Options& opts, bool replaying) {
+engine::EngineOptions engineOptions(const app::Options& opts, bool replaying, const std::filesystem::path& resourceDir) {
     engine::EngineOptions eo;
     // The demo does not touch the player's own progress unless told where to keep its own.
     eo.dataDir = !opts.dataDir.empty() ? opts.dataDir : opts.bot || replaying ? std::filesystem::path{} : app::defaultDataDir();
-    eo.resourceDir = resourceDir();
+    eo.resourceDir = resourceDir;
     // Pages open in the system's browser only where there is a window to come back to.
     const char* display = std::getenv("DISPLAY");
     if (!opts.headless && display && *display) eo.browser = engine::openInSystemBrowser;
@@ -288,12 +287,18 @@ int main(int argc, char** argv) {
         std::fputs(app::usage().c_str(), stdout);
         return 0;
     }
+    const app::DataFolder data = app::findDataFolder(executablePath(argv[0]), std::getenv("RAGBRAWL_DATA"));
+    if (data.dir.empty()) {
+        std::fprintf(stderr, "ragbrawl: %s\n", data.error.c_str());
+        return 2;
+    }
+    const std::filesystem::path resourceDir = data.dir / "resources";
     // The levels are the level files found here; without one there is no game to play.
     // Scripts and tests ask the game how many there are (--levels) rather than knowing it.
-    const auto levelFiles = scenes::findLevelFiles(scenes::levelsDirOf(resourceDir()));
+    const auto levelFiles = scenes::findLevelFiles(scenes::levelsDirOf(resourceDir));
     if (levelFiles.files.empty()) {
         std::fprintf(stderr, "ragbrawl: no level files in %s (level1.json, level2.json, ...)\n",
-                     scenes::levelsDirOf(resourceDir()).c_str());
+                     scenes::levelsDirOf(resourceDir).c_str());
         return 2;
     }
     if (opts.levels) {
@@ -328,7 +333,7 @@ int main(int argc, char** argv) {
         return 2;
     }
 
-    const engine::EngineOptions eo = engineOptions(opts, replay != nullptr);
+    const engine::EngineOptions eo = engineOptions(opts, replay != nullptr, resourceDir);
     engine::Engine eng(eo);
 
     std::string host = opts.host.empty() ? (opts.automation ? "script" : "sim") : opts.host;

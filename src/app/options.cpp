@@ -24,6 +24,21 @@ std::filesystem::path defaultDataDir() {
     return std::filesystem::current_path() / ".ragbrawl";
 }
 
+DataFolder findDataFolder(const std::filesystem::path& executable, const char* overridden) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    if (overridden && *overridden) {
+        if (fs::is_directory(overridden, ec)) return {overridden, {}};
+        return {{}, "RAGBRAWL_DATA=" + shown(overridden) + " is not a folder"};
+    }
+    const fs::path bin = executable.parent_path();
+    const fs::path beside = bin / "data", installed = (bin / ".." / "share" / "ragbrawl" / "data").lexically_normal();
+    for (const fs::path& d : {beside, installed})
+        if (fs::is_directory(d, ec)) return {d, {}};
+    return {{}, "no data folder: neither " + shown(beside.string()) + " nor " + shown(installed.string()) +
+                    " is one (RAGBRAWL_DATA names another)"};
+}
+
 std::string usage() {
     return "usage: ragbrawl [options] [-- HOST-COMMAND ARGS...]\n"
            "  --headless           no window and no audio device; frames run on a virtual clock\n"
@@ -40,7 +55,9 @@ std::string usage() {
            "  --sim-ads MODE       sim host ad cards: paced (at most one per 45 s) or all\n"
            "  --record FILE        write a replay of this run (the bug-report format)\n"
            "  --replay FILE        play a recorded run again and compare its state hash\n"
-           "  --help               this text\n";
+           "  --help               this text\n"
+           "The data folder (levels/, resources/) is RAGBRAWL_DATA when set, else data/ beside\n"
+           "the executable, else ../share/ragbrawl/data from it (an installed copy).\n";
 }
 
 ParsedOptions parseOptions(const std::vector<std::string>& args) {

@@ -40,4 +40,15 @@ std::string usage();
 /// $XDG_DATA_HOME/ragbrawl, else ~/.local/share/ragbrawl.
 std::filesystem::path defaultDataDir();
 
+/// The game's data folder (levels/, resources/), or "" with `error` set to one line.
+struct DataFolder {
+    std::filesystem::path dir;
+    std::string error;
+};
+/// Where the data folder is, for the game binary at `executable`: the folder `overridden` names
+/// (RAGBRAWL_DATA; null or "" when unset), else data/ beside the executable, else the install
+/// layout's ../share/ragbrawl/data from it. Nothing is compiled in, so a copied or installed
+/// binary finds its own data.
+DataFolder findDataFolder(const std::filesystem::path& executable, const char* overridden);
+
 }  // namespace app

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <sstream>
 
+#include "engine/core/read_file.h"
 #include "engine/physics/physics.h"
 #include "match/menu.h"
 #include "scenes/paths.h"
@@ -165,11 +166,14 @@ ReplayRecorder::~ReplayRecorder() {
 // ---- playing ----
 
 bool ReplayPlayer::load(const std::filesystem::path& file, std::string& error) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        error = "cannot read the replay file " + file.string();
+    // A long run records a few megabytes; the cap only stops what is not a replay.
+    std::string why;
+    auto content = engine::readFile(file, std::size_t{256} << 20, &why);
+    if (!content) {
+        error = "cannot read the replay file " + why;
         return false;
     }
+    std::istringstream in(std::move(*content));
     std::string line;
     int n = 0;
     bool ended = false;

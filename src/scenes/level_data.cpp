@@ -1,9 +1,9 @@
 #include "scenes/level_data.h"
 
-#include <fstream>
 #include <set>
 #include <sstream>
 
+#include "engine/core/read_file.h"
 #include "engine/core/utf8.h"
 #include "engine/core/value.h"
 
@@ -201,11 +201,10 @@ LevelLoad parseLevel(std::string_view text, const std::string& fileName) {
 }
 
 LevelLoad loadLevel(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return {std::nullopt, file.string() + ": cannot read the level file"};
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    return parseLevel(ss.str(), file.string());
+    std::string error;
+    auto text = engine::readFile(file, kMaxLevelBytes, &error);
+    if (!text) return {std::nullopt, error + "; cannot read the level file"};
+    return parseLevel(*text, file.string());
 }
 
 }  // namespace scenes

@@ -1,6 +1,7 @@
 // What varies from level to level, read from data/levels/levelN.json.
 #pragma once
 #include <algorithm>
+#include <cstddef>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -133,6 +134,8 @@ struct LevelLoad {
 };
 
 LevelLoad parseLevel(std::string_view text, const std::string& fileName);
+/// Largest level file read (the shipped ones are a few kilobytes).
+inline constexpr std::size_t kMaxLevelBytes = 1u << 20;
 LevelLoad loadLevel(const std::filesystem::path& file);
 
 }  // namespace scenes

@@ -36,9 +36,11 @@ void BadWordTest::LoadBadWordText() {
         return;
     }
     log().info("没有加载屏蔽词文件");
-    const std::string* text = resources().text("BadWord");
+    std::string why;
+    const std::string* text = resources().text("BadWord", &why);
     if (!text) {
-        log().error((resources().directory() / "BadWord.txt").string() + ": cannot read the word file; no text counts as blocked");
+        log().error((resources().directory() / "BadWord.txt").string() + ": cannot read the word file (" + why +
+                    "); no text counts as blocked");
         return;
     }
     badWordText = *text;

@@ -1,4 +1,7 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
 
 #include "support/framework_reset.h"
 #include "uikit/bad_word_test.h"
@@ -81,6 +84,21 @@ TEST_F(WordFilterTest, MissingFileIsOneLineAndBlocksNothing) {
     EXPECT_FALSE(BadWordTest::HaveBadWord(e, "anything"));
     EXPECT_TRUE(BadWordTest::IsNotBadWord(e, "anything"));
     EXPECT_EQ(logs.count("BadWord.txt: cannot read the word file"), 2);
+}
+
+// /dev/zero never ends: the reader refuses it as no regular file, at once and in one line.
+TEST_F(WordFilterTest, AWordFileLinkedToADeviceIsRefusedInOneLine) {
+    auto dir = std::filesystem::path(::testing::TempDir()) / ("words-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    std::filesystem::create_symlink("/dev/zero", dir / "BadWord.txt");
+    EngineOptions o;
+    o.resourceDir = dir;
+    Engine e(o);
+    MemoryLogSink logs(e.log());
+    EXPECT_TRUE(BadWordTest::IsNotBadWord(e, "anything"));
+    EXPECT_EQ(logs.count((dir / "BadWord.txt").string() + ": cannot read the word file (is not a regular file)"), 1);
+    std::filesystem::remove_all(dir);
 }
 
 TEST_F(WordFilterTest, TheGamesWordFileLoads) {

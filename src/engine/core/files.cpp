@@ -1,11 +1,15 @@
 #include "engine/core/internal/files.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <system_error>
+
+#include "engine/core/read_file.h"
 
 namespace engine {
 
@@ -31,7 +35,46 @@ void syncDir(const std::filesystem::path& dir) {
     ::close(fd);
 }
 
+struct Fd {
+    int fd;
+    ~Fd() {
+        if (fd >= 0) ::close(fd);
+    }
+};
+
 }  // namespace
+
+std::optional<std::string> readFile(const std::filesystem::path& file, std::size_t maxBytes, std::string* error, bool* missing) {
+    auto fail = [&](const std::string& why) -> std::optional<std::string> {
+        if (error) *error = file.string() + ": " + why;
+        return std::nullopt;
+    };
+    if (missing) *missing = false;
+    // O_NONBLOCK: opening a FIFO with no writer would otherwise wait for one forever.
+    Fd f{::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY)};
+    if (f.fd < 0) {
+        int err = errno;
+        if (missing) *missing = err == ENOENT || err == ENOTDIR;
+        return fail("cannot open (" + errnoText(err) + ")");
+    }
+    struct stat st {};
+    if (::fstat(f.fd, &st) != 0) return fail("cannot read (" + errnoText(errno) + ")");
+    if (!S_ISREG(st.st_mode)) return fail(S_ISDIR(st.st_mode) ? "is a folder, not a file" : "is not a regular file");
+    // The size said by fstat is a hint only: the cap is kept while reading.
+    std::string out;
+    out.reserve(static_cast<std::size_t>(std::min<off_t>(st.st_size, static_cast<off_t>(maxBytes))) + 1);
+    char buf[65536];
+    for (;;) {
+        ssize_t n = ::read(f.fd, buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return fail("cannot read (" + errnoText(errno) + ")");
+        if (n == 0) break;
+        if (static_cast<std::size_t>(n) > maxBytes - out.size())
+            return fail("is larger than " + std::to_string(maxBytes) + " bytes");
+        out.append(buf, static_cast<std::size_t>(n));
+    }
+    return out;
+}
 
 std::filesystem::path stagingPath(const std::filesystem::path& target) {
     std::filesystem::path tmp = target;

@@ -6,13 +6,12 @@
 #include <climits>
 #include <cstdint>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <system_error>
 
 #include "engine/core/internal/files.h"
+#include "engine/core/read_file.h"
 #include "engine/core/utf8.h"
 
 namespace engine {
@@ -56,7 +55,6 @@ std::optional<std::string> parseStore(const std::string& text, std::map<std::str
     return std::nullopt;
 }
 
-std::string errnoText(int err) { return std::error_code(err, std::generic_category()).message(); }
 
 }  // namespace
 
@@ -90,16 +88,14 @@ void Prefs::load() {
     if (!ec && size > kMaxFileBytes) {
         problem = "is too large (" + std::to_string(size) + " bytes)";
     } else {
-        std::ifstream in(file, std::ios::binary);
-        if (!in) {
-            warn("prefs: cannot open " + file.string() + " (" + errnoText(errno) + "), starting empty");
+        // The reader checks again what it opened: the file may have changed since the look above.
+        std::string error;
+        auto read = readFile(file, kMaxFileBytes, &error);
+        if (!read) {
+            warn("prefs: " + error + ", starting empty");
             return;
         }
-        text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-        if (in.bad()) {
-            warn("prefs: cannot read " + file.string() + ", starting empty");
-            return;
-        }
+        text = std::move(*read);
         std::map<std::string, int> parsed;
         problem = parseStore(text, parsed);
         if (!problem) {

@@ -1,9 +1,7 @@
 #include "resources.h"
 
-#include <fstream>
-#include <sstream>
-
 #include "log.h"
+#include "read_file.h"
 
 namespace engine {
 
@@ -16,34 +14,39 @@ bool Resources::validName(std::string_view name) {
     return name.front() != '.';
 }
 
-static std::optional<std::string> readFile(const std::filesystem::path& p) {
-    std::ifstream f(p, std::ios::binary);
-    if (!f) return std::nullopt;
-    std::ostringstream ss;
-    ss << f.rdbuf();
-    return ss.str();
+const std::string* Resources::text(std::string_view name, std::string* why) {
+    auto it = cache.find(name);
+    if (it == cache.end()) {
+        Text t;
+        if (!validName(name)) t.error = "not a resource name";
+        else if (dir.empty()) t.error = "no resource folder";
+        else {
+            auto file = dir / (std::string(name) + ".txt");
+            t.content = readFile(file, kMaxBytes, &t.error);
+            t.error.erase(0, file.string().size() + 2);  // the caller names the file
+        }
+        it = cache.emplace(std::string(name), std::move(t)).first;
+    }
+    if (!it->second.content && why) *why = it->second.error;
+    return it->second.content ? &*it->second.content : nullptr;
 }
 
-const std::string* Resources::text(std::string_view name) {
-    if (auto it = cache.find(name); it != cache.end()) return it->second ? &*it->second : nullptr;
-    std::optional<std::string> content;
-    if (validName(name) && !dir.empty()) content = readFile(dir / (std::string(name) + ".txt"));
-    auto [it, _] = cache.emplace(std::string(name), std::move(content));
-    return it->second ? &*it->second : nullptr;
-}
-
-void Resources::addText(std::string name, std::string content) { cache[std::move(name)] = std::move(content); }
+void Resources::addText(std::string name, std::string content) { cache[std::move(name)] = Text{std::move(content), {}}; }
 
 const Value* Resources::list(std::string_view name) {
     if (auto it = lists.find(name); it != lists.end()) return it->second ? &*it->second : nullptr;
     std::optional<Value> v;
     if (validName(name) && !dir.empty()) {
         auto file = dir / (std::string(name) + ".json");
-        if (auto text = readFile(file)) {
+        std::string error;
+        bool missing = false;
+        if (auto text = readFile(file, kMaxBytes, &error, &missing)) {
             auto parsed = parseJson(*text);
             if (parsed.value) v = std::move(parsed.value);
             else if (log)
                 log->error(file.string() + ":" + std::to_string(parsed.line) + ":" + std::to_string(parsed.column) + ": " + parsed.error);
+        } else if (!missing && log) {
+            log->error(error);
         }
     }
     auto [it, _] = lists.emplace(std::string(name), std::move(v));

@@ -1,5 +1,6 @@
 // Resources loaded by name: texts, list assets (JSON) and spawnable templates.
 #pragma once
+#include <cstddef>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -22,10 +23,15 @@ public:
     void setDirectory(std::filesystem::path d) { dir = std::move(d); cache.clear(); }
     const std::filesystem::path& directory() const { return dir; }
 
-    /// A text resource, or nullptr when there is none. Names are plain (no folders).
-    const std::string* text(std::string_view name);
+    /// Largest resource file read; a bigger one is refused as the reader stops at this.
+    static constexpr std::size_t kMaxBytes = 4u << 20;
+
+    /// A text resource, or nullptr when there is none, with `*why` (if given) set to why, in a
+    /// few words without the file's name ("cannot open (No such file or directory)"). Names are
+    /// plain (no folders).
+    const std::string* text(std::string_view name, std::string* why = nullptr);
     void addText(std::string name, std::string content);
-    /// A list asset parsed from JSON, or nullptr (a file that does not parse logs one line).
+    /// A list asset parsed from JSON, or nullptr (a file that is refused or does not parse logs one line).
     const Value* list(std::string_view name);
     void addList(std::string name, Value v);
 
@@ -38,7 +44,11 @@ public:
 private:
     std::filesystem::path dir;
     Log* log;
-    std::map<std::string, std::optional<std::string>, std::less<>> cache;
+    struct Text {
+        std::optional<std::string> content;
+        std::string error;  ///< why there is no content
+    };
+    std::map<std::string, Text, std::less<>> cache;
     std::map<std::string, std::optional<Value>, std::less<>> lists;
     std::map<std::string, TemplatePtr, std::less<>> templates;
 };

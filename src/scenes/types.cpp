@@ -2,6 +2,7 @@
 // the scenes' own helpers) and of the game's sounds. Automation, level files and addComponent
 // by name see all of them from the first frame of any scene.
 #include "ads/ads.h"
+#include "bodies/bodies.h"
 #include "breakables/breakables.h"
 #include "enemies/enemies.h"
 #include "engine/types.h"
@@ -24,12 +25,11 @@ void registerTypes() {
     ads::registerTypes();
     uikit::registerTypes();
     match::registerTypes();
+    bodies::registerTypes();
     fighter::registerTypes();
     enemies::registerTypes();
     breakables::registerTypes();
     engine::registerType<HitFeedback>();
-    engine::registerType<PosePin>();
-    engine::registerType<ArmRest>();
     engine::registerType<HeavyBlow>();
     engine::registerType<BlowTaker>();
     engine::registerType<EnemyGait>();
@@ -37,7 +37,6 @@ void registerTypes() {
     engine::registerType<TitleShow>();
     engine::registerType<HudStatus>();
     engine::registerType<FallRelay>();
-    engine::registerType<FallOutRest>();
     engine::registerType<BackKey>();
     registerStartupTypes();
     sounds::registerClips();

@@ -8,7 +8,7 @@ namespace scenes {
 
 using engine::GameObject;
 using engine::Vec3;
-namespace T = tuning;
+namespace T = bodies::tuning;
 
 namespace {
 
@@ -95,10 +95,10 @@ Enemy buildEnemy(engine::Engine& e, const EnemySpec& spec, int index, const Enem
     pin.hips = &hips;
     pin.PlayerFix = n.guide;
     pin.MenuSc = links.canvas;  // an enemy's fall-out scores; it shows no loss panel
-    auto& pose = hips.addComponent<PosePin>();
+    auto& pose = hips.addComponent<bodies::PosePin>();
     pose.guide = n.guide;
     for (auto* part : n.body.parts) pose.parts.push_back(part);
-    auto& rest = hips.addComponent<FallOutRest>();
+    auto& rest = hips.addComponent<bodies::FallOutRest>();
     for (auto* part : n.body.parts) rest.parts.push_back(part);
 
     auto& ctl = n.guide->addComponent<enemies::EnemyController>();
@@ -132,7 +132,7 @@ Enemy buildEnemy(engine::Engine& e, const EnemySpec& spec, int index, const Enem
     n.leftFist = &fist(e, "LeftFist", n.body.part(T::kForearmL), kind.reach);
     if (kind.heavyBlow)
         for (GameObject* f : {n.rightFist, n.leftFist}) f->addComponent<HeavyBlow>().facing = n.guide;
-    auto& arms = hips.addComponent<ArmRest>();
+    auto& arms = hips.addComponent<bodies::ArmRest>();
     arms.chest = &n.body.part(T::kChest);
     arms.arms = {&n.body.part(T::kUpperArmL), &n.body.part(T::kForearmL), &n.body.part(T::kUpperArmR), &n.body.part(T::kForearmR)};
     arms.fists = {n.leftFist, n.rightFist};

@@ -37,8 +37,8 @@ struct Enemy {
     enemies::Pathfinder1* pursuit = nullptr;
     enemies::EnemyController* controller = nullptr;
     engine::NavMeshAgent* agent = nullptr;
-    engine::GameObject& hips() const { return body.part(tuning::kHips); }
-    engine::GameObject& head() const { return body.part(tuning::kHead); }
+    engine::GameObject& hips() const { return body.part(bodies::tuning::kHips); }
+    engine::GameObject& head() const { return body.part(bodies::tuning::kHead); }
 };
 
 /// On a heavy enemy's fists: its blow carries its weight. A fist that lands on the fighter

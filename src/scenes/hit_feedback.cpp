@@ -161,7 +161,7 @@ void HitFeedback::listen() {
             if (lastHp >= 0 && pf->Hp < lastHp && !fell) {
                 // A heavy's blow, landed this very step, shakes twice as hard.
                 bool heavy = false;
-                for (auto* blow : engine().findObjectsOfType<HeavyBlow>())
+                for (auto* blow : engine().findObjectsOfType<enemies::HeavyBlow>())
                     heavy = heavy || (blow->landedAt >= 0 && time().time - blow->landedAt < 0.1);
                 play(hurtSound);
                 if (heavy) play(downSound, 0.8f);  // and the thud of its weight

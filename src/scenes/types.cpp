@@ -30,13 +30,8 @@ void registerTypes() {
     enemies::registerTypes();
     breakables::registerTypes();
     engine::registerType<HitFeedback>();
-    engine::registerType<HeavyBlow>();
-    engine::registerType<BlowTaker>();
-    engine::registerType<EnemyGait>();
-    engine::registerType<HeldCarrier>();
     engine::registerType<TitleShow>();
     engine::registerType<HudStatus>();
-    engine::registerType<FallRelay>();
     engine::registerType<BackKey>();
     registerStartupTypes();
     sounds::registerClips();

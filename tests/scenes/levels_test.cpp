@@ -111,7 +111,7 @@ TEST_F(OneLevelMore, TheLevelAfterTheShippedOnesBuildsWithItsEnemiesFinishAndNum
     for (auto& line : problems) ADD_FAILURE() << line;
     // As the fixture has them: a standard enemy, a jabber and a heavy; the win at the finish.
     EXPECT_EQ(e->findObjectsOfType<enemies::EnemyFall>().size(), 3u);
-    EXPECT_EQ(e->findObjectsOfType<scenes::HeavyBlow>().size(), 2u) << "the heavy's two fists";
+    EXPECT_EQ(e->findObjectsOfType<enemies::HeavyBlow>().size(), 2u) << "the heavy's two fists";
     EXPECT_NE(e->find(paths::kWinTrigger), nullptr);
     EXPECT_EQ(menu().targetScore, 8);
     auto* status = e->findObjectOfType<scenes::HudStatus>();

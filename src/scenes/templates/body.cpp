@@ -2,11 +2,8 @@
 
 #include <cmath>
 
-#include "enemies/enemy_controller.h"
 #include "engine/anim/animator.h"
 #include "engine/render/render.h"
-#include "fighter/player_fall.h"
-#include "fighter/player_fix_coords.h"
 
 namespace scenes {
 
@@ -91,74 +88,6 @@ void applyLayerRules(engine::Physics& ph) {
     ignore(T::kDebris, {T::kFighterBody, T::kFighterVolumes, T::kEnemyBody, T::kThrownBody, T::kDebris, T::kZones, T::kPanes});
     ignore(T::kZones, {T::kArenaLayer, T::kZones, T::kProps, T::kPanes});
     ignore(T::kPanes, {T::kFighterBody, T::kPanes});
-}
-
-// ---- EnemyGait ----
-
-void EnemyGait::reflect(engine::TypeBuilder<EnemyGait>& t) {
-    t.field("controller", &EnemyGait::controller);
-    t.field("walkCounter", &EnemyGait::walkCounter);
-    t.field("face", &EnemyGait::face);
-    t.field("faceRange", &EnemyGait::faceRange);
-    t.field("turnSpeed", &EnemyGait::turnSpeed);
-}
-
-void EnemyGait::update() {
-    auto* c = controller.get();
-    if (!c || !c->isActiveAndEnabled()) return;
-    auto* anim = gameObject().getComponent<engine::Animator>();
-    if (!anim) return;
-    if (anim->forward() <= 0.1f) {
-        turnToFace();
-        return;
-    }
-    if (walkCounter > 0) {
-        walkCounter -= time().deltaTime;
-        return;
-    }
-    walkCounter = T::kStridePeriod;
-    if (GameObject* leg = c->rightLeg.get())
-        if (auto* rb = leg->getComponent<engine::Rigidbody>())
-            rb->addForce(c->transform().forward() * 8.0f, engine::ForceMode::Impulse);
-    c->Stride();
-}
-
-void EnemyGait::turnToFace() {
-    GameObject* target = face.get();
-    auto* pin = controller->Hips ? controller->Hips->getComponent<fighter::PlayerFixCoords>() : nullptr;
-    if (!target || !pin || !pin->enabled()) return;  // a fallen enemy lies where it fell
-    engine::Transform& t = transform();
-    Vec3 to = target->transform().position() - t.position();
-    to.y = 0;
-    if (to.lengthSq() > faceRange * faceRange || to.lengthSq() < 1e-4f) return;
-    float want = std::atan2(to.x, to.z) * engine::kRad2Deg;
-    t.setRotation(Quat::euler(0, engine::moveTowardsAngle(t.eulerAngles().y, want, turnSpeed * time().deltaTime), 0));
-}
-
-// ---- HeldCarrier ----
-
-void HeldCarrier::reflect(engine::TypeBuilder<HeldCarrier>& t) {
-    t.field("freeForm", &HeldCarrier::freeForm);
-    t.field("hips", &HeldCarrier::hips);
-    t.field("thrower", &HeldCarrier::thrower);
-}
-
-void HeldCarrier::lateUpdate() {
-    GameObject *body = freeForm.get(), *h = hips.get(), *at = thrower.get();
-    if (!body || !h || !at || body->activeSelf()) return;
-    engine::Transform& root = body->transform();
-    Quat turn = at->transform().rotation() * h->transform().rotation().conjugate();
-    Vec3 offset = root.position() - h->transform().position();
-    root.setPositionAndRotation(at->transform().position() + turn * offset, (turn * root.rotation()).normalized());
-}
-
-// ---- FallRelay ----
-
-void FallRelay::reflect(engine::TypeBuilder<FallRelay>& t) { t.field("fall", &FallRelay::fall); }
-
-void FallRelay::onTriggerEnter(engine::Collider& other) {
-    if (other.gameObject().name() != "FallTrigger") return;
-    if (auto* f = fall.get()) f->onTriggerEnter(other);
 }
 
 }  // namespace scenes

@@ -1,24 +1,15 @@
-// The ragdoll body shared by the fighter and the enemies, and the small scene-side helpers
-// that stand such a body on its guide: the hips take the guide's heading, an enemy's walk
-// cycle, and the carrying of an enemy's free form while the fighter holds it.
+// Builds the ragdoll body shared by the fighter and the enemies; what keeps it standing is in
+// bodies/, an enemy's gait and carrying in enemies/.
 #pragma once
 #include <array>
 #include <vector>
 
+#include "bodies/bodies.h"
 #include "engine/anim/animator.h"
 #include "engine/core/engine.h"
-#include "bodies/bodies.h"
 #include "engine/physics/physics.h"
 #include "engine/physics/ragdoll.h"
 #include "engine/render/render.h"
-
-namespace enemies {
-class EnemyController;
-}
-namespace fighter {
-class PlayerFall;
-class PlayerFixCoords;
-}
 
 namespace scenes {
 
@@ -40,49 +31,5 @@ engine::ShapeKind lookOf(engine::RagdollShape shape);
 
 /// Which layers pass through each other in a level (the fighter's own 9/10 pair included).
 void applyLayerRules(engine::Physics& physics);
-
-/// On an enemy's guide: the walk cycle. While the guide walks and the enemy stands, a stride
-/// every 0.6 s: the right leg forward at once, then the controller's leg swings. Standing
-/// still near the fighter, it turns to face it.
-class EnemyGait : public engine::Component {
-public:
-    static constexpr std::string_view typeName = "EnemyGait";
-    static void reflect(engine::TypeBuilder<EnemyGait>& t);
-
-    engine::Ref<enemies::EnemyController> controller;
-    /// Stopped within `faceRange` of it, the enemy turns to face this (the fighter), so that
-    /// its jabs go at the fighter and not past it.
-    engine::Ref<engine::GameObject> face;
-    float faceRange = 2.0f;
-    float turnSpeed = 360.0f;  ///< degrees per second
-    float walkCounter = 0;
-    void update() override;
-
-private:
-    void turnToFace();
-};
-
-/// On an enemy's held model: while the free form is hidden, keeps it posed so that its hips
-/// sit at the fighter's throw point with the throw point's rotation, so that a throw launches
-/// the whole body and not the hips alone.
-class HeldCarrier : public engine::Component {
-public:
-    static constexpr std::string_view typeName = "HeldCarrier";
-    static void reflect(engine::TypeBuilder<HeldCarrier>& t);
-
-    engine::Ref<engine::GameObject> freeForm, hips, thrower;
-    void lateUpdate() override;
-};
-
-/// On the fighter's hips: the fall-out zone reaches PlayerFall even while its hit volume is off
-/// (a fighter knocked over an edge lies limp), so the fall death runs its whole path.
-class FallRelay : public engine::Component {
-public:
-    static constexpr std::string_view typeName = "FallRelay";
-    static void reflect(engine::TypeBuilder<FallRelay>& t);
-
-    engine::Ref<fighter::PlayerFall> fall;
-    void onTriggerEnter(engine::Collider& other) override;
-};
 
 }  // namespace scenes

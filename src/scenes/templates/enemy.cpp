@@ -108,7 +108,7 @@ Enemy buildEnemy(engine::Engine& e, const EnemySpec& spec, int index, const Enem
     ctl.rightLeg = &n.body.part(T::kThighR);
     ctl.leftLeg = &n.body.part(T::kThighL);
     ctl.Hips = &hips;
-    auto& gait = n.guide->addComponent<EnemyGait>();
+    auto& gait = n.guide->addComponent<enemies::EnemyGait>();
     gait.controller = &ctl;
     gait.face = links.player;
     pose.controller = &ctl;
@@ -131,7 +131,7 @@ Enemy buildEnemy(engine::Engine& e, const EnemySpec& spec, int index, const Enem
     n.rightFist = &fist(e, "RightFist", n.body.part(T::kForearmR), kind.reach);
     n.leftFist = &fist(e, "LeftFist", n.body.part(T::kForearmL), kind.reach);
     if (kind.heavyBlow)
-        for (GameObject* f : {n.rightFist, n.leftFist}) f->addComponent<HeavyBlow>().facing = n.guide;
+        for (GameObject* f : {n.rightFist, n.leftFist}) f->addComponent<enemies::HeavyBlow>().facing = n.guide;
     auto& arms = hips.addComponent<bodies::ArmRest>();
     arms.chest = &n.body.part(T::kChest);
     arms.arms = {&n.body.part(T::kUpperArmL), &n.body.part(T::kForearmL), &n.body.part(T::kUpperArmR), &n.body.part(T::kForearmR)};
@@ -150,7 +150,7 @@ Enemy buildEnemy(engine::Engine& e, const EnemySpec& spec, int index, const Enem
     n.grabbed = &e.createObject("Grabbed", n.root);
     heldModel(e, *n.grabbed, color);
     n.grabbed->addComponent<enemies::EnemyGrab>().Player = links.player;
-    auto& carrier = n.grabbed->addComponent<HeldCarrier>();
+    auto& carrier = n.grabbed->addComponent<enemies::HeldCarrier>();
     carrier.freeForm = n.freeForm;
     carrier.hips = &hips;
     carrier.thrower = links.thrower;
@@ -198,33 +198,6 @@ Enemy buildEnemy(engine::Engine& e, const EnemySpec& spec, int index, const Enem
     fall.fist1 = n.rightFist;
     fall.fist2 = n.leftFist;
     return n;
-}
-
-// ---- HeavyBlow, BlowTaker ----
-
-void HeavyBlow::reflect(engine::TypeBuilder<HeavyBlow>& t) {
-    t.field("facing", &HeavyBlow::facing);
-    t.field("push", &HeavyBlow::push);
-    t.field("lift", &HeavyBlow::lift);
-}
-
-void BlowTaker::reflect(engine::TypeBuilder<BlowTaker>& t) { t.field("hips", &BlowTaker::hips); }
-
-void BlowTaker::onTriggerEnter(engine::Collider& other) {
-    if (!other.gameObject().compareTag("EnemyFists")) return;
-    auto* blow = other.gameObject().getComponent<HeavyBlow>();
-    if (!blow || !blow->facing) return;
-    Vec3 along = blow->facing->transform().forward();
-    along.y = 0;
-    if (along.lengthSq() < 1e-6f) return;
-    pending = pending + along.normalized() * blow->push + Vec3{0, blow->lift, 0};
-    blow->landedAt = time().time;
-}
-
-void BlowTaker::fixedUpdate() {
-    if (pending.lengthSq() == 0) return;
-    if (auto* rb = hips.get()) rb->addForce(pending, engine::ForceMode::Impulse);
-    pending = {};
 }
 
 }  // namespace scenes

@@ -144,7 +144,7 @@ Fighter buildFighter(engine::Engine& e, Vec3 feet, float yaw, engine::TemplatePt
 
     auto& fall = f.hitObject->addComponent<fighter::PlayerFall>();
     f.fall = &fall;
-    f.hitObject->addComponent<BlowTaker>().hips = hips.getComponent<engine::Rigidbody>();
+    f.hitObject->addComponent<fighter::BlowTaker>().hips = hips.getComponent<engine::Rigidbody>();
     fall.hips = &hips;
     fall.Head = &head;
     fall.fixCoords = f.guide;
@@ -154,7 +154,7 @@ Fighter buildFighter(engine::Engine& e, Vec3 feet, float yaw, engine::TemplatePt
     fall.rightHand = &rightHand;
     fall.playerControl = f.root;
     fall.hitEffect = std::move(hitEffect);
-    hips.addComponent<FallRelay>().fall = &fall;
+    hips.addComponent<fighter::FallRelay>().fall = &fall;
     auto& rest = hips.addComponent<bodies::FallOutRest>();
     for (auto* part : f.body.parts) rest.parts.push_back(part);
     return f;

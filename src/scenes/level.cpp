@@ -8,12 +8,12 @@
 #include "engine/core/engine.h"
 #include "engine/nav/navigation.h"
 #include "engine/ui/ui.h"
+#include "feedback/hit_feedback.h"
 #include "match/menu.h"
 #include "scenes/hud.h"
 #include "scenes/hud_status.h"
 #include "scenes/scenes.h"
 #include "scenes/level_data.h"
-#include "scenes/hit_feedback.h"
 #include "scenes/level_world.h"
 #include "scenes/ui_builder.h"
 
@@ -142,7 +142,7 @@ bool buildLevel(engine::Engine& e, const std::filesystem::path& file) {
     addStatus(e, hud, world, L);
 
     if (world.camera) {
-        auto& fb = e.createObject("HitFeedback").addComponent<HitFeedback>();
+        auto& fb = e.createObject("HitFeedback").addComponent<feedback::HitFeedback>();
         fb.camera = world.camera;
         fb.fighterHealth = &world.fall->gameObject();
         fb.fighterBody = &world.controller->gameObject();

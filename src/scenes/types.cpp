@@ -6,10 +6,10 @@
 #include "breakables/breakables.h"
 #include "enemies/enemies.h"
 #include "engine/types.h"
+#include "feedback/feedback.h"
 #include "fighter/fighter.h"
 #include "match/match.h"
 #include "scenes/back_key.h"
-#include "scenes/hit_feedback.h"
 #include "scenes/hud_status.h"
 #include "scenes/scenes.h"
 #include "scenes/templates/body.h"
@@ -29,7 +29,7 @@ void registerTypes() {
     fighter::registerTypes();
     enemies::registerTypes();
     breakables::registerTypes();
-    engine::registerType<HitFeedback>();
+    feedback::registerTypes();
     engine::registerType<TitleShow>();
     engine::registerType<HudStatus>();
     engine::registerType<BackKey>();

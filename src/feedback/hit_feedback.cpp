@@ -1,4 +1,4 @@
-#include "scenes/hit_feedback.h"
+#include "feedback/hit_feedback.h"
 
 #include "breakables/spawn_glass.h"
 #include "enemies/enemy_fall.h"
@@ -11,10 +11,10 @@
 #include "fighter/player_controller.h"
 #include "fighter/player_fall.h"
 #include "match/menu.h"
-#include "scenes/templates/enemy.h"
+#include "enemies/heavy_blow.h"
 #include "sounds/sounds.h"
 
-namespace scenes {
+namespace feedback {
 
 using namespace engine;
 
@@ -224,4 +224,4 @@ void HitFeedback::lateUpdate() {
     camera->transform().setPosition(camera->transform().position() + shakeApplied);
 }
 
-}  // namespace scenes
+}  // namespace feedback

@@ -10,7 +10,6 @@
 #include "fighter/fighter.h"
 #include "match/match.h"
 #include "scenes/back_key.h"
-#include "scenes/hud_status.h"
 #include "scenes/scenes.h"
 #include "scenes/templates/body.h"
 #include "scenes/templates/enemy.h"
@@ -31,7 +30,6 @@ void registerTypes() {
     breakables::registerTypes();
     feedback::registerTypes();
     engine::registerType<TitleShow>();
-    engine::registerType<HudStatus>();
     engine::registerType<BackKey>();
     registerStartupTypes();
     sounds::registerClips();

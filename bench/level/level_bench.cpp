@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "engine/core/engine.h"
-#include "scenes/hit_feedback.h"
+#include "feedback/hit_feedback.h"
 #include "scenes/scenes.h"
 #include "sounds/sounds.h"
 
@@ -36,7 +36,7 @@ void HitFeedbackEnable(benchmark::State& state) {
     auto e = game();
     e->scenes().loadNow(scenes::kFirstLevel);
     e->frame(1.0 / 60.0);
-    auto* fb = e->findObjectOfType<scenes::HitFeedback>();
+    auto* fb = e->findObjectOfType<feedback::HitFeedback>();
     if (!fb) {
         state.SkipWithError("no HitFeedback in level 1");
         return;

@@ -10,7 +10,7 @@
 #include "engine/nav/navigation.h"
 #include "engine/physics/physics.h"
 #include "engine/physics/reference_scene.h"
-#include "scenes/templates/tuning.h"
+#include "bodies/tuning.h"
 
 using namespace engine;
 
@@ -36,7 +36,7 @@ void cycle(benchmark::State& state, Make make, Step step) {
 }
 
 void engineRun(benchmark::State& state, int ragdolls, int debris) {
-    auto load = levelLoad(scenes::tuning::kBody, ragdolls, debris);
+    auto load = levelLoad(bodies::tuning::kBody, ragdolls, debris);
     cycle(
         state,
         [&] {
@@ -50,7 +50,7 @@ void engineRun(benchmark::State& state, int ragdolls, int debris) {
 }
 
 void rawRun(benchmark::State& state, int ragdolls, int debris) {
-    auto load = levelLoad(scenes::tuning::kBody, ragdolls, debris);
+    auto load = levelLoad(bodies::tuning::kBody, ragdolls, debris);
     cycle(
         state, [&] { return std::make_unique<RawBulletScene>(load); }, [](RawBulletScene& s) { s.step(); });
     state.counters["bodies"] = static_cast<double>(ragdolls * static_cast<int>(load.body.size()) + debris);
@@ -58,7 +58,7 @@ void rawRun(benchmark::State& state, int ragdolls, int debris) {
 
 // Both worlds stepped in turn, timed step by step: the ratio is robust to a busy machine.
 void LevelStepInterleaved(benchmark::State& state) {
-    auto load = levelLoad(scenes::tuning::kBody, 7, 40);
+    auto load = levelLoad(bodies::tuning::kBody, 7, 40);
     std::unique_ptr<Engine> e;
     std::unique_ptr<RawBulletScene> raw;
     double te = 0, tr = 0;

@@ -1,8 +1,11 @@
-// Enemies: health, knockdown and throw; head turn, gait and the held model.
+// Enemies: health, knockdown and throw; head turn, gait, a heavy's blow and the held model.
 #pragma once
 
 #include "enemies/enemy_controller.h"
 #include "enemies/enemy_fall.h"
+#include "enemies/enemy_gait.h"
+#include "enemies/heavy_blow.h"
+#include "enemies/held_carrier.h"
 #include "enemies/pathfinder.h"
 #include "enemies/picked_item.h"
 

@@ -10,6 +10,9 @@ void registerTypes() {
     engine::registerType<Pathfinder1>();
     engine::registerType<PathFinder>();
     engine::registerType<PickedItem>();
+    engine::registerType<EnemyGait>();
+    engine::registerType<HeldCarrier>();
+    engine::registerType<HeavyBlow>();
 }
 
 }  // namespace enemies

@@ -1,6 +1,9 @@
-// The player's fighter: hip pinning, the jump sensor and the upward push.
+// The player's fighter: hip pinning, the jump sensor and the upward push, a heavy's blow
+// taken and the fall-out zone heard while limp.
 #pragma once
 
+#include "fighter/blow_taker.h"
+#include "fighter/fall_relay.h"
 #include "fighter/jump.h"
 #include "fighter/player_controller.h"
 #include "fighter/player_fall.h"

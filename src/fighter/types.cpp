@@ -9,6 +9,8 @@ void registerTypes() {
     engine::registerType<PlayerController>();
     engine::registerType<PlayerFall>();
     engine::registerType<PlayerFixCoords>();
+    engine::registerType<BlowTaker>();
+    engine::registerType<FallRelay>();
 }
 
 }  // namespace fighter

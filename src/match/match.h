@@ -1,7 +1,9 @@
-// Match flow: the level controller, its score counters and the first-run consent screen.
+// Match flow: the level controller, its score counters, the HUD line that tells them and the
+// first-run consent screen.
 #pragma once
 
 #include "match/first.h"
+#include "match/hud_status.h"
 #include "match/levels.h"
 #include "match/menu.h"
 

@@ -6,6 +6,7 @@ namespace match {
 void registerTypes() {
     engine::registerType<Menu>();
     engine::registerType<First>();
+    engine::registerType<HudStatus>();
 }
 
 }  // namespace match

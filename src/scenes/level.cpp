@@ -8,12 +8,12 @@
 #include "engine/core/engine.h"
 #include "engine/nav/navigation.h"
 #include "engine/ui/ui.h"
+#include "feedback/hit_feedback.h"
+#include "match/hud_status.h"
 #include "match/menu.h"
 #include "scenes/hud.h"
-#include "scenes/hud_status.h"
 #include "scenes/scenes.h"
 #include "scenes/level_data.h"
-#include "scenes/hit_feedback.h"
 #include "scenes/level_world.h"
 #include "scenes/ui_builder.h"
 
@@ -24,7 +24,7 @@ namespace {
 // The HUD lines that tell how the level goes, and the panels' reasons and figures.
 void addStatus(engine::Engine& e, const LevelHud& hud, const LevelWorld& world, const LevelData& L) {
     using engine::Vec2;
-    auto& st = hud.canvas->addComponent<HudStatus>();
+    auto& st = hud.canvas->addComponent<match::HudStatus>();
     st.levelNumber = std::max(1, match::levelAt(e.scenes(), e.scenes().active().buildIndex));
     st.finishGoal = L.has(ZoneKind::Finish);
     st.canvas = hud.canvas;
@@ -142,7 +142,7 @@ bool buildLevel(engine::Engine& e, const std::filesystem::path& file) {
     addStatus(e, hud, world, L);
 
     if (world.camera) {
-        auto& fb = e.createObject("HitFeedback").addComponent<HitFeedback>();
+        auto& fb = e.createObject("HitFeedback").addComponent<feedback::HitFeedback>();
         fb.camera = world.camera;
         fb.fighterHealth = &world.fall->gameObject();
         fb.fighterBody = &world.controller->gameObject();

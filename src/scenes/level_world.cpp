@@ -98,7 +98,7 @@ LevelWorld buildLevelWorld(engine::Engine& e, const LevelData& level, const Leve
     auto holder = fixSizeTemplate();
     for (const auto& pane : level.panes) w.panes.push_back(&buildPane(e, pane, crashed, holder));
     auto& thrown = e.createObject("Props");
-    PropLinks propLinks{&f.body.part(tuning::kForearmL), &f.body.part(tuning::kForearmR), f.root, f.player, &thrown};
+    PropLinks propLinks{&f.body.part(bodies::tuning::kForearmL), &f.body.part(bodies::tuning::kForearmR), f.root, f.player, &thrown};
     for (const auto& prop : level.props) w.props.push_back(&buildProp(e, prop, propLinks));
 
     w.camera = &buildCamera(e, f.hips());

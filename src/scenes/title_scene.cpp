@@ -7,13 +7,13 @@
 #include "scenes/templates/arena.h"
 #include "scenes/templates/body.h"
 #include "scenes/templates/breakables.h"
-#include "scenes/templates/tuning.h"
+#include "bodies/tuning.h"
 
 namespace scenes {
 
 using engine::GameObject;
 using engine::Vec3;
-namespace T = tuning;
+namespace T = bodies::tuning;
 
 void TitleShow::reflect(engine::TypeBuilder<TitleShow>& t) {
     t.field("radius", &TitleShow::radius).field("height", &TitleShow::height).field("turnSpeed", &TitleShow::turnSpeed);

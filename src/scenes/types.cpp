@@ -2,14 +2,14 @@
 // the scenes' own helpers) and of the game's sounds. Automation, level files and addComponent
 // by name see all of them from the first frame of any scene.
 #include "ads/ads.h"
+#include "bodies/bodies.h"
 #include "breakables/breakables.h"
 #include "enemies/enemies.h"
 #include "engine/types.h"
+#include "feedback/feedback.h"
 #include "fighter/fighter.h"
 #include "match/match.h"
 #include "scenes/back_key.h"
-#include "scenes/hit_feedback.h"
-#include "scenes/hud_status.h"
 #include "scenes/scenes.h"
 #include "scenes/templates/body.h"
 #include "scenes/templates/enemy.h"
@@ -24,20 +24,12 @@ void registerTypes() {
     ads::registerTypes();
     uikit::registerTypes();
     match::registerTypes();
+    bodies::registerTypes();
     fighter::registerTypes();
     enemies::registerTypes();
     breakables::registerTypes();
-    engine::registerType<HitFeedback>();
-    engine::registerType<PosePin>();
-    engine::registerType<ArmRest>();
-    engine::registerType<HeavyBlow>();
-    engine::registerType<BlowTaker>();
-    engine::registerType<EnemyGait>();
-    engine::registerType<HeldCarrier>();
+    feedback::registerTypes();
     engine::registerType<TitleShow>();
-    engine::registerType<HudStatus>();
-    engine::registerType<FallRelay>();
-    engine::registerType<FallOutRest>();
     engine::registerType<BackKey>();
     registerStartupTypes();
     sounds::registerClips();

@@ -16,7 +16,7 @@
 namespace {
 
 using engine::Vec3;
-namespace T = scenes::tuning;
+namespace T = bodies::tuning;
 
 std::filesystem::path levelFile(int n) {
     const char* src = std::getenv("RAGBRAWL_SOURCE_DIR");

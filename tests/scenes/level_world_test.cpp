@@ -20,7 +20,7 @@ namespace {
 using engine::Vec3;
 using scenes::LevelData;
 using scenes::LevelWorld;
-namespace T = scenes::tuning;
+namespace T = bodies::tuning;
 
 constexpr double kDt = 1.0 / 50.0;
 

@@ -12,7 +12,7 @@
 #include "engine/core/engine.h"
 #include "match/levels.h"
 #include "match/menu.h"
-#include "scenes/hud_status.h"
+#include "match/hud_status.h"
 #include "scenes/paths.h"
 #include "scenes/scenes.h"
 #include "scenes/templates/enemy.h"
@@ -111,10 +111,10 @@ TEST_F(OneLevelMore, TheLevelAfterTheShippedOnesBuildsWithItsEnemiesFinishAndNum
     for (auto& line : problems) ADD_FAILURE() << line;
     // As the fixture has them: a standard enemy, a jabber and a heavy; the win at the finish.
     EXPECT_EQ(e->findObjectsOfType<enemies::EnemyFall>().size(), 3u);
-    EXPECT_EQ(e->findObjectsOfType<scenes::HeavyBlow>().size(), 2u) << "the heavy's two fists";
+    EXPECT_EQ(e->findObjectsOfType<enemies::HeavyBlow>().size(), 2u) << "the heavy's two fists";
     EXPECT_NE(e->find(paths::kWinTrigger), nullptr);
     EXPECT_EQ(menu().targetScore, 8);
-    auto* status = e->findObjectOfType<scenes::HudStatus>();
+    auto* status = e->findObjectOfType<match::HudStatus>();
     ASSERT_NE(status, nullptr);
     EXPECT_EQ(status->levelNumber, data.levels);
     EXPECT_TRUE(status->finishGoal);

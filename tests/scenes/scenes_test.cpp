@@ -118,7 +118,7 @@ TEST_F(ShippedScenes, BeingHitInALevelFlashesTheEdgesAndPunchingIsHeard) {
 
 TEST_F(ShippedScenes, AHeavysBlowFlashesHarderAndThudsInTheLevelsThatFieldIt) {
     load(scenes::kFirstLevel + 4, 2);  // level 5
-    auto blows = e->findObjectsOfType<scenes::HeavyBlow>();
+    auto blows = e->findObjectsOfType<enemies::HeavyBlow>();
     ASSERT_FALSE(blows.empty()) << "level 5 fields a heavy";
     auto* fall = e->findObjectOfType<fighter::PlayerFall>();
     auto* hurt = e->find("FeedbackCanvas/HurtFlash", true);

@@ -6,13 +6,13 @@
 #include "breakables/damage_num_manager.h"
 #include "engine/physics/physics.h"
 #include "engine/render/render.h"
-#include "scenes/templates/tuning.h"
+#include "bodies/tuning.h"
 
 namespace scenes {
 
 using engine::GameObject;
 using engine::Vec3;
-namespace T = tuning;
+namespace T = bodies::tuning;
 
 GameObject& buildArenaPiece(engine::Engine& e, const ArenaPiece& piece) {
     auto scope = e.buildScope();

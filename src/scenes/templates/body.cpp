@@ -2,11 +2,8 @@
 
 #include <cmath>
 
-#include "enemies/enemy_controller.h"
 #include "engine/anim/animator.h"
 #include "engine/render/render.h"
-#include "fighter/player_fall.h"
-#include "fighter/player_fix_coords.h"
 
 namespace scenes {
 
@@ -14,13 +11,7 @@ using engine::GameObject;
 using engine::Quat;
 using engine::Rigidbody;
 using engine::Vec3;
-namespace T = tuning;
-
-Quat yawOf(Quat q) {
-    Vec3 f = q * Vec3::forward();
-    if (f.x * f.x + f.z * f.z < 1e-8f) return Quat::identity();
-    return Quat::euler(0, std::atan2(f.x, f.z) * engine::kRad2Deg, 0);
-}
+namespace T = bodies::tuning;
 
 namespace {
 // Looks only, no colliders: a visor so the face reads, and round joints and a neck so bending
@@ -97,199 +88,6 @@ void applyLayerRules(engine::Physics& ph) {
     ignore(T::kDebris, {T::kFighterBody, T::kFighterVolumes, T::kEnemyBody, T::kThrownBody, T::kDebris, T::kZones, T::kPanes});
     ignore(T::kZones, {T::kArenaLayer, T::kZones, T::kProps, T::kPanes});
     ignore(T::kPanes, {T::kFighterBody, T::kPanes});
-}
-
-// ---- PosePin ----
-
-void PosePin::reflect(engine::TypeBuilder<PosePin>& t) {
-    t.field("guide", &PosePin::guide);
-    t.field("headFrame", &PosePin::headFrame);
-    t.field("head", &PosePin::head);
-    t.field("controller", &PosePin::controller);
-    t.field("parts", &PosePin::parts);
-}
-
-void PosePin::lateUpdate() {
-    // A thrown body's parts carry the fists' tag until it rises; only then may they be heard.
-    if (parts.size() > T::kChest && parts[T::kChest]) {
-        int want = parts[T::kChest]->compareTag("PlayerFists") ? T::kThrownBody : T::kEnemyBody;
-        if (parts[0] && parts[0]->layer() != want)
-            for (auto& p : parts)
-                if (p) p->setLayer(want);
-    }
-    auto* pin = gameObject().getComponent<fighter::PlayerFixCoords>();
-    GameObject* g = guide.get();
-    if (!pin || !g) return;
-    if (!pin->enabled()) {
-        if (auto* c = controller.get(); c && c->enabled()) g->transform().setRotation(transform().rotation());
-        return;
-    }
-    Quat heading = yawOf(g->transform().rotation());
-    g->transform().setRotation(heading);  // level again after a flight
-    transform().setRotation(heading);
-    if (GameObject* frame = headFrame.get())
-        if (GameObject* h = head.get()) {
-            Vec3 at = h->transform().position();
-            frame->transform().setRotation(heading);
-            h->transform().setPosition(at);
-            h->transform().setLocalRotation(Quat::identity());
-        }
-}
-
-// ---- ArmRest ----
-
-void ArmRest::reflect(engine::TypeBuilder<ArmRest>& t) {
-    t.field("chest", &ArmRest::chest);
-    t.field("damping", &ArmRest::damping);
-    t.field("punchDamping", &ArmRest::punchDamping);
-    t.field("stiffness", &ArmRest::stiffness);
-    t.field("punchTime", &ArmRest::punchTime);
-    t.field("dampPunch", &ArmRest::dampPunch);
-    t.field("swing", &ArmRest::swing);
-}
-
-void ArmRest::start() {
-    pin = gameObject().getComponent<fighter::PlayerFixCoords>();
-    if (auto* p = pin.get(); p && p->PlayerFix) walk = p->PlayerFix->getComponent<engine::Animator>();
-    if (!chest) return;
-    chestBody = chest->getComponent<engine::Rigidbody>();
-    for (std::size_t i = 0; i < arms.size(); ++i) {
-        if (!arms[i]) continue;
-        rest[i] = chest->transform().inverseTransformPoint(arms[i]->transform().position());
-        bodies[i] = arms[i]->getComponent<engine::Rigidbody>();
-        if (i % 2 == 1) lifts[i / 2] = arms[i]->getComponent<engine::ConstantForce>();
-    }
-    for (std::size_t side = 0; side < fists.size(); ++side)
-        if (fists[side]) fistBoxes[side] = fists[side]->getComponent<engine::BoxCollider>();
-}
-
-void ArmRest::fixedUpdate() {
-    GameObject* c = chest.get();
-    Rigidbody* chestRb = chestBody.get();
-    if (!pin || !pin->enabled() || !c || !chestRb) return;
-    const float dt = time().fixedDeltaTime;
-    for (std::size_t side = 0; side < fistBoxes.size(); ++side) {
-        auto* box = fistBoxes[side].get();
-        punching[side] = box && box->enabled() ? punching[side] + dt : 0;
-    }
-    // Reaching for a grab, or holding up what was grabbed (the hands lifted by their force).
-    bool reaching = false;
-    for (auto& r : reaches) reaching = reaching || (r && r->activeSelf());
-    for (auto& lift : lifts) reaching = reaching || (lift && lift->force.lengthSq() > 0);
-    // The stride's clock runs while the guide walks; standing, the arms hang straight.
-    const float walking = walk ? std::clamp(walk->forward(), 0.0f, 1.0f) : 0;
-    stridePhase = walking > 0.1f ? std::fmod(stridePhase + dt / stridePeriod, 1.0f) : 0;
-    // The right leg goes first: the left arm comes forward with it.
-    const float ahead = walking > 0.1f ? swing * walking * std::sin(stridePhase * 2 * engine::kPi) : 0;
-    const Vec3 chestAt = c->transform().position(), chestV = chestRb->velocity(), chestW = chestRb->angularVelocity();
-    const Vec3 chestForward = c->transform().forward();
-    for (std::size_t i = 0; i < bodies.size(); ++i) {
-        Rigidbody* rb = bodies[i].get();
-        if (!rb) continue;
-        Vec3 at = rb->transform().position();
-        Vec3 carried = chestV + cross(chestW, at - chestAt);
-        float out = punching[i / 2];
-        bool flying = out > 0 && out <= punchTime;
-        if (flying && !dampPunch) continue;
-        Vec3 dv = (carried - rb->velocity()) * std::min(1.0f, (flying ? punchDamping : damping) * dt);
-        if (!reaching && !flying) {
-            float reach = (i < 2 ? ahead : -ahead) * (i % 2 == 1 ? 1.0f : 0.5f);
-            dv = dv + (c->transform().transformPoint(rest[i]) + chestForward * reach - at) * (stiffness * dt);
-        }
-        // A muscle, not a teleport: a body just snapped back onto its guide is eased in.
-        if (float n = dv.length(); n > maxChange) dv = dv * (maxChange / n);
-        rb->addForce(dv, engine::ForceMode::VelocityChange);
-    }
-}
-
-// ---- EnemyGait ----
-
-void EnemyGait::reflect(engine::TypeBuilder<EnemyGait>& t) {
-    t.field("controller", &EnemyGait::controller);
-    t.field("walkCounter", &EnemyGait::walkCounter);
-    t.field("face", &EnemyGait::face);
-    t.field("faceRange", &EnemyGait::faceRange);
-    t.field("turnSpeed", &EnemyGait::turnSpeed);
-}
-
-void EnemyGait::update() {
-    auto* c = controller.get();
-    if (!c || !c->isActiveAndEnabled()) return;
-    auto* anim = gameObject().getComponent<engine::Animator>();
-    if (!anim) return;
-    if (anim->forward() <= 0.1f) {
-        turnToFace();
-        return;
-    }
-    if (walkCounter > 0) {
-        walkCounter -= time().deltaTime;
-        return;
-    }
-    walkCounter = T::kStridePeriod;
-    if (GameObject* leg = c->rightLeg.get())
-        if (auto* rb = leg->getComponent<engine::Rigidbody>())
-            rb->addForce(c->transform().forward() * 8.0f, engine::ForceMode::Impulse);
-    c->Stride();
-}
-
-void EnemyGait::turnToFace() {
-    GameObject* target = face.get();
-    auto* pin = controller->Hips ? controller->Hips->getComponent<fighter::PlayerFixCoords>() : nullptr;
-    if (!target || !pin || !pin->enabled()) return;  // a fallen enemy lies where it fell
-    engine::Transform& t = transform();
-    Vec3 to = target->transform().position() - t.position();
-    to.y = 0;
-    if (to.lengthSq() > faceRange * faceRange || to.lengthSq() < 1e-4f) return;
-    float want = std::atan2(to.x, to.z) * engine::kRad2Deg;
-    t.setRotation(Quat::euler(0, engine::moveTowardsAngle(t.eulerAngles().y, want, turnSpeed * time().deltaTime), 0));
-}
-
-// ---- HeldCarrier ----
-
-void HeldCarrier::reflect(engine::TypeBuilder<HeldCarrier>& t) {
-    t.field("freeForm", &HeldCarrier::freeForm);
-    t.field("hips", &HeldCarrier::hips);
-    t.field("thrower", &HeldCarrier::thrower);
-}
-
-void HeldCarrier::lateUpdate() {
-    GameObject *body = freeForm.get(), *h = hips.get(), *at = thrower.get();
-    if (!body || !h || !at || body->activeSelf()) return;
-    engine::Transform& root = body->transform();
-    Quat turn = at->transform().rotation() * h->transform().rotation().conjugate();
-    Vec3 offset = root.position() - h->transform().position();
-    root.setPositionAndRotation(at->transform().position() + turn * offset, (turn * root.rotation()).normalized());
-}
-
-// ---- FallRelay ----
-
-void FallRelay::reflect(engine::TypeBuilder<FallRelay>& t) { t.field("fall", &FallRelay::fall); }
-
-void FallRelay::onTriggerEnter(engine::Collider& other) {
-    if (other.gameObject().name() != "FallTrigger") return;
-    if (auto* f = fall.get()) f->onTriggerEnter(other);
-}
-
-// ---- FallOutRest ----
-
-void FallOutRest::reflect(engine::TypeBuilder<FallOutRest>& t) {
-    t.field("parts", &FallOutRest::parts);
-    t.field("after", &FallOutRest::after);
-    t.field("fallen", &FallOutRest::fallen);
-}
-
-void FallOutRest::update() {
-    auto* pin = gameObject().getComponent<fighter::PlayerFixCoords>();
-    if (!pin || pin->PlayerFix) return;
-    fallen += time().deltaTime;
-    if (fallen < after) return;
-    for (auto& p : parts) {
-        GameObject* part = p.get();
-        if (!part) continue;
-        for (auto* c : part->getComponentsInChildren<engine::Collider>(true)) c->setEnabled(false);
-        if (auto* rb = part->getComponent<engine::Rigidbody>()) rb->setEnabled(false);
-    }
-    setEnabled(false);
 }
 
 }  // namespace scenes

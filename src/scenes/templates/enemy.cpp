@@ -8,7 +8,7 @@ namespace scenes {
 
 using engine::GameObject;
 using engine::Vec3;
-namespace T = tuning;
+namespace T = bodies::tuning;
 
 namespace {
 
@@ -95,10 +95,10 @@ Enemy buildEnemy(engine::Engine& e, const EnemySpec& spec, int index, const Enem
     pin.hips = &hips;
     pin.PlayerFix = n.guide;
     pin.MenuSc = links.canvas;  // an enemy's fall-out scores; it shows no loss panel
-    auto& pose = hips.addComponent<PosePin>();
+    auto& pose = hips.addComponent<bodies::PosePin>();
     pose.guide = n.guide;
     for (auto* part : n.body.parts) pose.parts.push_back(part);
-    auto& rest = hips.addComponent<FallOutRest>();
+    auto& rest = hips.addComponent<bodies::FallOutRest>();
     for (auto* part : n.body.parts) rest.parts.push_back(part);
 
     auto& ctl = n.guide->addComponent<enemies::EnemyController>();
@@ -108,7 +108,7 @@ Enemy buildEnemy(engine::Engine& e, const EnemySpec& spec, int index, const Enem
     ctl.rightLeg = &n.body.part(T::kThighR);
     ctl.leftLeg = &n.body.part(T::kThighL);
     ctl.Hips = &hips;
-    auto& gait = n.guide->addComponent<EnemyGait>();
+    auto& gait = n.guide->addComponent<enemies::EnemyGait>();
     gait.controller = &ctl;
     gait.face = links.player;
     pose.controller = &ctl;
@@ -131,8 +131,8 @@ Enemy buildEnemy(engine::Engine& e, const EnemySpec& spec, int index, const Enem
     n.rightFist = &fist(e, "RightFist", n.body.part(T::kForearmR), kind.reach);
     n.leftFist = &fist(e, "LeftFist", n.body.part(T::kForearmL), kind.reach);
     if (kind.heavyBlow)
-        for (GameObject* f : {n.rightFist, n.leftFist}) f->addComponent<HeavyBlow>().facing = n.guide;
-    auto& arms = hips.addComponent<ArmRest>();
+        for (GameObject* f : {n.rightFist, n.leftFist}) f->addComponent<enemies::HeavyBlow>().facing = n.guide;
+    auto& arms = hips.addComponent<bodies::ArmRest>();
     arms.chest = &n.body.part(T::kChest);
     arms.arms = {&n.body.part(T::kUpperArmL), &n.body.part(T::kForearmL), &n.body.part(T::kUpperArmR), &n.body.part(T::kForearmR)};
     arms.fists = {n.leftFist, n.rightFist};
@@ -150,7 +150,7 @@ Enemy buildEnemy(engine::Engine& e, const EnemySpec& spec, int index, const Enem
     n.grabbed = &e.createObject("Grabbed", n.root);
     heldModel(e, *n.grabbed, color);
     n.grabbed->addComponent<enemies::EnemyGrab>().Player = links.player;
-    auto& carrier = n.grabbed->addComponent<HeldCarrier>();
+    auto& carrier = n.grabbed->addComponent<enemies::HeldCarrier>();
     carrier.freeForm = n.freeForm;
     carrier.hips = &hips;
     carrier.thrower = links.thrower;
@@ -198,33 +198,6 @@ Enemy buildEnemy(engine::Engine& e, const EnemySpec& spec, int index, const Enem
     fall.fist1 = n.rightFist;
     fall.fist2 = n.leftFist;
     return n;
-}
-
-// ---- HeavyBlow, BlowTaker ----
-
-void HeavyBlow::reflect(engine::TypeBuilder<HeavyBlow>& t) {
-    t.field("facing", &HeavyBlow::facing);
-    t.field("push", &HeavyBlow::push);
-    t.field("lift", &HeavyBlow::lift);
-}
-
-void BlowTaker::reflect(engine::TypeBuilder<BlowTaker>& t) { t.field("hips", &BlowTaker::hips); }
-
-void BlowTaker::onTriggerEnter(engine::Collider& other) {
-    if (!other.gameObject().compareTag("EnemyFists")) return;
-    auto* blow = other.gameObject().getComponent<HeavyBlow>();
-    if (!blow || !blow->facing) return;
-    Vec3 along = blow->facing->transform().forward();
-    along.y = 0;
-    if (along.lengthSq() < 1e-6f) return;
-    pending = pending + along.normalized() * blow->push + Vec3{0, blow->lift, 0};
-    blow->landedAt = time().time;
-}
-
-void BlowTaker::fixedUpdate() {
-    if (pending.lengthSq() == 0) return;
-    if (auto* rb = hips.get()) rb->addForce(pending, engine::ForceMode::Impulse);
-    pending = {};
 }
 
 }  // namespace scenes

@@ -37,38 +37,8 @@ struct Enemy {
     enemies::Pathfinder1* pursuit = nullptr;
     enemies::EnemyController* controller = nullptr;
     engine::NavMeshAgent* agent = nullptr;
-    engine::GameObject& hips() const { return body.part(tuning::kHips); }
-    engine::GameObject& head() const { return body.part(tuning::kHead); }
-};
-
-/// On a heavy enemy's fists: its blow carries its weight. A fist that lands on the fighter
-/// throws the fighter back the way the heavy faces, on top of the knock-down every blow
-/// brings (the fighter's BlowTaker applies it).
-class HeavyBlow : public engine::Component {
-public:
-    static constexpr std::string_view typeName = "HeavyBlow";
-    static void reflect(engine::TypeBuilder<HeavyBlow>& t);
-
-    engine::Ref<engine::GameObject> facing;  ///< the heavy's guide
-    float push = 25.0f;                      ///< N·s on the fighter's hips, along the facing
-    float lift = 10.0f;                      ///< N·s up
-    /// Game time of the last blow that landed (-1: none yet); the hit feedback hears it.
-    double landedAt = -1;
-};
-
-/// On the fighter's hit volume, beside PlayerFall: a heavy's fist that lands pushes the hips
-/// on the next physics step, once the blow's knock-down has let them go.
-class BlowTaker : public engine::Component {
-public:
-    static constexpr std::string_view typeName = "BlowTaker";
-    static void reflect(engine::TypeBuilder<BlowTaker>& t);
-
-    engine::Ref<engine::Rigidbody> hips;
-    void onTriggerEnter(engine::Collider& other) override;
-    void fixedUpdate() override;
-
-private:
-    engine::Vec3 pending;
+    engine::GameObject& hips() const { return body.part(bodies::tuning::kHips); }
+    engine::GameObject& head() const { return body.part(bodies::tuning::kHead); }
 };
 
 /// Builds enemy number `index` (from 1) standing at its spawn, following the fighter.

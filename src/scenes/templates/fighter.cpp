@@ -8,7 +8,7 @@ namespace scenes {
 
 using engine::GameObject;
 using engine::Vec3;
-namespace T = tuning;
+namespace T = bodies::tuning;
 
 namespace {
 
@@ -82,11 +82,11 @@ Fighter buildFighter(engine::Engine& e, Vec3 feet, float yaw, engine::TemplatePt
     f.pin = &hips.addComponent<fighter::PlayerFixCoords>();
     f.pin->hips = &hips;
     f.pin->PlayerFix = f.guide;
-    auto& pose = hips.addComponent<PosePin>();
+    auto& pose = hips.addComponent<bodies::PosePin>();
     pose.guide = f.guide;
     pose.headFrame = &headFrame;
     pose.head = &head;
-    auto& arms = hips.addComponent<ArmRest>();
+    auto& arms = hips.addComponent<bodies::ArmRest>();
     arms.chest = &f.body.part(T::kChest);
     arms.arms = {&f.body.part(T::kUpperArmL), &leftHand, &f.body.part(T::kUpperArmR), &rightHand};
 
@@ -144,7 +144,7 @@ Fighter buildFighter(engine::Engine& e, Vec3 feet, float yaw, engine::TemplatePt
 
     auto& fall = f.hitObject->addComponent<fighter::PlayerFall>();
     f.fall = &fall;
-    f.hitObject->addComponent<BlowTaker>().hips = hips.getComponent<engine::Rigidbody>();
+    f.hitObject->addComponent<fighter::BlowTaker>().hips = hips.getComponent<engine::Rigidbody>();
     fall.hips = &hips;
     fall.Head = &head;
     fall.fixCoords = f.guide;
@@ -154,8 +154,8 @@ Fighter buildFighter(engine::Engine& e, Vec3 feet, float yaw, engine::TemplatePt
     fall.rightHand = &rightHand;
     fall.playerControl = f.root;
     fall.hitEffect = std::move(hitEffect);
-    hips.addComponent<FallRelay>().fall = &fall;
-    auto& rest = hips.addComponent<FallOutRest>();
+    hips.addComponent<fighter::FallRelay>().fall = &fall;
+    auto& rest = hips.addComponent<bodies::FallOutRest>();
     for (auto* part : f.body.parts) rest.parts.push_back(part);
     return f;
 }

@@ -23,8 +23,8 @@ struct Fighter {
     fighter::PlayerFall* fall = nullptr;
     fighter::PlayerFixCoords* pin = nullptr;
     fighter::Jump* jump = nullptr;
-    engine::GameObject& hips() const { return body.part(tuning::kHips); }
-    engine::GameObject& head() const { return body.part(tuning::kHead); }
+    engine::GameObject& hips() const { return body.part(bodies::tuning::kHips); }
+    engine::GameObject& head() const { return body.part(bodies::tuning::kHead); }
 };
 
 /// Builds the fighter standing with its feet at `feet`, facing `yaw` degrees. Its PlayerFall

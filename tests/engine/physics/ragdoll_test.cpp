@@ -9,12 +9,12 @@
 #include "engine/physics/ragdoll.h"
 #include "engine/physics/reference_scene.h"
 #include "physics_fixture.h"
-#include "scenes/templates/tuning.h"
+#include "bodies/tuning.h"
 
 using namespace engine;
 using physics_test::PhysicsScene;
 // The body the game ships: what holds for it is what the game relies on.
-namespace T = scenes::tuning;
+namespace T = bodies::tuning;
 
 namespace {
 

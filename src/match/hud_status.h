@@ -6,7 +6,7 @@
 
 #include "engine/core/engine.h"
 
-namespace scenes {
+namespace match {
 
 class HudStatus : public engine::Component {
 public:
@@ -34,4 +34,4 @@ private:
     int lastScore = -1, lastPick = -1;
 };
 
-}  // namespace scenes
+}  // namespace match

@@ -1,4 +1,4 @@
-#include "scenes/hit_feedback.h"
+#include "feedback/hit_feedback.h"
 
 #include "breakables/spawn_glass.h"
 #include "enemies/enemy_fall.h"
@@ -11,10 +11,10 @@
 #include "fighter/player_controller.h"
 #include "fighter/player_fall.h"
 #include "match/menu.h"
-#include "scenes/templates/enemy.h"
+#include "enemies/heavy_blow.h"
 #include "sounds/sounds.h"
 
-namespace scenes {
+namespace feedback {
 
 using namespace engine;
 
@@ -161,7 +161,7 @@ void HitFeedback::listen() {
             if (lastHp >= 0 && pf->Hp < lastHp && !fell) {
                 // A heavy's blow, landed this very step, shakes twice as hard.
                 bool heavy = false;
-                for (auto* blow : engine().findObjectsOfType<HeavyBlow>())
+                for (auto* blow : engine().findObjectsOfType<enemies::HeavyBlow>())
                     heavy = heavy || (blow->landedAt >= 0 && time().time - blow->landedAt < 0.1);
                 play(hurtSound);
                 if (heavy) play(downSound, 0.8f);  // and the thud of its weight
@@ -224,4 +224,4 @@ void HitFeedback::lateUpdate() {
     camera->transform().setPosition(camera->transform().position() + shakeApplied);
 }
 
-}  // namespace scenes
+}  // namespace feedback

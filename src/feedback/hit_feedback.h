@@ -13,7 +13,7 @@ namespace enemies {
 class EnemyFall;
 }
 
-namespace scenes {
+namespace feedback {
 
 class HitFeedback : public engine::Component {
 public:
@@ -67,4 +67,4 @@ private:
     float airborne = 0, stepClock = 0, hurtLevel = 0, finalLevel = 0;
 };
 
-}  // namespace scenes
+}  // namespace feedback

@@ -11,7 +11,7 @@
 #include "engine/core/math.h"
 #include "engine/physics/ragdoll.h"
 
-namespace scenes::tuning {
+namespace bodies::tuning {
 
 // ---- the body: one ragdoll for the fighter and every enemy ----
 
@@ -99,4 +99,4 @@ inline constexpr int kDebris = 16;
 inline constexpr int kZones = 17;
 inline constexpr int kPanes = 18;
 
-}  // namespace scenes::tuning
+}  // namespace bodies::tuning

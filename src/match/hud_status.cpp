@@ -1,4 +1,4 @@
-#include "scenes/hud_status.h"
+#include "match/hud_status.h"
 
 #include <cmath>
 #include <cstdio>
@@ -9,7 +9,7 @@
 #include "fighter/player_fall.h"
 #include "match/menu.h"
 
-namespace scenes {
+namespace match {
 
 using namespace engine;
 
@@ -96,4 +96,4 @@ void HudStatus::update() {
     }
 }
 
-}  // namespace scenes
+}  // namespace match

@@ -5,7 +5,7 @@
 #include "enemies/enemy_rig.h"
 #include "engine/render/render.h"
 #include "engine/audio/audio.h"
-#include "scenes/hit_feedback.h"
+#include "feedback/hit_feedback.h"
 #include "sounds/sounds.h"
 
 using namespace engine;
@@ -21,13 +21,13 @@ protected:
         rig = std::make_unique<testing_support::EnemyRig>(e, 3);
         cam = &spawn("Main Camera");
         cam->transform().setPosition({0, 6, -8});
-        fb = &spawn("HitFeedback").addComponent<scenes::HitFeedback>();
+        fb = &spawn("HitFeedback").addComponent<feedback::HitFeedback>();
         fb->camera = cam;
         step();
     }
     std::unique_ptr<testing_support::EnemyRig> rig;
     GameObject* cam = nullptr;
-    scenes::HitFeedback* fb = nullptr;
+    feedback::HitFeedback* fb = nullptr;
 };
 
 TEST_F(HitFeedbackTest, ALandedPunchStopsTimeBrieflyAndShakesTheCamera) {
@@ -109,7 +109,7 @@ TEST(HitFeedbackGrades, EachBlowGetsItsOwnPaceAndTheLastOneASlowMotionAndAFlash)
         testing_support::EnemyRig rig(f.e, c.hp);
         rig.menu->targetScore = c.target;
         auto& cam = f.spawn("Main Camera");
-        auto& fb = f.spawn("HitFeedback").addComponent<scenes::HitFeedback>();
+        auto& fb = f.spawn("HitFeedback").addComponent<feedback::HitFeedback>();
         fb.camera = &cam;
         auto& flash = f.spawn("FinalFlash");
         flash.addComponent<Image>();
@@ -140,7 +140,7 @@ TEST(HitFeedbackGrades, TheLastKnockOutsSlowMotionLastsWhenAnotherKnockOutLandsI
     testing_support::EnemyRig first(f.e, 1), second(f.e, 1);
     first.menu->targetScore = 2;
     second.menu->targetScore = 2;
-    auto& fb = f.spawn("HitFeedback").addComponent<scenes::HitFeedback>();
+    auto& fb = f.spawn("HitFeedback").addComponent<feedback::HitFeedback>();
     fb.camera = &f.spawn("Main Camera");
     f.step();
     ASSERT_EQ(first.fall->MenuSc.get(), second.fall->MenuSc.get()) << "one level, one score";

@@ -1,0 +1,15 @@
+// The ragdoll body the fighter and every enemy share: its tuning and what keeps it standing,
+// its arms muscled and a fallen-out body at rest.
+#pragma once
+
+#include "bodies/arm_rest.h"
+#include "bodies/fall_out_rest.h"
+#include "bodies/pose_pin.h"
+#include "bodies/tuning.h"
+
+namespace bodies {
+
+/// Registers this folder's component types by name.
+void registerTypes();
+
+}  // namespace bodies

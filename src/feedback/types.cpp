@@ -1,0 +1,8 @@
+// The component types of this folder, registered by name at start-up.
+#include "feedback/feedback.h"
+
+namespace feedback {
+
+void registerTypes() { engine::registerType<HitFeedback>(); }
+
+}  // namespace feedback

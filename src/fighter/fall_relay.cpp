@@ -1,0 +1,15 @@
+#include "fighter/fall_relay.h"
+
+#include "engine/physics/physics.h"
+#include "fighter/player_fall.h"
+
+namespace fighter {
+
+void FallRelay::reflect(engine::TypeBuilder<FallRelay>& t) { t.field("fall", &FallRelay::fall); }
+
+void FallRelay::onTriggerEnter(engine::Collider& other) {
+    if (other.gameObject().name() != "FallTrigger") return;
+    if (auto* f = fall.get()) f->onTriggerEnter(other);
+}
+
+}  // namespace fighter

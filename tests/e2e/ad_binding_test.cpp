@@ -62,14 +62,8 @@ TEST(AdBinding, PunchAsksForThePlayPlacementAndOffersForNothingOfTheBinders) {
     EXPECT_EQ(tap(c, "Canvas/Controls/JumpButton"), (std::vector<std::string>{"ShowADOnPlay"}));
 
     // The revive offer: its confirm asks for the video only.
-    std::string hx = e2e::readField(c, "Canvas", "Menu", "hx").asString();
-    c.request(Value::Object{{"cmd", "set"}, {"object", hx}, {"component", "PlayerFall"}, {"field", "Hp"}, {"value", 1}});
-    bool offered = false;
-    for (int i = 0; i < 40 && !offered; ++i) {
-        c.request(R"({"cmd":"advance","seconds":0.5})");
-        offered = e2e::shown(c, "Vorn_TipeManager/TipPanel");
-    }
-    ASSERT_TRUE(offered) << "an enemy punch at 1 HP opens the revive offer";
+    std::string hx = e2e::waitForReviveOffer(c);
+    ASSERT_FALSE(hx.empty()) << "an enemy punch at 1 HP opens the revive offer";
     EXPECT_EQ(tap(c, "Vorn_TipeManager/TipPanel/Card/ConfirmButton"), (std::vector<std::string>{"ShowVideo"}));
     EXPECT_EQ(c.closeAndWait(), 0);
 }

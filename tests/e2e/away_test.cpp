@@ -68,14 +68,8 @@ TEST(Away, BadAppStatesAreOneLineErrors) {
 TEST(Away, ARevivesVideoClosedEarlyOffersTheReviveAgain) {
     AutomationClient c({"--scene", "2", "--host", "sim", "--sim-video", "skip"});
     c.request(R"({"cmd":"step","frames":5})");
-    std::string hx = e2e::readField(c, "Canvas", "Menu", "hx").asString();
-    c.request(Value::Object{{"cmd", "set"}, {"object", hx}, {"component", "PlayerFall"}, {"field", "Hp"}, {"value", 1}});
-    bool offered = false;
-    for (int i = 0; i < 60 && !offered; ++i) {
-        c.request(R"({"cmd":"advance","seconds":0.5})");
-        offered = e2e::shown(c, paths::kTipPanel);
-    }
-    ASSERT_TRUE(offered) << "an enemy's jab at 1 HP offers the revive";
+    std::string hx = e2e::waitForReviveOffer(c);
+    ASSERT_FALSE(hx.empty()) << "an enemy's jab at 1 HP offers the revive";
     e2e::fingerTap(c, paths::kTipConfirmButton);
     c.request(R"({"cmd":"step","frames":3})");
     EXPECT_TRUE(e2e::shown(c, paths::kTipPanel)) << "the video closed early: the offer is back";
@@ -95,14 +89,8 @@ namespace {
 TEST(Away, ARevivesVideoClosedWithItsButtonOffersTheReviveAgain) {
     AutomationClient c({"--scene", "2", "--host", "sim"});
     c.request(R"({"cmd":"step","frames":5})");
-    std::string hx = e2e::readField(c, "Canvas", "Menu", "hx").asString();
-    c.request(Value::Object{{"cmd", "set"}, {"object", hx}, {"component", "PlayerFall"}, {"field", "Hp"}, {"value", 1}});
-    bool offered = false;
-    for (int i = 0; i < 60 && !offered; ++i) {
-        c.request(R"({"cmd":"advance","seconds":0.5})");
-        offered = e2e::shown(c, paths::kTipPanel);
-    }
-    ASSERT_TRUE(offered);
+    std::string hx = e2e::waitForReviveOffer(c);
+    ASSERT_FALSE(hx.empty());
     e2e::waitWhileAway(c);  // a card from the offer's own placements
     e2e::fingerTap(c, paths::kTipConfirmButton);
     c.request(R"({"cmd":"step","frames":2})");

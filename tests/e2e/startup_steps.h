@@ -60,6 +60,18 @@ inline void waitWhileAway(AutomationClient& c) {
     for (int i = 0; i < 100 && c.request(R"({"cmd":"scene"})").find("away")->asBool(); ++i) c.request(R"({"cmd":"step","frames":10})");
 }
 
+/// In a level: the fighter at 1 HP until an enemy's jab puts it down and the revive is offered.
+/// Returns the path of the fighter's PlayerFall object ("" when no offer came).
+inline std::string waitForReviveOffer(AutomationClient& c) {
+    std::string hx = readField(c, "Canvas", "Menu", "hx").asString();
+    c.request(engine::Value::Object{{"cmd", "set"}, {"object", hx}, {"component", "PlayerFall"}, {"field", "Hp"}, {"value", 1}});
+    for (int i = 0; i < 60; ++i) {
+        c.request(R"({"cmd":"advance","seconds":0.5})");
+        if (shown(c, "Vorn_TipeManager/TipPanel")) return hx;
+    }
+    return "";
+}
+
 /// A finger down on the middle of the object, a frame, up, a frame: a player's tap.
 inline void fingerTap(AutomationClient& c, const std::string& path, int id = 0) {
     EXPECT_TRUE(shown(c, path)) << path << " is not shown";

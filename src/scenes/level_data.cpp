@@ -1,5 +1,6 @@
 #include "scenes/level_data.h"
 
+#include <cmath>
 #include <set>
 #include <sstream>
 
@@ -53,10 +54,12 @@ public:
         if (d < lo || d > hi) bad(*x, sub(k), "must be between " + fmt(lo) + " and " + fmt(hi));
         return static_cast<float>(d);
     }
-    std::string text(const std::string& k, std::string fallback) const {
+    std::string text(const std::string& k, std::string fallback, std::size_t maxBytes) const {
         const Value* x = get(k);
         if (!x) return fallback;
         if (!x->isString()) bad(*x, sub(k), std::string("expected a string, not ") + x->typeName());
+        if (x->asString().size() > maxBytes)
+            bad(*x, sub(k), "is " + std::to_string(x->asString().size()) + " bytes, at most " + std::to_string(maxBytes));
         return x->asString();
     }
     engine::Vec3 vec(const std::string& k, engine::Vec3 fallback, bool positive = false) const {
@@ -119,16 +122,16 @@ void eachItem(const Fields& parent, const std::string& key, std::size_t max, F&&
 LevelData read(const Value& root) {
     Fields top(root, "", {"name", "targetScore", "fighter", "tip", "arena", "enemies", "props", "panes", "zones"});
     LevelData L;
-    L.name = top.text("name", "");
+    L.name = top.text("name", "", kMaxNameBytes);
     L.targetScore = top.integer("targetScore", 1, 1, 1000);
-    L.tip = top.text("tip", "");
+    L.tip = top.text("tip", "", kMaxTipBytes);
     if (const Value* f = top.get("fighter")) {
         Fields fighter(*f, "fighter", {"hp", "spawn", "yaw"});
         L.fighterHp = fighter.integer("hp", 10, 1, 1000);
         L.fighterSpawn = fighter.vec("spawn", {});
         L.fighterYaw = fighter.number("yaw", 0, -360, 360);
     }
-    eachItem(top, "arena", 500, [&](const Value& v, const std::string& p) {
+    eachItem(top, "arena", kMaxArenaPieces, [&](const Value& v, const std::string& p) {
         Fields f(v, p, {"kind", "center", "size", "yaw", "color"});
         ArenaPiece a;
         a.kind = f.kind<PieceKind>();
@@ -175,6 +178,11 @@ LevelData read(const Value& root) {
         L.zones.push_back(z);
     });
     if (L.arena.empty()) bad(root, "arena", "a level needs at least one floor");
+    double area = 0;
+    for (const auto& a : L.arena) area += static_cast<double>(a.size.x) * a.size.z;
+    if (area > kMaxArenaArea)
+        bad(*top.get("arena"), "arena", "the pieces cover " + std::to_string(static_cast<long long>(std::ceil(area))) +
+                                            " m² seen from above, at most " + std::to_string(static_cast<long long>(kMaxArenaArea)));
     if (!L.has(ZoneKind::Fall)) bad(root, "zones", "a level needs a 'fall' zone below the arena");
     if (!L.has(ZoneKind::Finish) && static_cast<int>(L.enemies.size()) * 2 < L.targetScore)
         bad(top.get("targetScore") ? *top.get("targetScore") : root, "targetScore",

@@ -136,6 +136,13 @@ struct LevelLoad {
 LevelLoad parseLevel(std::string_view text, const std::string& fileName);
 /// Largest level file read (the shipped ones are a few kilobytes).
 inline constexpr std::size_t kMaxLevelBytes = 1u << 20;
+/// What a level may hold, so that any level the reader takes loads in a fraction of a second:
+/// the navigation mesh's cost grows with the floor area and with how many pieces lie over one
+/// another. The shipped levels have at most 8 pieces covering about 330 m².
+inline constexpr std::size_t kMaxArenaPieces = 64;
+inline constexpr double kMaxArenaArea = 2000;  ///< m², the pieces' footprints added up
+/// Longest tip (it goes on a label) and name, in bytes.
+inline constexpr std::size_t kMaxTipBytes = 300, kMaxNameBytes = 100;
 LevelLoad loadLevel(const std::filesystem::path& file);
 
 }  // namespace scenes

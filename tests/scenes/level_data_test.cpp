@@ -76,6 +76,33 @@ TEST(LevelData, BadFilesSayFilePositionAndProblem) {
         EXPECT_FALSE(r.level);
         EXPECT_NE(r.error.find(w.error), std::string::npos) << r.error;
     }
+    // The limits that keep every level the reader takes quick to load, and its texts fit for a label.
+    auto floors = [](int n, double side) {
+        std::string a;
+        for (int i = 0; i < n; ++i)
+            a += (i ? "," : "") + std::string(R"({"kind":"floor","center":[0,)") + std::to_string(-3 * i) + R"(,0],"size":[)" +
+                 std::to_string(side) + ",1," + std::to_string(side) + "]}";
+        return R"({"targetScore":1,"zones":[{"kind":"fall"},{"kind":"finish"}],"arena":[)" + a + "]";
+    };
+    struct Limit { std::string text; const char* error; };
+    for (auto& l : std::vector<Limit>{
+             {floors(64, 5.5) + "}", nullptr},
+             {floors(65, 1) + "}", "arena: at most 64 entries"},
+             {floors(2, 31.6) + "}", nullptr},
+             {floors(2, 31.6) + R"(,"tip":")" + std::string(300, 't') + R"(","name":")" + std::string(100, 'n') + "\"}", nullptr},
+             {floors(2, 31.6) + R"(,"tip":")" + std::string(301, 't') + "\"}", "tip: is 301 bytes, at most 300"},
+             {floors(2, 31.6) + R"(,"name":")" + std::string(101, 'n') + "\"}", "name: is 101 bytes, at most 100"},
+             {floors(3, 25.9) + "}", "arena: the pieces cover 2013 m² seen from above, at most 2000"},
+         }) {
+        auto r = parseLevel(l.text, "level1.json");
+        SCOPED_TRACE(l.text.substr(0, 120));
+        if (!l.error) {
+            EXPECT_TRUE(r.level) << r.error;
+        } else {
+            EXPECT_FALSE(r.level);
+            EXPECT_NE(r.error.find(l.error), std::string::npos) << r.error;
+        }
+    }
     auto missing = scenes::loadLevel("/nonexistent/level9.json");
     EXPECT_FALSE(missing.level);
     EXPECT_NE(missing.error.find("level9.json"), std::string::npos);

@@ -2,6 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
+#include <tuple>
+#include <utility>
+#include <vector>
 
 #include "breakables/damage_num_manager.h"
 #include "engine/physics/physics.h"
@@ -40,12 +44,73 @@ bool inside(const ArenaPiece& p, Vec3 at, float margin) {
     return std::abs(local.x) <= h.x + margin && std::abs(local.y) <= h.y + margin && std::abs(local.z) <= h.z + margin;
 }
 
+// One edge of a floor or ledge, cut into `n` steps of `seg` metres. Step k is open when none of
+// the probes beyond its middle (a wall just above the top, anything to land on within a couple
+// of metres below) is inside another piece: only a drop into the void is an edge to mark.
+struct Edge {
+    const ArenaPiece& piece;
+    engine::Quat turn;
+    Vec3 from, along, out;
+    float seg;
+    int n;
+
+    static constexpr float kOut = 0.15f, kMargin = 0.02f;
+    static constexpr float kProbes[] = {0.3f, -0.05f, -0.5f, -1.0f, -1.5f, -2.0f};
+
+    Vec3 probe(int k, float dy) const {
+        Vec3 local = from + along * (seg * (static_cast<float>(k) + 0.5f)) + out * kOut;
+        return piece.center + turn * (local + Vec3{0, dy, 0});
+    }
+    // The probe test of one step against one other piece, as the steps' rims are drawn by it.
+    bool blocks(const ArenaPiece& other, int k) const {
+        for (float dy : kProbes)
+            if (inside(other, probe(k, dy), kMargin)) return true;
+        return false;
+    }
+    // The steps `other` closes: one run, as a box is convex along the straight line of probes.
+    // Found from where that line crosses the box (a piece far from the edge costs a few
+    // multiplications, not a probe per step); the run's ends are then settled by the probe test itself.
+    std::optional<std::pair<int, int>> closedBy(const ArenaPiece& other) const {
+        const engine::Quat back = engine::Quat::euler(0, other.yaw, 0).conjugate();
+        const Vec3 h = other.size * 0.5f + Vec3{kMargin, kMargin, kMargin};
+        const Vec3 a = back * (piece.center + turn * (from + out * kOut) - other.center);  // t = 0, dy = 0
+        const Vec3 b = back * (turn * along);  // per metre along; level, so the height stays a.y
+        bool level = false;
+        for (float dy : kProbes) level = level || std::abs(a.y + dy) <= h.y + 1e-3f;
+        if (!level) return std::nullopt;
+        double lo = -1e30, hi = 1e30;
+        for (auto [p, d, half] : {std::tuple{a.x, b.x, h.x}, std::tuple{a.z, b.z, h.z}}) {
+            if (std::abs(d) < 1e-6f) {
+                if (std::abs(p) > half + 1e-3f) return std::nullopt;
+                continue;
+            }
+            double t0 = (-half - p) / d, t1 = (half - p) / d;
+            if (t0 > t1) std::swap(t0, t1);
+            lo = std::max(lo, t0), hi = std::min(hi, t1);
+        }
+        // Steps whose middles lie in [lo, hi], a step of slack each way for rounding; the
+        // probe test then settles the two ends in a few steps (never a walk along the edge).
+        double k0 = std::ceil(lo / seg - 0.5) - 1, k1 = std::floor(hi / seg - 0.5) + 1;
+        if (k1 < 0 || k0 > n - 1 || k0 > k1) return std::nullopt;
+        int first = static_cast<int>(std::max(k0, 0.0)), last = static_cast<int>(std::min(k1, n - 1.0));
+        constexpr int kSettle = 3;
+        for (int s = 0; s < kSettle && first <= last && !blocks(other, first); ++s) ++first;
+        for (int s = 0; s < kSettle && last >= first && !blocks(other, last); --last, ++s) {
+        }
+        if (first > last || !blocks(other, first + (last - first) / 2)) return std::nullopt;
+        for (int s = 0; s < kSettle && first > 0 && blocks(other, first - 1); ++s) --first;
+        for (int s = 0; s < kSettle && last < n - 1 && blocks(other, last + 1); ++s) ++last;
+        return std::pair{first, last};
+    }
+};
+
 }  // namespace
 
 GameObject& buildEdgeRims(engine::Engine& e, const std::vector<ArenaPiece>& arena) {
     constexpr float kStep = 0.25f, kWidth = 0.14f, kHeight = 0.03f;
     auto scope = e.buildScope();
     auto& root = e.createObject("EdgeRims");
+    std::vector<std::pair<int, int>> closed;
     for (std::size_t i = 0; i < arena.size(); ++i) {
         const ArenaPiece& p = arena[i];
         if (p.kind != PieceKind::Floor && p.kind != PieceKind::Ledge) continue;
@@ -59,35 +124,33 @@ GameObject& buildEdgeRims(engine::Engine& e, const std::vector<ArenaPiece>& aren
             {{h.x, top, -h.z}, {0, 0, 1}, {1, 0, 0}, p.size.z},
             {{-h.x, top, -h.z}, {0, 0, 1}, {-1, 0, 0}, p.size.z},
         };
-        for (const auto& edge : edges) {
-            int n = std::max(1, static_cast<int>(std::round(edge.length / kStep)));
-            float seg = edge.length / static_cast<float>(n);
-            auto open = [&](int k) {
-                Vec3 local = edge.from + edge.along * (seg * (static_cast<float>(k) + 0.5f)) + edge.out * 0.15f;
-                // Beyond the edge: a wall just above the top, or anything to land on within a
-                // couple of metres below it. Only a drop into the void is an edge to mark.
-                for (float dy : {0.3f, -0.05f, -0.5f, -1.0f, -1.5f, -2.0f}) {
-                    Vec3 probe = p.center + turn * (local + Vec3{0, dy, 0});
-                    for (std::size_t j = 0; j < arena.size(); ++j)
-                        if (j != i && inside(arena[j], probe, 0.02f)) return false;
-                }
-                return true;
-            };
-            for (int k = 0; k < n;) {
-                if (!open(k)) { ++k; continue; }
-                int end = k;
-                while (end < n && open(end)) ++end;
-                float a = seg * static_cast<float>(k), b = seg * static_cast<float>(end);
-                Vec3 mid = edge.from + edge.along * ((a + b) * 0.5f) - edge.out * (kWidth * 0.5f) + Vec3{0, kHeight * 0.5f, 0};
-                Vec3 size = edge.along.x != 0 ? Vec3{b - a, kHeight, kWidth} : Vec3{kWidth, kHeight, b - a};
-                auto& rim = e.createObject("Rim", &root);
-                rim.transform().setPositionAndRotation(p.center + turn * mid, turn);
-                auto& look = rim.addComponent<engine::MeshRenderer>();
+        for (const auto& side : edges) {
+            const int n = std::max(1, static_cast<int>(std::round(side.length / kStep)));
+            const Edge edge{p, turn, side.from, side.along, side.out, side.length / static_cast<float>(n), n};
+            closed.clear();
+            for (std::size_t j = 0; j < arena.size(); ++j)
+                if (j != i)
+                    if (auto run = edge.closedBy(arena[j])) closed.push_back(*run);
+            std::sort(closed.begin(), closed.end());
+            // A rim along each stretch of open steps between the closed runs.
+            int k = 0;
+            auto rim = [&](int from, int to) {  // steps [from, to)
+                if (from >= to) return;
+                float a = edge.seg * static_cast<float>(from), b = edge.seg * static_cast<float>(to);
+                Vec3 mid = side.from + side.along * ((a + b) * 0.5f) - side.out * (kWidth * 0.5f) + Vec3{0, kHeight * 0.5f, 0};
+                Vec3 size = side.along.x != 0 ? Vec3{b - a, kHeight, kWidth} : Vec3{kWidth, kHeight, b - a};
+                auto& go = e.createObject("Rim", &root);
+                go.transform().setPositionAndRotation(p.center + turn * mid, turn);
+                auto& look = go.addComponent<engine::MeshRenderer>();
                 look.size = size;
                 look.color = {0.98f, 0.72f, 0.08f, 1};
                 look.castShadow = false;
-                k = end;
+            };
+            for (auto [first, last] : closed) {
+                rim(k, first);
+                k = std::max(k, last + 1);
             }
+            rim(k, n);
         }
     }
     return root;

@@ -2,7 +2,6 @@
 // game's events (log lines, host calls, scene loads, quit) written between replies.
 #pragma once
 #include <functional>
-#include <iosfwd>
 #include <memory>
 #include <string>
 
@@ -22,8 +21,11 @@ public:
 
     /// Handles one request line and writes its reply (events it caused come first).
     void handle(const std::string& line);
-    /// Reads requests until end of input or quit. Returns the exit code.
-    int run(std::istream& in);
+    /// Reads requests from `fd` until end of input or quit, or until `wakeFd` (if not -1) can be
+    /// read (a stop signal). A request line longer than kMaxRequestLine is refused unread.
+    /// Saves the preferences at the end. Returns the exit code.
+    int run(int fd, int wakeFd = -1);
+    static constexpr std::size_t kMaxRequestLine = std::size_t{1} << 20;
     /// A quit was asked for (by the quit command or by the game).
     bool finished() const { return done; }
 

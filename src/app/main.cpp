@@ -1,4 +1,9 @@
 // ragbrawl: the game binary (window, headless demo, automation server).
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -26,6 +31,31 @@
 #include "scenes/scenes.h"
 
 namespace {
+
+// A stop asked for by a signal (SIGTERM, SIGINT, SIGHUP) without a window: the run ends as at
+// its frame limit, saving what it would save then. The handler only notes it and wakes the
+// automation server's wait on its input.
+volatile std::sig_atomic_t stopSignal = 0;
+int stopWake[2] = {-1, -1};
+
+extern "C" void onStopSignal(int sig) {
+    stopSignal = sig;
+    if (stopWake[1] >= 0) {
+        char c = 1;
+        [[maybe_unused]] auto n = ::write(stopWake[1], &c, 1);
+    }
+}
+
+void catchStopSignals() {
+    if (::pipe2(stopWake, O_CLOEXEC | O_NONBLOCK) != 0) stopWake[0] = stopWake[1] = -1;
+    struct sigaction sa {};
+    sa.sa_handler = onStopSignal;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART;
+    for (int sig : {SIGTERM, SIGINT, SIGHUP}) ::sigaction(sig, &sa, nullptr);
+}
+
+std::string signalName(int sig) { return sig == SIGTERM ? "SIGTERM" : sig == SIGINT ? "SIGINT" : sig == SIGHUP ? "SIGHUP" : "a signal"; }
 
 // Lines from the pipe host's reader thread, waiting for the next frame; a host that floods
 // junk while no frame runs gets a bounded number kept and the rest counted.
@@ -176,12 +206,41 @@ std::unique_ptr<app::ReplayRecorder> startRecording(engine::Engine& eng, const a
     return recorder;
 }
 
+// The protocol's own stdout: fd 1 itself goes to stderr for the rest of the run, so that
+// whatever else prints there (a JVM host's System.out, a library) cannot forge a reply.
+int protocolOut = STDOUT_FILENO;
+void keepStdoutForProtocol() {
+    int fd = ::fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 3);
+    if (fd < 0) return;
+    std::fflush(stdout);
+    if (::dup2(STDERR_FILENO, STDOUT_FILENO) < 0) {
+        ::close(fd);
+        return;
+    }
+    protocolOut = fd;
+}
+
+void writeProtocolLine(const std::string& line) {
+    std::string data = line + '\n';
+    std::string_view rest = data;
+    while (!rest.empty()) {
+        ssize_t n = ::write(protocolOut, rest.data(), rest.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return;  // the client is gone; its input ends next
+        rest.remove_prefix(static_cast<std::size_t>(n));
+    }
+}
+
 int runAutomation(engine::Engine& eng, const app::Options& opts, engine::ScriptTransport* script) {
-    std::ios::sync_with_stdio(false);
-    app::AutomationServer server(eng, script, [](const std::string& line) { std::cout << line << '\n' << std::flush; });
+    app::AutomationServer server(eng, script, writeProtocolLine);
     // The first scene is there before the first request, as it is before the first frame.
     eng.scenes().loadNow(opts.scene);
-    return server.run(std::cin);
+    int status = server.run(STDIN_FILENO, stopWake[0]);
+    if (stopSignal) {
+        std::fprintf(stderr, "ragbrawl: stopped by %s; preferences saved\n", signalName(stopSignal).c_str());
+        return 128 + stopSignal;
+    }
+    return status;
 }
 
 // How a run ends: the recording's last line and, when asked for, the screenshot.
@@ -190,12 +249,31 @@ struct RunEnd {
     const app::Options& opts;
     app::ReplayRecorder* recorder = nullptr;
 
-    // Said on stderr as the run ends: the hash a replay of it must give.
-    void endRecording() {
-        if (!recorder) return;
-        std::uint64_t h = recorder->finish();
-        std::fprintf(stderr, "ragbrawl: recorded %lld frames to %s, state hash %s\n", static_cast<long long>(eng.time().frameCount),
-                     opts.record.c_str(), app::hashText(h).c_str());
+    // Frames go on while none of these has happened: the game quit, a stop signal, a failed
+    // write of the recording (a run whose record is lost is stopped, not played to its end).
+    bool running() const { return !eng.quitRequested() && !stopSignal && !(recorder && !recorder->writeError().empty()); }
+
+    // Said on stderr as the run ends: the hash a replay of it must give. False (said) when the
+    // recording could not be written.
+    bool endRecording() {
+        if (!recorder) return true;
+        std::uint64_t h = recorder->finish(stopSignal ? signalName(stopSignal) : std::string());
+        if (!recorder->writeError().empty()) {
+            std::fprintf(stderr, "ragbrawl: %s\n", recorder->writeError().c_str());
+            return false;
+        }
+        std::fprintf(stderr, "ragbrawl: recorded %lld frames to %s, state hash %s%s\n", static_cast<long long>(eng.time().frameCount),
+                     opts.record.c_str(), app::hashText(h).c_str(), stopSignal ? " (cut short by a signal)" : "");
+        return true;
+    }
+    // The run's exit status once it has ended: a signal's, a failed recording's, or `status`.
+    int status(bool recorded, int status) const {
+        if (stopSignal) {
+            std::fprintf(stderr, "ragbrawl: stopped by %s after %lld frames; preferences saved\n", signalName(stopSignal).c_str(),
+                         static_cast<long long>(eng.time().frameCount));
+            return 128 + stopSignal;
+        }
+        return recorded ? status : 1;
     }
     // One picture written, then the game exits.
     int shoot() {
@@ -231,46 +309,57 @@ void printDemoSummary(engine::Engine& eng, const app::Bot& bot, int levels) {
 int runReplay(engine::Engine& eng, app::ReplayPlayer& replay, const std::string& host) {
     replay.run(eng, host == "pipe");
     std::string got = app::hashText(app::stateHash(eng));
+    if (replay.cutOff()) {
+        // Nothing to compare: the run was killed before its end line. What it recorded is played.
+        std::printf("replay: the recording was cut off after frame %lld (no end line); played its %lld frames, state hash %s\n",
+                    replay.recordedFrames(), static_cast<long long>(eng.time().frameCount), got.c_str());
+        return 0;
+    }
     bool same = got == replay.recordedHash() && eng.time().frameCount == replay.recordedFrames();
     std::printf("replay: %lld frames, state hash %s, recorded %lld frames, state hash %s: %s\n",
                 static_cast<long long>(eng.time().frameCount), got.c_str(), replay.recordedFrames(), replay.recordedHash().c_str(),
                 same ? "the same" : "different");
+    if (!replay.cutBy().empty()) std::printf("replay: the recorded run was stopped by %s before its end\n", replay.cutBy().c_str());
     return same ? 0 : 1;
 }
 
 // With a window: frames on the real clock until it closes (or the frame count is reached).
 int runWindowed(engine::Engine& eng, engine::Platform& window, const app::Options& opts, RunEnd& end) {
     window.run(opts.screenshot.empty() ? opts.frames.value_or(-1) : opts.frames.value_or(60));
-    end.endRecording();
-    if (!opts.screenshot.empty()) return end.shoot();
+    bool recorded = end.endRecording();
+    if (!opts.screenshot.empty()) return recorded ? end.shoot() : (eng.prefs().save(), 1);
     eng.prefs().save();
-    return 0;
+    return recorded ? 0 : 1;
 }
 
 // Headless: a screenshot, the bot's demo, or a fixed number of frames, on the virtual clock.
 int runHeadless(engine::Engine& eng, const app::Options& opts, app::Bot* bot, int levels, RunEnd& end) {
     if (!opts.screenshot.empty()) {
         long long n = opts.frames.value_or(60);
-        for (long long i = 0; i < n && !eng.quitRequested(); ++i) eng.frame(1.0 / 60.0);
-        end.endRecording();
+        for (long long i = 0; i < n && end.running(); ++i) eng.frame(1.0 / 60.0);
+        bool recorded = end.endRecording();
+        if (stopSignal || !recorded) {
+            eng.prefs().save();
+            return end.status(recorded, 1);
+        }
         return end.shoot();
     }
     if (bot) {
         // Each level at most five minutes and a minute for the menus around it.
         long long limit = opts.frames.value_or(60LL * 60 * 6 * levels);
-        for (long long i = 0; i < limit && !eng.quitRequested() && !bot->finishedAllLevels(); ++i) eng.frame(1.0 / 60.0);
+        for (long long i = 0; i < limit && end.running() && !bot->finishedAllLevels(); ++i) eng.frame(1.0 / 60.0);
         printDemoSummary(eng, *bot, levels);
-        end.endRecording();
+        bool recorded = end.endRecording();
         eng.prefs().save();
-        return 0;
+        return end.status(recorded, 0);
     }
     long long frames = opts.frames.value_or(600);
-    for (long long i = 0; i < frames && !eng.quitRequested(); ++i) eng.frame(1.0 / 60.0);
+    for (long long i = 0; i < frames && end.running(); ++i) eng.frame(1.0 / 60.0);
     std::printf("ragbrawl: %lld frames, %.2f s of game time, scene %d \"%s\"\n", static_cast<long long>(eng.time().frameCount),
                 eng.time().time, eng.scenes().active().buildIndex, eng.scenes().active().name.c_str());
-    end.endRecording();
+    bool recorded = end.endRecording();
     eng.prefs().save();
-    return 0;
+    return end.status(recorded, 0);
 }
 
 }  // namespace
@@ -283,6 +372,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     app::Options opts = parsed.options;
+    if (opts.automation) keepStdoutForProtocol();
     if (opts.help) {
         std::fputs(app::usage().c_str(), stdout);
         return 0;
@@ -349,9 +439,18 @@ int main(int argc, char** argv) {
 
     const int levels = scenes::registerAll(eng);
     if (!eng.scenes().has(opts.scene)) {
-        std::fprintf(stderr, "ragbrawl: option --scene: no scene with build index %d\n", opts.scene);
+        // The scene came from the replay's header or from the command line: the message blames the one it came from.
+        if (replay)
+            std::fprintf(stderr, "ragbrawl: %s:1: the header's scene %d is no scene of this game (build indexes 0 to %d)\n",
+                         opts.replay.c_str(), opts.scene, levels + 1);
+        else
+            std::fprintf(stderr, "ragbrawl: option --scene: no scene with build index %d\n", opts.scene);
         return 2;
     }
+
+    // Without a window a stop signal ends the run as its end would (the window's own loop
+    // takes it as a close); a replay has nothing to keep.
+    if (opts.headless && !replay) catchStopSignals();
 
     // Said once the options are known to be good: a bad one stays a one-line error.
     if (noDisplay) std::fprintf(stderr, "ragbrawl: no display; running headless\n");

@@ -1,10 +1,15 @@
 #include "app/replay.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <sstream>
+#include <system_error>
 
 #include "engine/core/read_file.h"
+#include "engine/core/utf8.h"
 #include "engine/physics/physics.h"
 #include "match/menu.h"
 #include "scenes/paths.h"
@@ -85,9 +90,10 @@ std::string hashText(std::uint64_t h) {
 
 bool ReplayRecorder::open(engine::Engine& e, const std::filesystem::path& file, const ReplayHeader& h, std::string& error) {
     eng = &e;
-    out.open(file, std::ios::binary | std::ios::trunc);
-    if (!out) {
-        error = "cannot write the replay file " + file.string();
+    path = file.string();
+    fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0644);
+    if (fd < 0) {
+        error = "cannot write the replay file " + path + " (" + std::error_code(errno, std::generic_category()).message() + ")";
         return false;
     }
     Value head;
@@ -101,7 +107,11 @@ bool ReplayRecorder::open(engine::Engine& e, const std::filesystem::path& file, 
     Value::Object prefs;
     for (auto& [k, v] : e.prefs().values()) prefs.emplace_back(k, Value(v));
     head.set("prefs", Value(std::move(prefs)));
-    out << head.dump() << '\n';
+    put(head.dump());
+    if (!failed.empty()) {
+        error = failed;
+        return false;
+    }
 
     e.input().feedObserver = [this](const engine::InputFeed& f) {
         Value::Array a{static_cast<int>(f.kind), static_cast<int>(f.key), f.down, f.position.x, f.position.y,
@@ -137,11 +147,29 @@ void ReplayRecorder::flushFrame() {
     if (!calls.empty()) line.set("calls", std::move(calls));
     messages.clear();
     calls.clear();
-    out << line.dump() << '\n';
+    put(line.dump());
     line = Value();
 }
 
-std::uint64_t ReplayRecorder::finish() {
+// One whole line per write: a kill between two writes leaves whole lines only (a kill inside
+// one leaves a last line without its newline, which the reader drops).
+void ReplayRecorder::put(const std::string& text) {
+    if (!failed.empty()) return;
+    std::string data = text + '\n';
+    std::string_view rest = data;
+    while (!rest.empty()) {
+        ssize_t n = ::write(fd, rest.data(), rest.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            failed = "cannot write the replay file " + path + " (" +
+                     std::error_code(n < 0 ? errno : EIO, std::generic_category()).message() + ")";
+            return;
+        }
+        rest.remove_prefix(static_cast<std::size_t>(n));
+    }
+}
+
+std::uint64_t ReplayRecorder::finish(const std::string& cutBy) {
     std::uint64_t h = stateHash(*eng);
     if (done) return h;
     done = true;
@@ -150,12 +178,16 @@ std::uint64_t ReplayRecorder::finish() {
     if (!calls.empty()) end.set("calls", std::move(calls));
     end.set("end", eng->time().frameCount);
     end.set("hash", hashText(h));
-    out << end.dump() << '\n';
-    out.flush();
+    if (!cutBy.empty()) end.set("cut", cutBy);
+    put(end.dump());
+    // The last line is on the disk before the run says it was recorded.
+    if (failed.empty() && ::fsync(fd) != 0 && errno != EINVAL && errno != EROFS)
+        failed = "cannot write the replay file " + path + " (" + std::error_code(errno, std::generic_category()).message() + ")";
     return h;
 }
 
 ReplayRecorder::~ReplayRecorder() {
+    if (fd >= 0) ::close(fd);
     if (!eng) return;
     eng->input().feedObserver = nullptr;
     eng->host().takeObserver = nullptr;
@@ -168,19 +200,28 @@ ReplayRecorder::~ReplayRecorder() {
 bool ReplayPlayer::load(const std::filesystem::path& file, std::string& error) {
     // A long run records a few megabytes; the cap only stops what is not a replay.
     std::string why;
-    auto content = engine::readFile(file, std::size_t{256} << 20, &why);
+    auto content = engine::readFile(file, kMaxReplayBytes, &why);
     if (!content) {
         error = "cannot read the replay file " + why;
         return false;
     }
-    std::istringstream in(std::move(*content));
-    std::string line;
+    return parse(*content, file.string(), error);
+}
+
+bool ReplayPlayer::parse(std::string_view content, const std::string& name, std::string& error) {
     int n = 0;
-    bool ended = false;
     try {
-        while (std::getline(in, line)) {
+        if (content.empty()) throw Bad{"empty file (no header line)"};
+        std::size_t from = 0;
+        while (from < content.size()) {
+            std::size_t nl = content.find('\n', from);
+            // A last line without its newline is a write the run was killed in: the recording
+            // stops before it.
+            if (nl == std::string_view::npos) break;
+            std::string_view line = content.substr(from, nl - from);
+            from = nl + 1;
             ++n;
-            if (line.size() > (std::size_t{16} << 20)) throw Bad{"line too long"};
+            if (line.size() > kMaxReplayLine) throw Bad{"line too long"};
             auto parsed = engine::parseJson(line);
             if (!parsed.value || !parsed.value->isObject()) throw Bad{parsed.value ? "not a JSON object" : parsed.error};
             const Value& v = *parsed.value;
@@ -216,6 +257,7 @@ bool ReplayPlayer::load(const std::filesystem::path& file, std::string& error) {
                 if (!e.isInt() || e.asInt() < 0) throw Bad{"bad end frame"};
                 endFrame = e.asInt();
                 endHash = text(member(v, "hash"));
+                if (const Value* cut = v.find("cut")) endCut = engine::oneLine(text(*cut), 40);
                 ended = true;
                 continue;
             }
@@ -248,13 +290,11 @@ bool ReplayPlayer::load(const std::filesystem::path& file, std::string& error) {
             }
             frames.push_back(std::move(f));
         }
-        if (n == 0) throw Bad{"empty file"};
-        if (!ended) throw Bad{"no end line (was the recording cut off?)"};
+        if (n == 0) throw Bad{"no complete header line"};
+        // Cut off: what was recorded up to the cut plays, as many frames as there are.
+        if (!ended) endFrame = static_cast<long long>(frames.size());
     } catch (const Bad& b) {
-        std::string what = b.what;
-        for (auto& c : what)
-            if (c == '\n' || c == '\r') c = ' ';
-        error = file.string() + ":" + std::to_string(n) + ": " + what;
+        error = name + ":" + std::to_string(n) + ": " + engine::oneLine(b.what, 300);
         return false;
     }
     return true;

@@ -6,10 +6,10 @@
 #include <cstdint>
 #include <deque>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/core/engine.h"
@@ -33,25 +33,35 @@ struct ReplayHeader {
     long long frames = -1;  ///< a --frames limit, -1 when none
 };
 
-/// Writes a replay while the game runs.
+/// Writes a replay while the game runs. Each frame's line goes to the file as the next frame
+/// starts, so a run killed at any point leaves a file that replays to its last complete frame.
 class ReplayRecorder {
 public:
     /// Opens `file`; false (with `error`) when it cannot be written.
     bool open(engine::Engine& e, const std::filesystem::path& file, const ReplayHeader& header, std::string& error);
     ~ReplayRecorder();
-    /// Writes the end line with the state hash; returns the hash.
-    std::uint64_t finish();
+    /// Writes the end line with the state hash; returns the hash. `cutBy` (e.g. "SIGTERM"): the
+    /// run was stopped before its end, and the end line says so.
+    std::uint64_t finish(const std::string& cutBy = {});
+    /// Why the file could not be written (the first failed write), empty while all is well.
+    const std::string& writeError() const { return failed; }
 
 private:
     void frameStart();
     void flushFrame();
+    void put(const std::string& text);
     engine::Engine* eng = nullptr;
-    std::ofstream out;
+    int fd = -1;
+    std::string path, failed;
     engine::Value line;  // the frame being run, written when the next one starts
     engine::Value::Array feeds, calls, messages;
     int hook = 0, observer = 0;
     bool done = false;
 };
+
+/// Largest replay file read (a long run records a few megabytes) and longest line in it.
+inline constexpr std::size_t kMaxReplayBytes = std::size_t{256} << 20;
+inline constexpr std::size_t kMaxReplayLine = std::size_t{16} << 20;
 
 /// A replay read back, and played frame by frame.
 class ReplayPlayer {
@@ -66,6 +76,13 @@ public:
     void run(engine::Engine& e, bool replaceHost);
     long long recordedFrames() const { return endFrame; }
     const std::string& recordedHash() const { return endHash; }
+    /// The recording has no end line (its run was killed): it plays to its last complete frame
+    /// and there is no hash to compare.
+    bool cutOff() const { return !ended; }
+    /// What stopped a run that ended early but wrote its end line ("SIGTERM"), else empty.
+    const std::string& cutBy() const { return endCut; }
+    /// Reads replay text (as load does a file's); `name` names it in the error.
+    bool parse(std::string_view text, const std::string& name, std::string& error);
 
 private:
     struct Frame {
@@ -77,7 +94,8 @@ private:
     std::vector<Frame> frames;
     std::deque<std::pair<bool, std::string>> calls;
     long long endFrame = 0;
-    std::string endHash;
+    std::string endHash, endCut;
+    bool ended = false;
 };
 
 }  // namespace app

@@ -98,6 +98,11 @@ public:
         toChild = -1;
         return wait();
     }
+    /// Sends `sig` to the game and reaps it.
+    int signal(int sig) {
+        if (pid > 0 && exitStatus < 0) ::kill(pid, sig);
+        return wait();
+    }
     /// Kills the game with SIGKILL, as a phone does to an app, and reaps it.
     int sigkill() {
         if (pid > 0 && exitStatus < 0) ::kill(pid, SIGKILL);

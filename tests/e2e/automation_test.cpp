@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <fstream>
 
+#include "app/automation.h"
 #include "automation_client.h"
 #include "engine/core/utf8.h"
 
@@ -156,6 +158,59 @@ TEST(Automation, PreferencesAreSavedOnQuitAndReadAgain) {
         EXPECT_EQ(c.closeAndWait(), 0);
     }
     std::filesystem::remove_all(dir);
+}
+
+// SIGTERM (a session ending, a test runner's timeout) is a quit: what was set is saved.
+TEST(Automation, SigtermSavesThePreferencesAndExitsWithTheSignalsStatus) {
+    auto dir = std::filesystem::temp_directory_path() / ("ragbrawl-sigterm-" + std::to_string(getpid()));
+    std::filesystem::remove_all(dir);
+    {
+        AutomationClient c({}, dir);
+        EXPECT_TRUE(c.request(R"({"cmd":"prefs_set","key":"Music","value":0})").find("ok")->asBool());
+        EXPECT_EQ(c.signal(SIGTERM), 128 + SIGTERM);
+    }
+    AutomationClient again({}, dir);
+    Value v = again.request(R"({"cmd":"prefs"})").find("values")->asObject();
+    ASSERT_NE(v.find("Music"), nullptr);
+    EXPECT_EQ(v.find("Music")->asInt(), 0);
+    EXPECT_EQ(again.closeAndWait(), 0);
+    std::filesystem::remove_all(dir);
+}
+
+// What went wrong before the client was there (a broken prefs.json set aside) is its first event.
+TEST(Automation, StartUpWarningsReachTheClientAsItsFirstLogEvents) {
+    auto dir = std::filesystem::temp_directory_path() / ("ragbrawl-startlog-" + std::to_string(getpid()));
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    std::ofstream(dir / "prefs.json") << R"({"levelmanager": 3)";
+    AutomationClient c({}, dir);
+    c.request(R"({"cmd":"hello"})");
+    auto logs = c.eventsOf("log");
+    ASSERT_FALSE(logs.empty());
+    EXPECT_NE(logs.front().find("text")->asString().find("prefs.json does not parse"), std::string::npos) << logs.front().dump();
+    EXPECT_NE(logs.front().find("text")->asString().find("set aside as prefs.json.bad"), std::string::npos);
+    EXPECT_EQ(c.closeAndWait(), 0);
+    std::filesystem::remove_all(dir);
+}
+
+// stdout is the protocol's alone: what else the process writes to its fd 1 (here a host
+// writing there behind the game's back, as a JVM's System.out does) goes to stderr, and an
+// over-long request is refused without being read whole.
+TEST(Automation, StdoutCarriesProtocolLinesOnlyAndAHugeRequestIsRefused) {
+    const std::string forge = R"(printf '{"id":"forged","ok":true}\n' >/proc/$PPID/fd/1; )";
+    AutomationClient c({"--host", "pipe", "--", "sh", "-c", forge + R"(exec sed -u 's/^{"id":\([0-9]*\).*/{"id":\1,"ok":true}/')"});
+    for (int i = 0; i < 3; ++i) {
+        Value r = c.request(R"({"id":)" + std::to_string(i) + R"(,"cmd":"step","frames":10})");
+        ASSERT_NE(r.find("id"), nullptr);
+        EXPECT_TRUE(r.find("id")->isInt()) << r.dump();
+    }
+    c.sendLine(std::string(app::AutomationServer::kMaxRequestLine + 10, ' ') + "x");
+    Value refused = c.nextReply();
+    EXPECT_FALSE(refused.find("ok")->asBool());
+    EXPECT_NE(refused.find("error")->asString().find("request line longer than"), std::string::npos);
+    Value r = c.request(R"({"id":9,"cmd":"hello"})");
+    EXPECT_EQ(r.find("id")->asInt(), 9) << "the next request is read as it comes";
+    EXPECT_EQ(c.closeAndWait(), 0);
 }
 
 TEST(Automation, HostCommandNeedsTheScriptTransport) {

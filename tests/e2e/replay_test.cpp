@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -136,9 +137,14 @@ TEST_F(ReplayTest, ABrokenReplayFileIsOneLineNamingFileAndLine) {
     const Case cases[] = {
         {"", "empty file"},
         {"not json\n", ":1: "},
+        {R"({"replay":1,"seed":"5","scene":1,"bot":true,"host":"sim","sim_video":"watch","frames":-1,"prefs":{}})",
+         ":0: no complete header line"},
         {R"({"replay":1,"seed":"5","scene":1,"bot":true,"host":"sim","sim_video":"watch","frames":-1,"prefs":{}})" "\n"
-         R"({"f":1,"t":0.016})" "\n",
-         "no end line"},
+         R"({"f":1,"t":0.016})" "\n" R"({"f":2,"t":0.03,"in":1})" "\n" R"({"f":3,"t":0.05})" "\n",
+         ":3: 'in' must be an array"},
+        {R"({"replay":1,"seed":"5","scene":1000,"bot":true,"host":"sim","sim_video":"watch","frames":-1,"prefs":{}})" "\n"
+         R"({"end":0,"hash":"0000000000000000"})" "\n",
+         ":1: the header's scene 1000 is no scene of this game"},
         {R"({"replay":1,"seed":"x","scene":1,"bot":true,"host":"sim","sim_video":"watch","frames":-1,"prefs":{}})" "\n", ":1: bad seed"},
         {R"({"replay":1,"seed":"5","scene":1,"bot":true,"host":"sim","sim_video":"rewind","frames":-1,"prefs":{}})" "\n",
          ":1: 'sim_video' must be one of watch, skip, fail"},
@@ -160,8 +166,67 @@ TEST_F(ReplayTest, ABrokenReplayFileIsOneLineNamingFileAndLine) {
         EXPECT_NE(r.err.find(c.mentions), std::string::npos) << r.err;
         EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
     }
-    auto missing = e2e::run({"--replay", "/nonexistent/bug.replay"});
-    EXPECT_EQ(missing.status, 2);
+    // What is not a replay file at all says what it is, not that it is empty.
+    struct Path { const char* path; const char* mentions; };
+    for (const Path& p : {Path{"/nonexistent/bug.replay", "cannot open (No such file or directory)"},
+                          Path{"/dev/null", "/dev/null: is not a regular file"}, Path{"/tmp", "/tmp: is a folder, not a file"}}) {
+        auto r = e2e::run({"--replay", p.path});
+        EXPECT_EQ(r.status, 2);
+        EXPECT_NE(r.err.find(p.mentions), std::string::npos) << r.err;
+    }
+}
+
+// A run killed at any moment (SIGKILL: nothing of the game runs) leaves its file cut at any
+// byte: each replays to its last complete frame and says it was cut.
+TEST_F(ReplayTest, ARecordingCutAnywhereReplaysToItsLastCompleteFrame) {
+    auto rec = e2e::run({"--headless", "--bot", "--seed", "3", "--frames", "90", "--record", file.string()});
+    ASSERT_EQ(rec.status, 0) << rec.err;
+    const std::string whole = readText(file);
+    const auto header = whole.find('\n') + 1;
+    const auto frame40 = whole.find("{\"f\":41,");  // lines 2 to 41 are frames 1 to 40
+    ASSERT_NE(frame40, std::string::npos);
+    struct Cut { std::size_t at; long long frames; } cuts[] = {
+        {header, 0}, {header + 5, 0}, {frame40, 40}, {frame40 + 3, 40}, {whole.rfind("{\"end\"") , 90},
+    };
+    for (const Cut& c : cuts) {
+        SCOPED_TRACE("cut at byte " + std::to_string(c.at));
+        { std::ofstream(file, std::ios::binary | std::ios::trunc) << whole.substr(0, c.at); }
+        auto play = e2e::run({"--replay", file.string()});
+        EXPECT_EQ(play.status, 0) << play.err;
+        EXPECT_NE(play.out.find("replay: the recording was cut off after frame " + std::to_string(c.frames) + " (no end line); played its " +
+                                std::to_string(c.frames) + " frames"),
+                  std::string::npos)
+            << play.out << play.err;
+    }
+}
+
+// SIGTERM without a window ends the run as its end would: the recording gets its end line
+// (saying it was cut), the preferences are saved, the exit status is the signal's.
+TEST_F(ReplayTest, ARunStoppedBySigtermEndsItsRecordingAndSavesThePreferences) {
+    const fs::path data = file.string() + "-data";
+    fs::remove_all(data);
+    // The host stops the game at its first call, then answers every call.
+    const std::string answer = R"(sed -u 's/^{"id":\([0-9]*\).*/{"id":\1,"ok":true}/')";
+    const std::string host = "read l; kill -TERM $PPID; echo \"$l\" | " + answer + "; exec " + answer;
+    auto rec = e2e::run({"--headless", "--bot", "--seed", "4", "--record", file.string(), "--data-dir", data.string(), "--host", "pipe",
+                         "--", "sh", "-c", host});
+    EXPECT_EQ(rec.status, 128 + SIGTERM) << rec.err;
+    EXPECT_NE(rec.err.find("ragbrawl: stopped by SIGTERM after "), std::string::npos) << rec.err;
+    EXPECT_TRUE(fs::exists(data / "prefs.json")) << "the preferences are saved";
+    EXPECT_NE(readText(file).find(R"(,"cut":"SIGTERM"})"), std::string::npos);
+    auto play = e2e::run({"--replay", file.string()});
+    EXPECT_EQ(play.status, 0) << play.out << play.err;
+    EXPECT_NE(play.out.find(": the same"), std::string::npos) << play.out;
+    EXPECT_NE(play.out.find("the recorded run was stopped by SIGTERM before its end"), std::string::npos) << play.out;
+    fs::remove_all(data);
+}
+
+// A recording that cannot be written is an error, not "recorded".
+TEST_F(ReplayTest, ARecordingThatCannotBeWrittenFailsTheRun) {
+    auto r = e2e::run({"--headless", "--frames", "100", "--record", "/dev/full"});
+    EXPECT_NE(r.status, 0);
+    EXPECT_NE(r.err.find("cannot write the replay file /dev/full (No space left on device)"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("recorded"), std::string::npos) << r.err;
 }
 
 }  // namespace

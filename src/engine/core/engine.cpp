@@ -4,6 +4,7 @@
 #include <exception>
 
 #include <algorithm>
+#include <utility>
 
 #include "engine/core/utf8.h"
 
@@ -13,6 +14,9 @@ Engine::Engine(EngineOptions o)
     : opts(std::move(o)), res(opts.resourceDir, &logger), rng(opts.seed) {
     // Before anything can log: loading the preferences may already have something to say.
     if (opts.logToStderr) logger.addSink(Log::stderrSink(opts.stderrLevel));
+    startupSink = logger.addSink([this](LogLevel level, std::string_view line) {
+        if (level != LogLevel::Info && startupLines.size() < kStartupLines) startupLines.emplace_back(line);
+    });
     preferences = std::make_unique<Prefs>(opts.dataDir.empty() ? std::filesystem::path{} : opts.dataDir / "prefs.json", &logger);
 }
 
@@ -22,6 +26,11 @@ Engine::~Engine() {
         if (o && !o->transform().parent() && !o->destroying) destroyTree(*o);
     objects.clear();
     for (auto it = serviceOrder.rbegin(); it != serviceOrder.rend(); ++it) services.erase(*it);
+}
+
+std::vector<std::string> Engine::takeStartupLog() {
+    logger.removeSink(std::exchange(startupSink, 0));
+    return std::exchange(startupLines, {});
 }
 
 int Engine::addHook(Phase phase, std::function<void()> fn) {

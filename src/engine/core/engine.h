@@ -81,6 +81,11 @@ public:
     bool setTimeScale(float scale);
     Input& input() { return in; }
     Log& log() { return logger; }
+    /// The warnings and errors logged since the engine was made (a corrupt prefs.json set aside,
+    /// a services.json error), for a sink that comes later: the automation client. Kept until
+    /// the first call (at most kStartupLines), which ends the keeping.
+    std::vector<std::string> takeStartupLog();
+    static constexpr std::size_t kStartupLines = 64;
     Prefs& prefs() { return *preferences; }
     Resources& resources() { return res; }
     Random& random() { return rng; }
@@ -226,6 +231,8 @@ private:
     Time clock;
     Input in;
     Log logger;
+    std::vector<std::string> startupLines;
+    int startupSink = 0;
     std::unique_ptr<Prefs> preferences;
     Resources res;
     Random rng;

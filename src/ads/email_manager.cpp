@@ -1,25 +1,34 @@
 #include "ads/email_manager.h"
 
 #include "ads/vorn_ad_manager.h"
+#include "engine/core/utf8.h"
 
 namespace ads {
 
-std::string serviceSetting(engine::Engine& e, std::string_view key, std::string_view fallback) {
-    const engine::Value* s = e.resources().list("services");
-    if (!s) return std::string(fallback);
-    if (!s->isObject()) {
-        e.log().error("services.json:" + std::to_string(s->line) + ":" + std::to_string(s->column) +
-                      ": expected an object of settings, not " + s->typeName() + "; using " + std::string(fallback));
+std::string serviceSetting(const engine::Value* s, std::string_view key, std::string_view fallback, std::size_t maxBytes,
+                           std::string* warning) {
+    auto refuse = [&](const engine::Value& at, const std::string& what) {
+        if (warning)
+            *warning = "services.json:" + std::to_string(at.line) + ":" + std::to_string(at.column) + ": " + what + "; using " +
+                       std::string(fallback);
         return std::string(fallback);
-    }
+    };
+    if (!s) return std::string(fallback);
+    if (!s->isObject()) return refuse(*s, std::string("expected an object of settings, not ") + s->typeName());
     const engine::Value* v = s->find(key);
     if (!v) return std::string(fallback);
-    if (!v->isString()) {
-        e.log().error("services.json:" + std::to_string(v->line) + ":" + std::to_string(v->column) + ": \"" + std::string(key) +
-                      "\" must be a string, not " + v->typeName() + "; using " + std::string(fallback));
-        return std::string(fallback);
-    }
+    if (!v->isString()) return refuse(*v, "\"" + std::string(key) + "\" must be a string, not " + v->typeName());
+    if (v->asString().size() > maxBytes)
+        return refuse(*v, "\"" + std::string(key) + "\" is " + std::to_string(v->asString().size()) + " bytes, at most " +
+                              std::to_string(maxBytes));
     return v->asString();
+}
+
+std::string serviceSetting(engine::Engine& e, std::string_view key, std::string_view fallback, std::size_t maxBytes) {
+    std::string warning;
+    std::string value = serviceSetting(e.resources().list("services"), key, fallback, maxBytes, &warning);
+    if (!warning.empty()) e.log().error(warning);
+    return value;
 }
 
 void EmailManager::reflect(engine::TypeBuilder<EmailManager>& t) {
@@ -30,7 +39,7 @@ void EmailManager::reflect(engine::TypeBuilder<EmailManager>& t) {
 }
 
 const std::string& EmailManager::suffix() {
-    if (mailSuffix.empty()) mailSuffix = serviceSetting(engine(), "mailSuffix", kDefaultMailSuffix);
+    if (mailSuffix.empty()) mailSuffix = serviceSetting(engine(), "mailSuffix", kDefaultMailSuffix, kMaxMailSuffix);
     return mailSuffix;
 }
 
@@ -48,6 +57,12 @@ void EmailManager::setEmail(const std::string& value) {
     if (value == "-1") {
         log().info("隐藏" + gameObject().name());
         gameObject().setActive(false);
+        return;
+    }
+    // A mailbox is a few dozen bytes; anything longer is no mailbox to show.
+    if (value.size() > kMaxMailbox) {
+        log().warning("SetEmail: the host's mailbox is " + std::to_string(value.size()) + " bytes, more than " +
+                      std::to_string(kMaxMailbox) + "; the label keeps " + engine::oneLine(EmailNum ? EmailNum->text : "", 80));
         return;
     }
     if (EmailNum) EmailNum->text = "客服邮箱：" + value + suffix();

@@ -8,6 +8,12 @@
 
 namespace ads {
 
+/// Longest service setting taken: a page address (kMaxPageAddress) and the mail suffix, an at
+/// sign and a domain name (at most 253 bytes).
+inline constexpr std::size_t kMaxServiceSetting = 2048, kMaxMailSuffix = 254;
+/// Longest mailbox a host answer may name (the local part of an address).
+inline constexpr std::size_t kMaxMailbox = 64;
+
 class EmailManager : public engine::Component {
 public:
     static constexpr std::string_view typeName = "EmailManager";
@@ -34,8 +40,14 @@ public:
 };
 
 /// A text setting of the "services" resource (services.json), or `fallback` when the file or
-/// the key is missing; a key that is not a string logs one line.
-std::string serviceSetting(engine::Engine& e, std::string_view key, std::string_view fallback);
+/// the key is missing; a key that is not a string, or longer than `maxBytes`, logs one line
+/// (with the file's line:column) and gives the fallback.
+std::string serviceSetting(engine::Engine& e, std::string_view key, std::string_view fallback,
+                           std::size_t maxBytes = kMaxServiceSetting);
+/// The same check of an already parsed services document (null: none); `*warning` is set to
+/// the line to log when the fallback is given for a reason.
+std::string serviceSetting(const engine::Value* services, std::string_view key, std::string_view fallback, std::size_t maxBytes,
+                           std::string* warning);
 
 /// The built-in service pages, for a services.json without them.
 inline constexpr std::string_view kDefaultMoreGamesUrl = "https://www.example.com/ragbrawl/more-games";

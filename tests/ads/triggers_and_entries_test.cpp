@@ -212,25 +212,55 @@ TEST_F(TriggerTest, TextEntriesTellTheHostTheirNameAndHideOnMinusOne) {
 
 TEST_F(TriggerTest, MailSuffixComesFromTheServicesSettings) {
     struct Case {
-        const char* json;
+        std::string json;  // none when empty
         std::string suffix;
         bool logged;
     };
     std::vector<Case> cases = {
-        {nullptr, std::string(ads::EmailManager::kDefaultMailSuffix), false},
+        {"", std::string(ads::EmailManager::kDefaultMailSuffix), false},
         {R"({"mailSuffix": "@mail.example.net"})", "@mail.example.net", false},
         {R"({"mailSuffix": 5})", std::string(ads::EmailManager::kDefaultMailSuffix), true},
         {R"(["@x.example"])", std::string(ads::EmailManager::kDefaultMailSuffix), true},
+        // A suffix no domain name is as long as never reaches the label (one line, file:line:column).
+        {"{\n  \"mailSuffix\": \"@" + std::string(1 << 20, 'm') + "\"}", std::string(ads::EmailManager::kDefaultMailSuffix), true},
+        {R"({"mailSuffix": "@)" + std::string(253, 'd') + "\"}", "@" + std::string(253, 'd'), false},
     };
     for (auto& c : cases) {
         Engine eng;
-        if (c.json) eng.resources().addList("services", *parseJson(c.json).value);
+        if (!c.json.empty()) eng.resources().addList("services", *parseJson(c.json).value);
         MemoryLogSink logs(eng.log());
         auto& m = eng.createObject("Mail").addComponent<ads::EmailManager>();
         m.setEmail("abc");
         EXPECT_EQ(m.suffix(), c.suffix);
         EXPECT_EQ(logs.count("services.json"), c.logged ? 1 : 0);
+        for (const auto& line : logs.lines())
+            if (line.find("services.json") != std::string::npos) {
+                EXPECT_EQ(line.rfind("services.json:", 0), 0u) << line;
+                EXPECT_LT(line.size(), 300u) << "the line quotes nothing of the value";
+            }
     }
+    Engine eng;
+    eng.resources().addList("services", *parseJson("{\n \"policyUrl\": [1]}").value);
+    MemoryLogSink logs(eng.log());
+    EXPECT_EQ(ads::serviceSetting(eng, "policyUrl", ads::kDefaultPolicyUrl), ads::kDefaultPolicyUrl);
+    EXPECT_EQ(logs.lines(), (std::vector<std::string>{"services.json:2:15: \"policyUrl\" must be a string, not array; using " +
+                                                      std::string(ads::kDefaultPolicyUrl)}));
+}
+
+// The host's answer is outside text: a mailbox longer than any goes nowhere near the label.
+TEST_F(TriggerTest, AMailboxAnswerLongerThanAMailboxKeepsTheLabelWithOneWarning) {
+    auto& m = uiObject("Mail");
+    auto& em = m.addComponent<ads::EmailManager>();
+    em.mailSuffix = "@support.example.org";
+    auto& text = uiObject("MailText").addComponent<Text>();
+    em.EmailNum = &text;
+    text.text = "客服邮箱：1234567890@support.example.org";
+    MemoryLogSink logs(e.log());
+    em.setEmail(std::string(ads::kMaxMailbox + 1, 'a'));
+    EXPECT_EQ(text.text, "客服邮箱：1234567890@support.example.org");
+    EXPECT_EQ(logs.count("SetEmail: the host's mailbox is 65 bytes, more than 64"), 1);
+    em.setEmail(std::string(ads::kMaxMailbox, 'a'));
+    EXPECT_EQ(text.text, "客服邮箱：" + std::string(ads::kMaxMailbox, 'a') + "@support.example.org");
 }
 
 TEST_F(TriggerTest, LogOutHintOnlyWhenTheHostFails) {

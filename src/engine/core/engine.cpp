@@ -478,6 +478,16 @@ void Engine::deliverHostMessages() {
         unheard.droppedSaid = true;
     }
     for (auto& m : bridge.takeMessages()) {
+        // Host text reaches labels: what no use of it fits is not delivered.
+        if (m.value.size() > HostBridge::kMaxMessageValue) {
+            if (unheard.logged < kUnheardLinesPerSecond) {
+                ++unheard.logged;
+                logger.warning("host message " + oneLine(m.method, 60) + " to " + oneLine(m.object, 60) + ": its value is " +
+                               std::to_string(m.value.size()) + " bytes, more than " + std::to_string(HostBridge::kMaxMessageValue) +
+                               "; dropped");
+            }
+            continue;
+        }
         int n = sendMessage(m.object, m.method, m.value);
         if (n != 0) continue;
         if (unheard.logged < kUnheardLinesPerSecond) {

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <string>
+
+#include "engine/core/utf8.h"
 
 namespace engine {
 
@@ -23,11 +26,17 @@ void Log::write(LogLevel level, std::string_view line) {
     --depth;
 }
 
+namespace {
+constexpr std::size_t kMaxStderrLine = 8192;
+}  // namespace
+
 Log::Sink Log::stderrSink(LogLevel minLevel) {
     return [minLevel](LogLevel level, std::string_view line) {
         if (level < minLevel) return;
         const char* tag = level == LogLevel::Info ? "info" : level == LogLevel::Warning ? "warn" : "error";
-        std::fprintf(stderr, "[%s] %.*s\n", tag, static_cast<int>(line.size()), line.data());
+        // One entry, one line: a line break in quoted outside text never starts a line of its own.
+        std::string shown = oneLine(line, kMaxStderrLine);
+        std::fprintf(stderr, "[%s] %s\n", tag, shown.c_str());
     };
 }
 

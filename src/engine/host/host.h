@@ -68,6 +68,9 @@ public:
     void removeCallObserver(int id);
     /// Messages (and their bytes) the queue holds between two frames; more are dropped and counted.
     static constexpr std::size_t kMaxQueued = 1024;
+    /// Longest value a host message delivers (a mailbox, an address, a tip, a callback's word);
+    /// a longer one is dropped with a warning as the frame delivers it.
+    static constexpr std::size_t kMaxMessageValue = 1024;
     static constexpr std::size_t kMaxQueuedBytes = std::size_t{8} << 20;
     /// Queue a host message; safe from any thread. False (and counted) when the queue is full.
     bool postMessage(HostMessage m);

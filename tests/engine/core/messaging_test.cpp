@@ -71,6 +71,21 @@ TEST_F(MessagingTest, HostMessagesAreDeliveredAtTheStartOfTheNextFrame) {
     EXPECT_LT(pos(pings[0]), pos(updates[0]));
 }
 
+// Host text goes on labels: a value longer than any use of it is not delivered, and says so once.
+TEST_F(MessagingTest, AHostMessageLongerThanAnyUseIsDroppedWithOneWarning) {
+    auto& a = probe("Vorn_EmailManager", "a");
+    MemoryLogSink log(e.log());
+    e.host().postMessage({"Vorn_EmailManager", "Ping", std::string(HostBridge::kMaxMessageValue + 1, 'x')});
+    e.host().postMessage({"Vorn_EmailManager", "Ping", std::string(1 << 20, 'y')});
+    step();
+    EXPECT_EQ(a.lastPing, "");
+    EXPECT_EQ(log.count("its value is 1025 bytes, more than 1024; dropped"), 1);
+    EXPECT_EQ(log.count("its value is 1048576 bytes"), 1);
+    e.host().postMessage({"Vorn_EmailManager", "Ping", std::string(HostBridge::kMaxMessageValue, 'z')});
+    step();
+    EXPECT_EQ(a.lastPing, std::string(HostBridge::kMaxMessageValue, 'z'));
+}
+
 TEST_F(MessagingTest, AFloodingHostGetsAFewCountedLinesNotOneEach) {
     MemoryLogSink log(e.log());
     // Far more than the queue holds while no frame runs: the rest is dropped and counted.

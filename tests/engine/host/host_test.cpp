@@ -1,4 +1,10 @@
 #include "engine/host/host.h"
+#include "engine/host/web_page.h"
+#include "engine/core/log.h"
+
+#include <unistd.h>
+
+#include <cstdio>
 
 #include <gtest/gtest.h>
 
@@ -327,3 +333,37 @@ TEST(HostTransports, ReplacedDuringCallStaysAliveUntilItReturns) {
 }
 
 }  // namespace
+
+namespace {
+
+// What the stderr sink writes for `line`, read back from a file standing in for stderr.
+std::string stderrOf(engine::LogLevel level, const std::string& line) {
+    std::fflush(stderr);
+    FILE* tmp = std::tmpfile();
+    int saved = ::dup(2);
+    ::dup2(::fileno(tmp), 2);
+    engine::Log::stderrSink()(level, line);
+    std::fflush(stderr);
+    ::dup2(saved, 2);
+    ::close(saved);
+    std::rewind(tmp);
+    std::string out;
+    char buf[4096];
+    for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, tmp)) > 0;) out.append(buf, n);
+    std::fclose(tmp);
+    return out;
+}
+
+}  // namespace
+
+// A services.json address (or any outside text) holding a line break cannot forge a log line:
+// the page line quotes it on one line, and the stderr sink never breaks an entry.
+TEST(ForgedLines, OutsideTextStaysOnTheLineThatQuotesIt) {
+    const std::string forged = "https://example.com/\n[error] forged line";
+    std::string line = engine::openWebPage(forged, {});
+    EXPECT_EQ(line.find('\n'), std::string::npos) << line;
+    EXPECT_NE(line.find("not opening https://example.com/?[error] forged line"), std::string::npos) << line;
+    EXPECT_NE(engine::openWebPage("https://example.com/" + std::string(4096, 'p'), {}).find("not opening"), std::string::npos)
+        << "an address no browser takes is not opened";
+    EXPECT_EQ(stderrOf(engine::LogLevel::Warning, "host said: ok\n[error] forged line\r"), "[warn] host said: ok?[error] forged line?\n");
+}

@@ -1,12 +1,14 @@
 #include "engine/core/internal/files.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <string>
 #include <system_error>
 
 #include "engine/core/read_file.h"
@@ -77,9 +79,39 @@ std::optional<std::string> readFile(const std::filesystem::path& file, std::size
 }
 
 std::filesystem::path stagingPath(const std::filesystem::path& target) {
+    // Per process: two games writing the same file never share (or remove) each other's.
     std::filesystem::path tmp = target;
-    tmp += ".tmp";
+    tmp += "." + std::to_string(::getpid()) + ".tmp";
     return tmp;
+}
+
+bool isStagingOf(const std::filesystem::path& target, const std::string& name) {
+    const std::string base = target.filename().string();
+    if (name == base + ".tmp") return true;  // as older builds named it
+    if (name.size() <= base.size() + 5 || name.compare(0, base.size() + 1, base + ".") != 0 || !name.ends_with(".tmp")) return false;
+    const std::string pid = name.substr(base.size() + 1, name.size() - base.size() - 5);
+    return !pid.empty() && pid.find_first_not_of("0123456789") == std::string::npos;
+}
+
+FolderLock::FolderLock(const std::filesystem::path& dir, int waitMs) {
+    fd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    // Held for a save's few milliseconds; a holder stuck longer than the wait is given up on.
+    for (int waited = 0;; waited += 5) {
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+            held_ = true;
+            return;
+        }
+        if (errno != EWOULDBLOCK && errno != EINTR) break;
+        if (waited >= waitMs) break;
+        ::usleep(5000);
+    }
+    ::close(fd);
+    fd = -1;
+}
+
+FolderLock::~FolderLock() {
+    if (fd >= 0) ::close(fd);  // closing lets go of the lock
 }
 
 std::string writeFileAtomically(const std::filesystem::path& target, std::string_view data) {

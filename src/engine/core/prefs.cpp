@@ -66,41 +66,53 @@ void Prefs::warn(const std::string& line) const {
 
 void Prefs::load() {
     if (file.empty()) return;
+    {
+        // A staging file is only ever left by a save that died before its rename: the real
+        // file (or none) is what was last saved. Under the folder's lock no other game is in
+        // the middle of a save, so none of them is anyone's write in flight. unlink drops a
+        // link itself, never what it points at.
+        FolderLock lock(file.parent_path(), 500);
+        std::error_code ec;
+        if (lock.held())
+            for (const auto& entry : fs::directory_iterator(file.parent_path().empty() ? fs::path(".") : file.parent_path(), ec))
+                if (isStagingOf(file, entry.path().filename().string())) ::unlink(entry.path().c_str());
+    }
+    read(values_, "starting empty");
+    base = values_;
+}
+
+bool Prefs::read(std::map<std::string, int>& out, const char* then) {
+    out.clear();
     std::error_code ec;
-    // A temp file is only ever left by a save that died before its rename: the real file (or
-    // none) is what was last saved. unlink drops a link itself, never what it points at.
-    ::unlink(stagingPath(file).c_str());
     auto status = fs::status(file, ec);
     if (ec || status.type() == fs::file_type::not_found) {
         // A data dir that is not there yet (or is a file) means no file: save() reports that one.
         if (ec && ec != std::errc::no_such_file_or_directory && ec != std::errc::not_a_directory)
-            warn("prefs: cannot read " + file.string() + " (" + ec.message() + "), starting empty");
-        return;
+            warn("prefs: cannot read " + file.string() + " (" + ec.message() + "), " + then);
+        return true;
     }
     if (status.type() != fs::file_type::regular) {
-        warn("prefs: " + file.string() + " is not a regular file, starting empty");
-        return;
+        warn("prefs: " + file.string() + " is not a regular file, " + then);
+        return false;
     }
 
     std::optional<std::string> problem;
-    std::string text;
     auto size = fs::file_size(file, ec);
     if (!ec && size > kMaxFileBytes) {
         problem = "is too large (" + std::to_string(size) + " bytes)";
     } else {
         // The reader checks again what it opened: the file may have changed since the look above.
         std::string error;
-        auto read = readFile(file, kMaxFileBytes, &error);
-        if (!read) {
-            warn("prefs: " + error + ", starting empty");
-            return;
+        auto text = readFile(file, kMaxFileBytes, &error);
+        if (!text) {
+            warn("prefs: " + error + ", " + then);
+            return false;
         }
-        text = std::move(*read);
         std::map<std::string, int> parsed;
-        problem = parseStore(text, parsed);
+        problem = parseStore(*text, parsed);
         if (!problem) {
-            values_ = std::move(parsed);
-            return;
+            out = std::move(parsed);
+            return true;
         }
     }
 
@@ -113,7 +125,8 @@ void Prefs::load() {
         line += "; could not set it aside as " + bad.filename().string() + " (" + ec.message() + "), left in place";
     else
         line += "; set aside as " + bad.filename().string();
-    warn(line + ", starting empty");
+    warn(line + ", " + then);
+    return false;
 }
 
 bool Prefs::has(const std::string& key) const { return values_.count(key) > 0; }
@@ -137,6 +150,7 @@ void Prefs::remove(const std::string& key) {
 
 void Prefs::deleteAll() {
     values_.clear();
+    cleared = true;
     dirty_ = true;
 }
 
@@ -158,12 +172,29 @@ bool Prefs::save() {
         if (ec) return fail("cannot create " + dir.string() + " (" + ec.message() + ")");
     }
 
+    FolderLock lock(dir);
+    if (!lock.held()) return fail("another game holds the data folder's lock");
+    // What is on the disk now, with this store's own changes made to it.
+    std::map<std::string, int> merged;
+    if (!cleared) {
+        read(merged, "writing this game's values");
+        for (const auto& [key, value] : base)
+            if (!values_.count(key)) merged.erase(key);
+        for (const auto& [key, value] : values_)
+            if (auto it = base.find(key); it == base.end() || it->second != value) merged[key] = value;
+    } else {
+        merged = values_;
+    }
+
     json doc = json::object();
-    for (const auto& [key, value] : values_) doc[key] = value;
+    for (const auto& [key, value] : merged) doc[key] = value;
     // A key that is not valid UTF-8 is written with replacement characters rather than failing the save.
     const std::string text = doc.dump(2, ' ', false, json::error_handler_t::replace) + "\n";
 
     if (std::string why = writeFileAtomically(file, text); !why.empty()) return fail(why);
+    values_ = merged;
+    base = std::move(merged);
+    cleared = false;
     dirty_ = false;
     return true;
 }

@@ -23,7 +23,11 @@ public:
     void remove(const std::string& key);
     /// Drops every key; the next save() writes an empty store.
     void deleteAll();
-    /// Writes the file if anything changed (temp file, fsync, rename). False, with one log line, on failure.
+    /// Writes the file if anything changed (temp file, fsync, rename). Another game may share
+    /// the file: under the data folder's lock the file is read again and only this store's own
+    /// changes since it last read or wrote it (set, removed, everything dropped) are made to
+    /// what it holds now, so what the other saved stays; the store then holds the merged values.
+    /// False, with one log line, on failure.
     bool save();
     /// True when there are changes that save() has not written yet.
     bool dirty() const { return dirty_; }
@@ -34,11 +38,15 @@ public:
 
 private:
     void load();
+    /// The file's values into `out`: false with a warning (the file set aside) when it is broken.
+    bool read(std::map<std::string, int>& out, const char* then);
     void warn(const std::string& line) const;
 
     std::filesystem::path file;
     Log* log;
     std::map<std::string, int> values_;
+    std::map<std::string, int> base;  // what the file held when this store last read or wrote it
+    bool cleared = false;              // deleteAll since then
     bool dirty_ = false;
 };
 

@@ -1,4 +1,5 @@
 #include "engine/core/prefs.h"
+#include "engine/core/internal/files.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -10,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <random>
 #include <string>
@@ -241,7 +243,7 @@ TEST_F(PrefsTest, LeftOverTempLinkIsDroppedNotFollowed) {
 TEST_F(PrefsTest, FailedSaveKeepsTheOldFileAndStaysDirty) {
     writeText(file, R"({"levelmanager": 2})");
     const std::string before = readText(file);
-    fs::create_directories(dir / "prefs.json.tmp" / "x");  // the temp file cannot be created
+    fs::create_directories(engine::stagingPath(file) / "x");  // the temp file cannot be created
 
     Prefs p(file, &log);
     p.set("levelmanager", 5);
@@ -252,7 +254,7 @@ TEST_F(PrefsTest, FailedSaveKeepsTheOldFileAndStaysDirty) {
     EXPECT_TRUE(p.dirty());
     EXPECT_EQ(p.get("levelmanager"), 5);
 
-    fs::remove_all(dir / "prefs.json.tmp");
+    fs::remove_all(engine::stagingPath(file));
     EXPECT_TRUE(p.save());
     EXPECT_EQ(Prefs(file).get("levelmanager"), 5);
 }
@@ -278,6 +280,52 @@ TEST_F(PrefsTest, MemoryOnlyAndLoglessStoresWork) {
     Prefs quiet(file);  // no log attached: the problem is still handled
     EXPECT_TRUE(quiet.values().empty());
     EXPECT_TRUE(fs::exists(bad()));
+}
+
+// Two games on one data folder: each save keeps what the other saved and changes only its own
+// keys (the progress of one survives the other's music switch).
+TEST_F(PrefsTest, TwoGamesOnOneFolderNeverDiscardWhatTheOtherSaved) {
+    Prefs a(file, &log), b(file, &log);
+    a.set("BGM_TYPE", 1);
+    a.set("levelmanager", 3);
+    ASSERT_TRUE(a.save());
+    b.set("Music", 0);
+    ASSERT_TRUE(b.save());
+    EXPECT_EQ(Prefs(file).values(), (std::map<std::string, int>{{"BGM_TYPE", 1}, {"Music", 0}, {"levelmanager", 3}}));
+    EXPECT_EQ(b.get("levelmanager"), 3) << "the saving store takes on what the file holds";
+
+    struct Step { const char* what; std::function<void(Prefs&)> change; std::map<std::string, int> after; };
+    const Step steps[] = {
+        {"one removes a key the other never touched", [](Prefs& p) { p.remove("BGM_TYPE"); }, {{"Music", 0}, {"levelmanager", 3}}},
+        {"the same key set by both: the later save wins", [](Prefs& p) { p.set("levelmanager", 5); }, {{"Music", 0}, {"levelmanager", 5}}},
+        {"clearing the data clears the other's too", [](Prefs& p) { p.deleteAll(); p.set("Music", 1); }, {{"Music", 1}}},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.what);
+        Prefs& who = &s == &steps[1] ? b : a;
+        s.change(who);
+        ASSERT_TRUE(who.save());
+        EXPECT_EQ(Prefs(file).values(), s.after);
+    }
+    EXPECT_TRUE(lines.lines().empty()) << lines.lines().front();
+}
+
+// A game starting up never removes a save another one has in flight; only a dead game's leftovers go.
+TEST_F(PrefsTest, StartingUpRemovesOnlyLeftOverStagingFiles) {
+    writeText(dir / "prefs.json.99999999.tmp", "{}");  // a game that died mid-save
+    writeText(dir / "prefs.json.tmp", "{}");           // as an older build named it
+    writeText(dir / "prefs.json.notes.tmp", "keep");   // not a staging file
+    {
+        engine::FolderLock busy(dir);  // another game in the middle of a save
+        ASSERT_TRUE(busy.held());
+        Prefs p(file, &log);
+        EXPECT_TRUE(fs::exists(dir / "prefs.json.99999999.tmp")) << "under another's save nothing is removed";
+    }
+    Prefs p(file, &log);
+    EXPECT_FALSE(fs::exists(dir / "prefs.json.99999999.tmp"));
+    EXPECT_FALSE(fs::exists(dir / "prefs.json.tmp"));
+    EXPECT_TRUE(fs::exists(dir / "prefs.json.notes.tmp"));
+    EXPECT_NE(engine::stagingPath(file), dir / "prefs.json.tmp") << "each process stages under its own name";
 }
 
 TEST_F(PrefsTest, InvalidUtf8KeyStillSaves) {

@@ -1,11 +1,8 @@
 #include "scenes/back_key.h"
 
-#include <string>
-
 #include "ads/vorn_ad_manager.h"
 #include "engine/ui/ui.h"
 #include "scenes/paths.h"
-#include "uikit/native_test_manager.h"
 #include "uikit/pop_out_controller.h"
 #include "uikit/vorn_tipe_manager.h"
 
@@ -39,12 +36,12 @@ bool sidePanelOpen(Engine& e) {
 
 }  // namespace
 
-const std::vector<BackLayer>& backLayers() {
+const std::vector<uikit::BackLayer>& backLayers() {
     // Topmost first. What the publisher's screens ask for on their button (the tip's OK and
     // the countdown tip's confirm lead to placements) is asked for on back too, so back never
     // skips one; the win and loss panels wait for the player's choice (a win is saved only by
     // next level), as do the loading screens.
-    static const std::vector<BackLayer> layers = {
+    static const std::vector<uikit::BackLayer> layers = {
         // The stand-in host's video is the phone's video activity, which takes back itself.
         {"video", shown(p::kSimVideo), press(p::kSimVideoClose)},
         // Leaving is the answer to a privacy question: no progress is at stake yet.
@@ -71,30 +68,10 @@ const std::vector<BackLayer>& backLayers() {
     return layers;
 }
 
-void BackKey::reflect(engine::TypeBuilder<BackKey>& t) { t.op("Back", &BackKey::Back); }
-
-void BackKey::update() {
-    if (input().backDown()) answer();
-}
-
-std::string_view BackKey::answer() {
-    // The diagnostic overlay pops up at every touch: it goes with any press, and takes none of
-    // its own, or back would need two presses after every tap.
-    if (auto* o = uikit::NativeTestManager::instance.get(); o && (o->PanelInOpenAnimal || (o->_openPanel && !o->PanelInCloseAnimal)))
-        o->Dismiss();
-    for (auto& layer : backLayers()) {
-        if (!layer.up(engine())) continue;
-        log().info("back: " + std::string(layer.name));
-        if (layer.back) layer.back(engine());
-        return layer.name;
-    }
-    return {};
-}
-
 void addBackKey(Engine& e) {
-    if (e.findObjectOfType<BackKey>(true)) return;
+    if (e.findObjectOfType<uikit::BackKey>(true)) return;
     auto& go = e.createObject("BackKey");
-    go.addComponent<BackKey>();
+    go.addComponent<uikit::BackKey>().layers = &backLayers();
     e.dontDestroyOnLoad(go);
 }
 

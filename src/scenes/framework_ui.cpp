@@ -11,20 +11,6 @@ namespace scenes {
 using namespace engine;
 namespace c = ui::colors;
 
-void PanelSwitch::Show() {
-    if (!target) return;
-    // The level controller's music button may have switched the music since the panel last showed.
-    if (auto* s = target->getComponent<uikit::Vorn_MusicSetting>(); s && s->_BGMController && uikit::Vorn_BgmManager::instance)
-        s->_BGMController->setIsOnWithoutNotify(prefs().get(uikit::Vorn_BgmManager::BGM_TYPE, 1) == 1);
-    target->setActive(true);
-}
-
-void PanelSwitch::reflect(TypeBuilder<PanelSwitch>& t) {
-    t.field("target", &PanelSwitch::target);
-    t.op("Show", &PanelSwitch::Show);
-    t.op("Hide", &PanelSwitch::Hide);
-}
-
 namespace ui {
 
 namespace {
@@ -228,10 +214,10 @@ GameObject& settingsPanel(Engine& e, GameObject& parent, Button& opener) {
     s._BGMController = &toggle;
     s._volumeValue = &volume;
     s._volumeSlider = &slider;
-    auto& sw = opener.gameObject().addComponent<PanelSwitch>();
+    auto& sw = opener.gameObject().addComponent<uikit::PanelSwitch>();
     sw.target = &p;
-    opener.onClick.addPersistent(sw, &PanelSwitch::Show);
-    close.onClick.addPersistent(sw, &PanelSwitch::Hide);
+    opener.onClick.addPersistent(sw, &uikit::PanelSwitch::Show);
+    close.onClick.addPersistent(sw, &uikit::PanelSwitch::Hide);
     p.setActive(false);
     return p;
 }

@@ -14,6 +14,8 @@ void registerTypes() {
     engine::registerType<NativeTestManager>();
     engine::registerType<TipTimer>();
     engine::registerType<BadWordTest>();
+    engine::registerType<PanelSwitch>();
+    engine::registerType<BackKey>();
 }
 
 }  // namespace uikit

@@ -2,9 +2,11 @@
 // volume, home canvas with first-scene loading, pop-out panels and the countdown tip.
 #pragma once
 
+#include "uikit/back_key.h"
 #include "uikit/bad_word_test.h"
 #include "uikit/music_choice.h"
 #include "uikit/native_test_manager.h"
+#include "uikit/panel_switch.h"
 #include "uikit/pop_out_controller.h"
 #include "uikit/pop_out_panel.h"
 #include "uikit/tip_timer.h"

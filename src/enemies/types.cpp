@@ -15,4 +15,9 @@ void registerTypes() {
     engine::registerType<HeavyBlow>();
 }
 
+void resetStatics() {
+    EnemyFall::PlayerDamage = 1;
+    EnemyFall::hitByPlayer.clear();
+}
+
 }  // namespace enemies

@@ -1,5 +1,5 @@
-// The walk cycle and the turn to face on their own: a guide with its Animator, the controller's
-// two legs, no ragdoll, no gravity, so a stride's timing and a turn's speed show exactly.
+// The walk cycle and the turn to face on their own: the controller's rig with the guide's
+// Animator, no ragdoll, no gravity, so a stride's timing and a turn's speed show exactly.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -9,8 +9,8 @@
 #include "enemies/enemies.h"
 #include "engine/anim/animator.h"
 #include "engine/physics/physics.h"
+#include "enemy_controller_rig.h"
 #include "fighter/player_fix_coords.h"
-#include "support/scene_fixture.h"
 
 using namespace engine;
 
@@ -18,38 +18,23 @@ namespace {
 
 constexpr double kDt = 1.0 / 50.0;
 
-class EnemyGaitRig : public ::testing::Test, public testing_support::SceneFixture {
+/// The gait's own parts on the controller's rig: the guide's Animator, the hips with their pin
+/// and the fighter to face.
+class EnemyGaitRig : public testing_support::EnemyControllerRig {
 protected:
     void SetUp() override {
-        e.service<Physics>().setGravity({0, 0, 0});
+        EnemyControllerRig::SetUp();
         std::optional<BuildScope> build(std::in_place, e);
-        guide = &spawn("Guide");
-        guide->transform().setRotation(Quat::euler(0, 90, 0));  // faces +X
         anim = &guide->addComponent<Animator>();
         hips = &spawn("Hips");
         pin = &hips->addComponent<fighter::PlayerFixCoords>();
         pin->hips = hips;
-        auto leg = [&](const char* n, float z) {
-            auto& g = spawn(n);
-            g.transform().setPosition({0, 0.6f, z});
-            g.addComponent<SphereCollider>().setRadius(0.05f);
-            g.addComponent<Rigidbody>().setMass(2.0f);
-            return &g;
-        };
-        left = leg("ThighL", 5);
-        right = leg("ThighR", -5);
-        fighter = &spawn("Fighter");
-        ctl = &guide->addComponent<enemies::EnemyController>();
-        ctl->leftLeg = left;
-        ctl->rightLeg = right;
         ctl->Hips = hips;
+        fighter = &spawn("Fighter");
         gait = &guide->addComponent<enemies::EnemyGait>();
         gait->controller = ctl;
         gait->face = fighter;
-        build.reset();
     }
-    /// A leg's speed along the enemy's forward (+X): each swing adds or takes 4 m/s.
-    float along(GameObject* leg) { return dot(leg->requireComponent<Rigidbody>().velocity(), Vec3::right()); }
     float yaw() { return std::remainder(guide->transform().eulerAngles().y, 360.0f); }
 
     /// Frames (from 0) at which the right leg was swung forward, over `seconds`.
@@ -65,10 +50,9 @@ protected:
         return at;
     }
 
-    GameObject *guide = nullptr, *hips = nullptr, *left = nullptr, *right = nullptr, *fighter = nullptr;
+    GameObject *hips = nullptr, *fighter = nullptr;
     Animator* anim = nullptr;
     fighter::PlayerFixCoords* pin = nullptr;
-    enemies::EnemyController* ctl = nullptr;
     enemies::EnemyGait* gait = nullptr;
 };
 

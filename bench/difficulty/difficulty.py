@@ -54,11 +54,15 @@ class Rises:
     """Watches the fighter's hit volume: off is a knock-down, back on is a rise."""
 
     def __init__(self, g):
-        self.g, self.t, self.up, self.rose = g, 0.0, True, None
+        self.g, self.n, self.up, self.rose = g, 0, True, None
         self.feet = []  # seconds on its feet after each rise that ended in a knock-down
 
-    def look(self, dt):
-        self.t += dt
+    @property
+    def t(self):
+        return round(self.n * SAMPLE, 6)  # whole samples: 20 of them are 1 s, not 0.9999
+
+    def look(self):
+        self.n += 1
         up = bool(self.g.get("PlayerHit", "CapsuleCollider", "enabled"))
         if up and not self.up:
             self.rose = self.t
@@ -80,7 +84,7 @@ def passive(binary, scene, seed, cap=120.0):
     r = Rises(g)
     while r.t < cap and hp(g) > 0:
         g.req({"cmd": "advance", "seconds": SAMPLE})
-        r.look(SAMPLE)
+        r.look()
     g.close()
     return r.t, r.finish()
 
@@ -110,7 +114,7 @@ def masher(binary, scene, seed, cap=60.0):
         g.req({"cmd": "key", "key": "F", "action": "press"})
         for _ in range(round(0.2 / SAMPLE)):
             g.req({"cmd": "advance", "seconds": SAMPLE})
-            r.look(SAMPLE)
+            r.look()
         now = hp(g)
         if g.req({"cmd": "find", "name": "PlayerHit"})["position"][1] < -3:
             fell = True  # off the edge: the rest of the health goes by the fall, not by blows

@@ -5,28 +5,24 @@ flash on screen). Deterministic for a seed.
 
     python3 bench/demo/scrum_shots.py [BINARY] [OUT_DIR] [SEED]    (build/release/ragbrawl, docs, 3)
 """
-import json
 import math
 import os
-import subprocess
 import sys
 import tempfile
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "difficulty"))
+import difficulty  # noqa: E402  (its automation client)
 
-class Game:
+
+class Game(difficulty.Game):
     def __init__(self, binary, seed, data):
-        self.p = subprocess.Popen([binary, "--automation", "--scene", "7", "--seed", str(seed), "--data-dir", data],
-                                  stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True, bufsize=1)
+        super().__init__(binary, 7, seed, ("--data-dir", data))
 
     def req(self, o):
-        self.p.stdin.write(json.dumps(o) + "\n")
-        self.p.stdin.flush()
-        while True:
-            d = json.loads(self.p.stdout.readline())
-            if "event" not in d:
-                if not d.get("ok", True):
-                    sys.exit(f"scrum_shots: {o['cmd']}: {d.get('error')}")
-                return d
+        d = super().req(o)
+        if not d.get("ok", True):
+            sys.exit(f"scrum_shots: {o['cmd']}: {d.get('error')}")
+        return d
 
 
 def crowd(g):

@@ -26,8 +26,8 @@ ON_FEET = 1.0  # what a rise must give
 
 
 class Game:
-    def __init__(self, binary, scene, seed):
-        self.p = subprocess.Popen([binary, "--headless", "--automation", "--scene", str(scene), "--seed", str(seed)],
+    def __init__(self, binary, scene, seed, extra=()):
+        self.p = subprocess.Popen([binary, "--headless", "--automation", "--scene", str(scene), "--seed", str(seed), *extra],
                                   stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True, bufsize=1)
 
     def req(self, o):

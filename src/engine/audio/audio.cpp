@@ -273,11 +273,13 @@ bool Audio::openDevice() {
     };
     // A driver asked for by name (SDL_AUDIODRIVER=disk records the mix to a file) is tried.
     const char* asked = std::getenv("SDL_AUDIODRIVER");
-    bool ok = ((asked && *asked) || soundLikely()) && tryOpen();
+    const bool worthTrying = (asked && *asked) || soundLikely();
+    bool ok = worthTrying && tryOpen();
     if (!ok) {
-        std::string why = soundLikely() ? SDL_GetError() : "no sound card or sound server";
+        std::string why = worthTrying ? SDL_GetError() : "no sound card or sound server";
         eng.log().warning("audio: no sound device (" + why + "); the game plays on silently");
-        SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
+        // Over an SDL_AUDIODRIVER that named a driver that would not open, too.
+        SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
         ok = tryOpen();
         if (!ok) {
             eng.log().warning(std::string("audio: even the dummy driver failed: ") + SDL_GetError());

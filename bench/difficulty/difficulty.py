@@ -7,7 +7,8 @@ masher:  walks at the nearest standing enemy and punches every 0.2 s for up to 6
 
 For both, every rise is timed: from the moment the fighter's hit volume is back on (it stands up)
 to the next knock-down. "rises >= 1 s" is the share of rises followed by at least 1 s on its feet
-(a rise whose run ended sooner is not counted either way).
+(a rise whose run ended sooner is not counted either way). For the masher, also how many of its
+punch presses came while it lay down.
 
     python3 bench/difficulty/difficulty.py build/release/ragbrawl [seeds...]
 
@@ -95,6 +96,7 @@ def masher(binary, scene, seed, cap=60.0):
     start = hp(g)
     target = g.get("Canvas", "Menu", "targetScore")
     lowest, fell = start, False
+    presses = downPresses = 0
     r = Rises(g)
     while r.t < cap:
         me = g.req({"cmd": "find", "name": "FixCoords"})["position"]
@@ -112,6 +114,8 @@ def masher(binary, scene, seed, cap=60.0):
         else:
             g.req({"cmd": "steer", "x": 0, "y": 0})  # nobody standing: wait, rather than walk on
         g.req({"cmd": "key", "key": "F", "action": "press"})
+        presses += 1
+        downPresses += not r.up
         for _ in range(round(0.2 / SAMPLE)):
             g.req({"cmd": "advance", "seconds": SAMPLE})
             r.look()
@@ -123,7 +127,7 @@ def masher(binary, scene, seed, cap=60.0):
         if lowest <= 0 or g.get("Canvas", "Menu", "Score") >= target:
             break
     g.close()
-    return f"{start - max(lowest, 0)}{'+fell' if fell else ''}", r.finish()
+    return f"{start - max(lowest, 0)}{'+fell' if fell else ''}", r.finish(), (downPresses, presses)
 
 
 def share(feet):
@@ -139,19 +143,23 @@ def main():
     seeds = [int(s) for s in sys.argv[2:]] or [11, 12, 13, 14, 15]
     count = int(subprocess.run([binary, "--levels"], capture_output=True, text=True, check=True).stdout)
     levels = [int(x) for x in os.environ.get("LEVELS", " ".join(str(n) for n in range(1, count + 1))).split()]
-    print("| level | seed | passive: survives (s) | passive: rises >= 1 s | masher: HP lost | masher: rises >= 1 s |")
-    print("|---:|---:|---:|---|---|---|")
+    print("| level | seed | passive: survives (s) | passive: rises >= 1 s | masher: HP lost | masher: rises >= 1 s "
+          "| masher: presses while down |")
+    print("|---:|---:|---:|---|---|---|---|")
     with ThreadPoolExecutor(max_workers=int(os.environ.get("JOBS", "4"))) as pool:
         for level in levels:
             scene = level + 1
             ps = list(pool.map(lambda s: passive(binary, scene, s), seeds))
             ms = list(pool.map(lambda s: masher(binary, scene, s), seeds))
-            for s, (pt, pf), (mh, mf) in zip(seeds, ps, ms):
-                print(f"| {level} | {s} | {pt:g} | {share(pf)} | {mh} | {share(mf)} |", flush=True)
+            for s, (pt, pf), (mh, mf, (md, mp)) in zip(seeds, ps, ms):
+                print(f"| {level} | {s} | {pt:g} | {share(pf)} | {mh} | {share(mf)} | {md}/{mp} |", flush=True)
             allp = [f for _, pf in ps for f in pf]
-            allm = [f for _, mf in ms for f in mf]
+            allm = [f for _, mf, _ in ms for f in mf]
             mean = sum(t for t, _ in ps) / len(ps)
-            print(f"| {level} | all | mean {mean:.0f}, max {max(t for t, _ in ps):g} | {share(allp)} | | {share(allm)} |", flush=True)
+            down = sum(d for _, _, (d, _) in ms)
+            pressed = sum(p for _, _, (_, p) in ms)
+            print(f"| {level} | all | mean {mean:.0f}, max {max(t for t, _ in ps):g} | {share(allp)} | | {share(allm)} | "
+                  f"{down}/{pressed} |", flush=True)
 
 
 if __name__ == "__main__":

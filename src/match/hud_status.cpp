@@ -7,6 +7,7 @@
 #include "engine/ui/ui.h"
 #include "fighter/player_controller.h"
 #include "fighter/player_fall.h"
+#include "match/levels.h"
 #include "match/menu.h"
 
 namespace match {
@@ -88,8 +89,17 @@ void HudStatus::update() {
     if (winPanel) {
         bool shown = winPanel->activeInHierarchy();
         if (shown && !winShown) {
-            char line[96];
+            char line[128];
             std::snprintf(line, sizeof line, "用时 %.1f 秒   击倒 %d", time().time - startedAt, m ? m->Score : 0);
+            // The last level's win is the end of the game: next level starts it again from level 1.
+            if (int levels = levelCount(scenes()); levelNumber >= levels) {
+                std::snprintf(line, sizeof line, "%d 关全部通过   用时 %.1f 秒   击倒 %d", levels, time().time - startedAt,
+                              m ? m->Score : 0);
+                if (auto* heading = winPanel->transform().find("Card/Heading"))
+                    if (auto* t = heading->gameObject().getComponent<Text>()) t->text = kClearedHeading;
+                if (auto* caption = winPanel->transform().find("Card/NextButton/Text"))
+                    if (auto* t = caption->gameObject().getComponent<Text>()) t->text = kClearedNext;
+            }
             setText(winSummary, line);
         }
         winShown = shown;

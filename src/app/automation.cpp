@@ -75,6 +75,7 @@ Value describe(engine::GameObject& go) {
                 if (index >= 0) break;
                 ++i;
             }
+            v.set("drawn", ui->drawn(go) && go.activeInHierarchy());
             v.set("draw_index", index);
             v.set("takes_input", ui->takesInput(go));
         }

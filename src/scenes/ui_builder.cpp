@@ -41,7 +41,7 @@ GameObject& modalPanel(Engine& e, GameObject& parent, const std::string& name, C
     return go;
 }
 
-void makeModal(GameObject& go, Modal::Kind kind) { go.addComponent<Modal>().kind = kind; }
+void makeModal(GameObject& go, Modal::Kind kind) { go.addComponent<Modal>().setKind(kind); }
 
 Text& label(Engine& e, GameObject& go, const std::string& text, int fontSize, TextAnchor align, bool bold) {
     auto& t = go.addComponent<Text>();

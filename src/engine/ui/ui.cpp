@@ -542,7 +542,7 @@ struct Pass {
 bool leftOut(const GameObject& go, const Pass& pass) {
     const Modal* m = modalOn(go);
     if (!m) return false;
-    if (m->kind == Modal::Kind::Card) return pass.top != nullptr;
+    if (m->kind() == Modal::Kind::Card) return pass.top != nullptr;
     return !(pass.drawTop && &go == pass.top);
 }
 
@@ -560,7 +560,12 @@ void walk(const GameObject& go, const Node& n, Vec2 screen, int order, const Pas
 }
 }  // namespace
 
-void Modal::reflect(TypeBuilder<Modal>& t) { t.field("kind", &Modal::kind); }
+void Modal::reflect(TypeBuilder<Modal>& t) { t.property("kind", &Modal::kind, &Modal::setKind); }
+void Modal::setKind(Kind kind) {
+    if (k == kind) return;
+    k = kind;
+    if (isActiveAndEnabled()) engine().service<Ui>().openModal(*this);
+}
 void Modal::onEnable() { engine().service<Ui>().openModal(*this); }
 void Modal::onDisable() {
     if (auto* ui = engine().findService<Ui>()) ui->closeModal(*this);
@@ -568,14 +573,14 @@ void Modal::onDisable() {
 
 void Ui::openModal(Modal& m) {
     closeModal(m);
-    if (m.kind == Modal::Kind::Card) {
+    if (m.kind() == Modal::Kind::Card) {
         cards.emplace_back(m);
         return;
     }
     // A tip that comes by itself waits for the panels the player has open; a panel goes on top.
     auto at = modals.end();
-    if (m.kind == Modal::Kind::Tip)
-        at = std::find_if(modals.begin(), modals.end(), [](const Ref<Modal>& r) { return r && r->kind == Modal::Kind::Panel; });
+    if (m.kind() == Modal::Kind::Tip)
+        at = std::find_if(modals.begin(), modals.end(), [](const Ref<Modal>& r) { return r && r->kind() == Modal::Kind::Panel; });
     modals.insert(at, Ref<Modal>(&m));
 }
 
@@ -612,7 +617,7 @@ bool Ui::drawn(const GameObject& go) const {
     for (const Transform* t = &go.transform(); t; t = t->parent()) {
         const Modal* m = modalOn(t->gameObject());
         if (!m) continue;
-        if (m->kind != Modal::Kind::Card) return &t->gameObject() == top;
+        if (m->kind() != Modal::Kind::Card) return &t->gameObject() == top;
         if (top && !inside(t->gameObject(), *top)) return false;
     }
     return true;

@@ -160,7 +160,14 @@ public:
         Tip,    ///< opened by a timer or the host: waits under the panels already up
         Card,   ///< a banner or card over the game: never takes the screen, waits while a panel is up
     };
-    Kind kind = Kind::Panel;
+
+private:
+    Kind k = Kind::Panel;
+
+public:
+    Kind kind() const { return k; }
+    /// Changes the kind; a screen already up takes its new place.
+    void setKind(Kind kind);
 
     void onEnable() override;
     void onDisable() override;

@@ -181,12 +181,13 @@ LevelHud buildLevelHud(Engine& e, int targetScore, const std::string& tip, const
     ui::settingsPanel(e, *h.pausePan, setting);
     // The tutorial is a card, not a pause: at the bottom between the stick and the action
     // buttons, over the floor behind the fighter, and out of sight while a panel is up.
-    auto& tutor = ui::box(e, canvas, "Tutor", {0.5f, 0}, ui::kCardSpot, {ui::kCardWidth, 146});
+    auto& tutor = ui::box(e, canvas, "Tutor", {0.5f, 0}, ui::kCardSpot, {ui::kCardWidth, 92});
     tutor.addComponent<Image>().color = c::card;
     ui::makeModal(tutor, Modal::Kind::Card);
-    auto& tipText = ui::labelChild(e, tutor, "TipText", tip, 24, {0.5f, 1}, {0, -8}, {ui::kCardWidth - 30, 76});
+    auto& tipText = ui::labelChild(e, tutor, "TipText", tip, 22, {0, 0.5f}, {16, 0}, {ui::kCardWidth - 160, 84});
+    tipText.alignment = TextAnchor::MiddleLeft;
     tipText.horizontalOverflow = HorizontalWrapMode::Wrap;
-    bind(ui::button(e, tutor, "OkButton", "知道了", {0.5f, 0}, {0, 10}, {180, 50}), m, &Menu::TutorOff);
+    bind(ui::button(e, tutor, "OkButton", "知道了", {1, 0.5f}, {-14, 0}, {112, 56}), m, &Menu::TutorOff);
     tutor.setActive(false);
     h.tutor = &tutor;
     auto& loading = ui::modalPanel(e, canvas, "Loading", c::card, false);

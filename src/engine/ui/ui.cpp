@@ -532,6 +532,16 @@ Canvas* rootCanvasOf(const GameObject& go) {
     return nullptr;
 }
 
+/// On its way out at the end of the frame (a second copy of a kept manager giving way): it is
+/// neither drawn nor on the stack for its last frame.
+bool goingAway(const GameObject& go) {
+    for (const Transform* t = &go.transform(); t; t = t->parent())
+        if (t->gameObject().destroyRequested()) return true;
+    return false;
+}
+
+bool up(const Modal* m) { return m && m->isActiveAndEnabled() && !goingAway(m->gameObject()); }
+
 /// What one walk over a canvas leaves out: waiting panels, and cards while a panel is up.
 struct Pass {
     const GameObject* top = nullptr;  // the panel on top
@@ -554,7 +564,7 @@ void walk(const GameObject& go, const Node& n, Vec2 screen, int order, const Pas
         const GameObject& child = k->gameObject();
         if (!child.activeInHierarchy()) continue;
         if (Canvas* c = enabledCanvas(child); c && c->overrideSorting) continue;  // its own group
-        if (leftOut(child, pass)) continue;
+        if (child.destroyRequested() || leftOut(child, pass)) continue;
         walk(child, childNode(n, child), screen, order, pass, out);
     }
 }
@@ -592,21 +602,21 @@ void Ui::closeModal(Modal& m) {
 
 GameObject* Ui::topModal() const {
     for (auto it = modals.rbegin(); it != modals.rend(); ++it)
-        if (Modal* m = it->get(); m && m->isActiveAndEnabled()) return &m->gameObject();
+        if (Modal* m = it->get(); up(m)) return &m->gameObject();
     return nullptr;
 }
 
 std::vector<GameObject*> Ui::modalStack() const {
     std::vector<GameObject*> out;
     for (auto it = modals.rbegin(); it != modals.rend(); ++it)
-        if (Modal* m = it->get(); m && m->isActiveAndEnabled()) out.push_back(&m->gameObject());
+        if (Modal* m = it->get(); up(m)) out.push_back(&m->gameObject());
     return out;
 }
 
 std::vector<GameObject*> Ui::cardsUp() const {
     std::vector<GameObject*> out;
     for (auto& r : cards)
-        if (Modal* m = r.get(); m && m->isActiveAndEnabled()) out.push_back(&m->gameObject());
+        if (Modal* m = r.get(); up(m)) out.push_back(&m->gameObject());
     return out;
 }
 
@@ -642,7 +652,7 @@ std::vector<UiDrawItem> Ui::drawList() const {
         for (Canvas* c : canvasesInOrder()) {
             if (c->overModals != over) continue;
             const GameObject& go = c->gameObject();
-            if (leftOut(go, Pass{top, over})) continue;
+            if (goingAway(go) || leftOut(go, Pass{top, over})) continue;
             Node n;
             if (!nodeOf(go, screen, n)) continue;
             walk(go, n, screen, c->sortingOrder, Pass{top, over}, out);

@@ -630,8 +630,10 @@ TEST(UiModals, ClosingTheTopBringsBackTheOneUnderIt) {
     s.at("Pause").setActive(false);
     EXPECT_EQ(s.stack(), std::vector<std::string>{"Tip"});
     EXPECT_EQ(s.clickOn("TipOk"), "TipOk");
-    s.e.destroyImmediate(s.at("Tip"));
-    EXPECT_TRUE(s.stack().empty()) << "a destroyed panel leaves the stack";
+    s.e.destroy(s.at("Dialogs"));  // as a kept manager's second copy gives way, at the frame's end
+    EXPECT_TRUE(s.stack().empty()) << "a panel on its way out is off the stack for its last frame";
+    EXPECT_EQ(s.drawIndex("Badge"), -1) << "and not drawn";
+    s.e.frame(1.0 / 60);
     EXPECT_EQ(s.clickOn("Punch"), "Punch");
 }
 

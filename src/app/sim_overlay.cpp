@@ -46,11 +46,12 @@ SimHostOverlay& SimHostOverlay::create(Engine& e, SimTransport& s) {
     o.sim = &s;
     // A slim card along the top edge that does not take the pointer: above the HUD's corners
     // and the title's buttons, clear of the arena and every control of every scene.
-    auto& card = ui::box(e, root, "AdCard", {0.5f, 1}, {0, -2}, {440, 28});
+    auto& card = ui::box(e, root, "AdCard", {0.5f, 1}, {0, -1}, {440, 28});
     auto& cardImg = card.addComponent<Image>();
     cardImg.color = {0.98f, 0.85f, 0.3f, 0.95f};
     cardImg.raycastTarget = false;
     auto& cardText = ui::label(e, card, "", 20, TextAnchor::MiddleCenter, true);
+    cardText.verticalOverflow = VerticalWrapMode::Overflow;  // one line, a little taller than the strip
     cardText.color = ui::colors::dark;
     card.setActive(false);
     // The video covers the screen; only its close button lets the player out early.

@@ -36,6 +36,14 @@ void HudStatus::start() {
     startedAt = time().time;
     setText(levelLabel, "第 " + std::to_string(levelNumber) + " 关");
     if (tipBanner) tipBanner->setActive(true);
+    // The last level's win is the end of the game: next level starts it again from level 1. Said
+    // from the start, so the panel reads so the moment it opens (a host's card may hold the game then).
+    if (winPanel && levelNumber >= levelCount(scenes())) {
+        if (auto* heading = winPanel->transform().find("Card/Heading"))
+            if (auto* t = heading->gameObject().getComponent<Text>()) t->text = kClearedHeading;
+        if (auto* caption = winPanel->transform().find("Card/NextButton/Text"))
+            if (auto* t = caption->gameObject().getComponent<Text>()) t->text = kClearedNext;
+    }
 }
 
 void HudStatus::update() {
@@ -91,15 +99,9 @@ void HudStatus::update() {
         if (shown && !winShown) {
             char line[128];
             std::snprintf(line, sizeof line, "用时 %.1f 秒   击倒 %d", time().time - startedAt, m ? m->Score : 0);
-            // The last level's win is the end of the game: next level starts it again from level 1.
-            if (int levels = levelCount(scenes()); levelNumber >= levels) {
+            if (int levels = levelCount(scenes()); levelNumber >= levels)
                 std::snprintf(line, sizeof line, "%d 关全部通过   用时 %.1f 秒   击倒 %d", levels, time().time - startedAt,
                               m ? m->Score : 0);
-                if (auto* heading = winPanel->transform().find("Card/Heading"))
-                    if (auto* t = heading->gameObject().getComponent<Text>()) t->text = kClearedHeading;
-                if (auto* caption = winPanel->transform().find("Card/NextButton/Text"))
-                    if (auto* t = caption->gameObject().getComponent<Text>()) t->text = kClearedNext;
-            }
             setText(winSummary, line);
         }
         winShown = shown;

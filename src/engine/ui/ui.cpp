@@ -515,8 +515,9 @@ std::vector<Canvas*> Ui::canvasesInOrder() const {
 namespace {
 
 const Modal* modalOn(const GameObject& go) {
-    for (auto* m : go.getComponents<Modal>())
-        if (m->enabled()) return m;
+    // Asked for every UI object of every frame's draw list: no list is made.
+    for (auto& c : go.components())
+        if (auto* m = dynamic_cast<const Modal*>(c.get()); m && m->enabled()) return m;
     return nullptr;
 }
 

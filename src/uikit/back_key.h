@@ -1,5 +1,5 @@
-// The back button (a phone's back key, Escape, a gamepad's Start): each press goes to the
-// topmost screen that is up, from a list of screens the scenes hand over (topmost first).
+// The back button (a phone's back key, Escape, a gamepad's Start): each press goes to the first
+// screen that is up in a list the scenes hand over, in the order the screens answer.
 #pragma once
 #include <functional>
 #include <string_view>
@@ -23,7 +23,7 @@ public:
     static constexpr std::string_view typeName = "BackKey";
     static void reflect(engine::TypeBuilder<BackKey>& t);
 
-    /// The screens it answers, topmost first; none: a press does nothing.
+    /// The screens it answers, in the order they answer; none: a press does nothing.
     const std::vector<BackLayer>* layers = nullptr;
 
     /// One press of back, now.

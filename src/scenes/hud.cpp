@@ -52,12 +52,13 @@ Menu& buildTitleUi(Engine& e) {
     // A veil, not a wall: the live arena shows through behind the title.
     auto& bg = ui::panel(e, canvas, "Background", {0.08f, 0.1f, 0.16f, 0.35f}, true);
     bg.requireComponent<Image>().raycastTarget = false;
-    auto& title = ui::labelChild(e, canvas, "Title", "RAGBRAWL", 96, {0.5f, 1}, {0, -90}, {900, 130});
+    // Clear of the corner buttons; its letters run past the box's top and bottom.
+    auto& title = ui::labelChild(e, canvas, "Title", "RAGBRAWL", 96, {0.5f, 1}, {0, -90}, {700, 130});
     title.fontStyle = FontStyle::Bold;
     title.color = c::button;
     title.verticalOverflow = VerticalWrapMode::Overflow;
     title.horizontalOverflow = HorizontalWrapMode::Overflow;
-    ui::labelChild(e, canvas, "Subtitle", "布娃娃大乱斗", 40, {0.5f, 1}, {0, -215}, {900, 60});
+    ui::labelChild(e, canvas, "Subtitle", "布娃娃大乱斗", 40, {0.5f, 1}, {0, -232}, {520, 60});  // clear of the side panel
     auto& start = ui::button(e, canvas, "StartButton", "开始游戏", {0.5f, 0.5f}, {0, -40}, {360, 100});
     bind(start, m, &Menu::cliclStart);
     auto& more = ui::button(e, canvas, "MoreGameButton", "更多游戏", {0.5f, 0.5f}, {0, -160}, {360, 80}, c::buttonAlt);
@@ -140,7 +141,8 @@ LevelHud buildLevelHud(Engine& e, int targetScore, const std::string& tip, const
         auto& p = ui::panel(e, canvas, name, {0, 0, 0, 0.6f}, false);
         auto& card = ui::box(e, p, "Card", {0.5f, 0.5f}, {0, 0}, {620, 420});
         card.addComponent<Image>().color = c::panel;
-        auto& t = ui::labelChild(e, card, "Heading", heading, 60, {0.5f, 1}, {0, -40}, {560, 90});
+        // Narrow enough to leave the card's corner to a button.
+        auto& t = ui::labelChild(e, card, "Heading", heading, 60, {0.5f, 1}, {0, -40}, {360, 90});
         t.fontStyle = FontStyle::Bold;
         t.color = col;
         return card;
@@ -164,7 +166,7 @@ LevelHud buildLevelHud(Engine& e, int targetScore, const std::string& tip, const
     ui::settingsPanel(e, *h.pausePan, setting);
     auto& tutor = ui::box(e, canvas, "Tutor", {0.5f, 0.5f}, {0, 120}, {720, 200});
     tutor.addComponent<Image>().color = c::panel;
-    auto& tipText = ui::labelChild(e, tutor, "TipText", tip, 28, {0.5f, 1}, {0, -20}, {660, 110});
+    auto& tipText = ui::labelChild(e, tutor, "TipText", tip, 28, {0.5f, 1}, {0, -20}, {660, 104});
     tipText.horizontalOverflow = HorizontalWrapMode::Wrap;
     bind(ui::button(e, tutor, "OkButton", "知道了", {0.5f, 0}, {0, 15}, {200, 56}), m, &Menu::TutorOff);
     tutor.setActive(false);

@@ -21,7 +21,10 @@ namespace scenes {
 
 using namespace engine;
 
-void registerStartupTypes() { registerType<PanelSwitch>(); }
+void registerStartupTypes() {
+    registerType<PanelSwitch>();
+    registerType<ShownWhileOut>();
+}
 
 void addPersistentManagers(Engine& e) {
     // The ad manager's set-up brings the button binder along.

@@ -101,7 +101,8 @@ AdoptedPrefs adoptOlderPrefs(const PrefsFolders& f) {
     namespace fs = std::filesystem;
     std::error_code ec;
     const fs::path now = f.dir / "prefs.json";
-    if (fs::exists(fs::symlink_status(now, ec)) || ec) return {};
+    // Any store there already, even one that cannot be read, is this build's to deal with.
+    if (fs::symlink_status(now, ec).type() != fs::file_type::not_found) return {};
     for (const fs::path& dir : f.older) {
         const fs::path old = dir / "prefs.json";
         if (!fs::is_regular_file(old, ec)) continue;

@@ -13,6 +13,7 @@
 #include "engine/ui/internal/font.h"
 #include "match/menu.h"
 #include "scenes/paths.h"
+#include "uikit/native_test_manager.h"
 #include "uikit/uikit.h"
 #include "uikit/uikit_rig.h"
 
@@ -92,6 +93,10 @@ std::vector<Screen> screens() {
         {"reminder", level, [](R& r) {
              r.e->sendMessage("Vorn_PausePanelManager", "ShowTip", "健康游戏提醒：请合理安排游戏时间。");
              r.frames(1);
+         }},
+        {"touch report", level, [](R& r) {
+             uikit::NativeTestManager::ShowTestNative(*r.e, std::string("测试信息"));
+             r.run(1.2);
          }},
         {"promotional pause", level, [](R& r) {
              r.e->sendMessage("Vorn_PausePanelManager", "ShowTip", "休息一下");

@@ -373,7 +373,10 @@ int main(int argc, char** argv) {
     std::unique_ptr<engine::Platform> window;
     if (!opts.headless) {
         std::string werr;
-        window = engine::Platform::open(eng, {}, &werr);
+        engine::WindowOptions wo;
+        wo.width = opts.windowWidth;
+        wo.height = opts.windowHeight;
+        window = engine::Platform::open(eng, wo, &werr);
         if (!window) {
             std::fprintf(stderr, "ragbrawl: %s\n", werr.c_str());
             return 2;

@@ -49,6 +49,7 @@ std::string usage() {
            "  --levels             print the number of levels (level1.json, level2.json, ... in a row) and exit\n"
            "  --host KIND          host activity transport: sim, none, script, pipe or jvm\n"
            "  --data-dir DIR       where preferences are kept (default $XDG_DATA_HOME/ragbrawl)\n"
+           "  --window WxH         the window's size in pixels (default 1280x720)\n"
            "  --font FILE          the font file texts use (.ttf, .otf, .ttc; default RAGBRAWL_FONT,\n"
            "                       else the system's CJK font through fontconfig)\n"
            "  --seed N             seed of the random source\n"
@@ -152,6 +153,13 @@ ParsedOptions parseOptions(const std::vector<std::string>& args) {
             std::string v;
             if (!take(v) || v.empty()) return fail("option " + a + " needs a file name");
             (a == "--record" ? o.record : o.replay) = v;
+        } else if (a == "--window") {
+            std::string v;
+            if (!take(v)) return fail("option --window needs a size, WIDTHxHEIGHT");
+            auto x = v.find('x');
+            if (x == std::string::npos || !parseInt(v.substr(0, x), o.windowWidth) || !parseInt(v.substr(x + 1), o.windowHeight) ||
+                o.windowWidth < 64 || o.windowHeight < 64 || o.windowWidth > 8192 || o.windowHeight > 8192)
+                return fail("option --window: '" + shown(v) + "' is not a size from 64x64 to 8192x8192");
         } else if (a == "--font") {
             std::string v;
             if (!take(v) || v.empty()) return fail("option --font needs a font file");

@@ -20,6 +20,7 @@ struct Options {
     std::string host;                      ///< empty: the default for the mode
     std::vector<std::string> hostCommand;  ///< after "--", for --host pipe
     std::filesystem::path dataDir;
+    int windowWidth = 1280, windowHeight = 720;  ///< --window WxH: the window's first size
     std::string fontFile;  ///< --font FILE (else RAGBRAWL_FONT, else the platform's CJK font)
     std::optional<std::uint64_t> seed;
     std::optional<long long> frames;

@@ -322,13 +322,13 @@ int Platform::awayWatch(void* self, SDL_Event* ev) {
 
 void Platform::saveBeforeAway() {
     // On the main thread (the desktop, a test) nothing else touches the store meanwhile. On a
-    // phone this is the Java thread: the save waits for the frame under way to end, but not for
-    // ever; the main loop saves again when it reads the event.
+    // phone this is the Java thread: the save waits for the frame or event under way to end,
+    // but not for ever; the main loop saves again when it reads the event.
     if (std::this_thread::get_id() == mainThread) {
         eng.prefs().save();
         return;
     }
-    std::unique_lock lock(frameLock, std::defer_lock);
+    std::unique_lock lock(gameLock, std::defer_lock);
     if (lock.try_lock_for(std::chrono::seconds(2))) eng.prefs().save();
 }
 
@@ -430,10 +430,14 @@ void Platform::handle(const void* raw) {
 
 bool Platform::pumpEvents() {
     SDL_Event ev;
+    // Not held while SDL polls: SDL sends its own events from in there, and those wait for a
+    // watch that may be waiting for this lock.
     while (SDL_PollEvent(&ev)) {
+        std::lock_guard game(gameLock);
         noteContextEvent(&ev);
         handle(&ev);
     }
+    std::lock_guard game(gameLock);
     if (contextNews) recoverContext();
     return !closed;
 }
@@ -509,7 +513,7 @@ long long Platform::run(long long maxFrames) {
         {
             [[maybe_unused]] DriverAllocations quiet;
             {
-                std::lock_guard frame(frameLock);
+                std::lock_guard game(gameLock);
                 eng.frame(dt);
             }
             if (!isMinimized) present();

@@ -75,9 +75,10 @@ private:
     int fingerSlot(long long sdlFinger, bool claim);
     static int awayWatch(void* self, ::SDL_Event* ev);
     void saveBeforeAway();
-    /// Held while a frame runs: the save on the way to the background (on the phone's Java
-    /// thread) waits for the frame to end rather than write what it is changing.
-    std::timed_mutex frameLock;
+    /// Held while the game runs on the main thread (a frame, an event's handling): the save on
+    /// the way to the background, on the phone's Java thread, waits for it rather than write
+    /// what is being changed (or log beside it).
+    std::timed_mutex gameLock;
     std::thread::id mainThread;
     bool closed = false, isMinimized = false, offscreen = false;
     std::string ctxName;

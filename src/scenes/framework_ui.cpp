@@ -271,6 +271,7 @@ uikit::PopOutController& sidePanel(Engine& e, GameObject& parent) {
     shown.content = &content.requireComponent<RectTransform>();
     shown.shutWidth = 60;
     shown.outX = 70;
+    shown.lateUpdate();  // parked from the first frame drawn
     return m;
 }
 

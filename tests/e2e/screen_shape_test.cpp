@@ -3,7 +3,12 @@
 // finger on one still presses it.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <utility>
 
 #include "automation_client.h"
 #include "startup_steps.h"
@@ -25,6 +30,15 @@ Box boxOf(const Value& v) {
 bool overlaps(const Box& a, const Box& b) {
     constexpr float k = 0.5f;
     return a.x + k < b.x + b.w && b.x + k < a.x + a.w && a.y + k < b.y + b.h && b.y + k < a.y + a.h;
+}
+
+/// Width and height from a PNG's header.
+std::pair<int, int> pngSize(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    unsigned char h[24] = {};
+    in.read(reinterpret_cast<char*>(h), sizeof h);
+    auto be = [&](int at) { return (h[at] << 24) | (h[at + 1] << 16) | (h[at + 2] << 8) | h[at + 3]; };
+    return {be(16), be(20)};
 }
 
 bool same(const Box& a, const Box& b) {
@@ -69,6 +83,14 @@ TEST(ScreenShape, ALevelOnANotchedWideScreenAndInAPortraitWindowKeepsItsControls
             boxes.push_back(b);
         }
     }
+    // A picture is taken at the screen's size, and taking it changes nothing of the layout.
+    std::string shot = (std::filesystem::temp_directory_path() / ("ragbrawl-shape-" + std::to_string(::getpid()) + ".png")).string();
+    ASSERT_TRUE(c.request(Value::Object{{"cmd", "screenshot"}, {"path", shot}}).find("ok")->asBool());
+    Value after = c.request(R"({"cmd":"safe_area"})");
+    // The portrait screen less its inset, 1080×1750, holds a 4:3 band of 1080×810 across its middle.
+    EXPECT_TRUE(same(boxOf(*after.find("layout_area_pixels")), {0, 580, 1080, 810})) << after.dump();
+    EXPECT_EQ(pngSize(shot), (std::pair<int, int>{1080, 1920}));
+    std::filesystem::remove(shot);
     // A finger on the pause button, where find says it is, pauses.
     e2e::fingerTap(c, "Canvas/Controls/PauseButton");
     EXPECT_TRUE(e2e::shown(c, "Canvas/PausePanel"));

@@ -259,14 +259,17 @@ std::unique_ptr<Platform> Platform::open(Engine& e, const WindowOptions& o, std:
     }
     e.service<Render>().setBackend(std::move(backend));
     e.service<ContextOwner>().platform = p.get();
-    p->resized();
+    // A window sets the screen's size; the hidden one headless screenshots draw with leaves the
+    // size headless runs and automation chose.
+    if (!o.offscreen) p->resized();
     p->mainThread = std::this_thread::get_id();
     // A phone may end the process soon after it says the app goes to the background, before
     // the queue is read: the save happens as the event is sent.
     SDL_AddEventWatch(&Platform::awayWatch, p.get());
 #ifndef __ANDROID__
-    // The desktop has no cutout; RAGBRAWL_SAFE_AREA stands in for one.
-    if (const char* inset = std::getenv("RAGBRAWL_SAFE_AREA"); inset && *inset) {
+    // The desktop has no cutout; RAGBRAWL_SAFE_AREA stands in for one on a window (headless,
+    // automation's safe_area says it).
+    if (const char* inset = std::getenv("RAGBRAWL_SAFE_AREA"); inset && *inset && !o.offscreen) {
         std::string why;
         if (auto a = parseSafeArea(inset, &why)) e.service<Ui>().setSafeArea(*a);
         else e.log().warning("RAGBRAWL_SAFE_AREA: " + why + "; no inset");

@@ -34,12 +34,12 @@ void pushAppEvent(Uint32 type) {
 
 class Phone : public ::testing::Test {
 protected:
-    void open(const fs::path& dataDir = {}) {
+    void open(const fs::path& dataDir = {}, bool window = false) {
         EngineOptions o;
         o.dataDir = dataDir;
         e = std::make_unique<Engine>(o);
         WindowOptions w;
-        w.offscreen = true;
+        w.offscreen = !window;
         std::string err;
         platform = Platform::open(*e, w, &err);
         ASSERT_NE(platform, nullptr) << err;
@@ -74,10 +74,16 @@ TEST_F(Phone, AnInsetPostedBeforeTheWindowOpensAppliesWhenItDoes) {
     EXPECT_EQ(e->service<Ui>().safeArea(), (SafeArea{12, 0, 34, 0}));
 }
 
-TEST_F(Phone, TheDesktopTakesItsInsetFromTheEnvironment) {
+// A desktop window takes its stand-in cutout from the environment; the hidden context of a
+// headless screenshot does not, or it would undo what automation set.
+TEST_F(Phone, TheDesktopWindowTakesItsInsetFromTheEnvironment) {
     ::setenv("RAGBRAWL_SAFE_AREA", "40,0,40,24", 1);
     open();
+    EXPECT_EQ(e->service<Ui>().safeArea(), SafeArea{}) << "headless";
+    TearDown();
+    if (displayAvailable()) open({}, true);
     ::unsetenv("RAGBRAWL_SAFE_AREA");
+    if (!platform) GTEST_SKIP() << "no display for a window";
     EXPECT_EQ(e->service<Ui>().safeArea(), (SafeArea{40, 0, 40, 24}));
 }
 

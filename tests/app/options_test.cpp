@@ -12,7 +12,7 @@ struct OptionCase {
     std::string font;
 };
 
-TEST(Options, WindowSizeAndFontFile) {
+TEST(WindowAndFontOptions, TakenOrRefusedWithOneLine) {
     const OptionCase cases[] = {
         {{}, "", 1280, 720, ""},
         {{"--window", "1440x1080"}, "", 1440, 1080, ""},

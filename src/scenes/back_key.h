@@ -1,7 +1,8 @@
 // The back button (a phone's back key, Escape, a gamepad's Start): it answers the topmost
 // screen that is up, as a tap on that screen's own close, cancel or continue button would;
 // in a level with nothing open it pauses, on the title and the home screen it asks before
-// quitting. backLayers() is the one list of what sits on top of what.
+// quitting. The panel it answers is the one on top of the UI's modal stack (engine::Modal);
+// backLayers() says what back does on each.
 #pragma once
 #include <functional>
 #include <string_view>
@@ -19,7 +20,8 @@ struct BackLayer {
     std::function<void(engine::Engine&)> back;
 };
 
-/// Every screen back answers, topmost first.
+/// Every screen back answers: the panels (each while it is on top), then the cards and screens
+/// under every panel, in the order they answer.
 const std::vector<BackLayer>& backLayers();
 
 /// The question back asks on the title and the home screen.

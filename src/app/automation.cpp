@@ -73,7 +73,21 @@ Value describe(engine::GameObject& go) {
     Value v;
     // Where a UI object is on the screen, in the pixels fingers are given in.
     if (auto* ui = go.engine().findService<engine::Ui>()) {
-        if (auto r = ui->referenceRect(go)) v.set("rect", Value::Array{r->x, r->y, r->w, r->h});
+        if (auto r = ui->referenceRect(go)) {
+            v.set("rect", Value::Array{r->x, r->y, r->w, r->h});
+            // Whether it is seen and where among the rest (its first graphic drawn), and whether
+            // a finger on it would reach it, with the panels up as they are.
+            int index = -1, i = 0;
+            for (const auto& item : ui->drawList()) {
+                for (const engine::Transform* t = &item.graphic->gameObject().transform(); t && index < 0; t = t->parent())
+                    if (&t->gameObject() == &go) index = i;
+                if (index >= 0) break;
+                ++i;
+            }
+            v.set("drawn", ui->drawn(go) && go.activeInHierarchy());
+            v.set("draw_index", index);
+            v.set("takes_input", ui->takesInput(go));
+        }
     }
     v.set("name", go.name());
     v.set("path", go.path());
@@ -320,6 +334,16 @@ Value AutomationServer::dispatch(const std::string& cmd, const Value& req) {
         }
         return out;
     }
+    if (cmd == "modals") {
+        Value::Array stack, cards;
+        if (auto* ui = eng.findService<engine::Ui>()) {
+            for (auto* go : ui->modalStack()) stack.push_back(go->path());
+            for (auto* go : ui->cardsUp()) cards.push_back(Value::Object{{"path", go->path()}, {"drawn", ui->drawn(*go)}});
+        }
+        out.set("stack", std::move(stack));
+        out.set("cards", std::move(cards));
+        return out;
+    }
     if (cmd == "find_all") {
         auto all = eng.findAll(needString(req, "name"), true);
         Value::Array list;
@@ -382,6 +406,33 @@ Value AutomationServer::dispatch(const std::string& cmd, const Value& req) {
         std::string state = needString(req, "state");
         if (state != "background" && state != "foreground") throw Refused("argument 'state' must be background or foreground");
         eng.queueAway(engine::Engine::AwayBy::App, state == "background");
+        return out;
+    }
+    if (cmd == "safe_area" || cmd == "screen") {
+        engine::Ui& ui = eng.service<engine::Ui>();
+        // The screen's shape and its notch or rounded corners, as a phone's display reports them.
+        auto pixels = [&](const char* key, double most) {
+            double v = needNumber(req, key);
+            if (v < 0 || v > most) throw Refused(std::string("argument '") + key + "' must be from 0 to " + std::to_string(static_cast<int>(most)) + " pixels");
+            return static_cast<float>(v);
+        };
+        if (cmd == "safe_area" && (req.find("left") || req.find("top") || req.find("right") || req.find("bottom"))) {
+            engine::SafeArea a{pixels("left", 10000), pixels("top", 10000), pixels("right", 10000), pixels("bottom", 10000)};
+            ui.setSafeArea(a);
+        }
+        if (cmd == "screen" && (req.find("width") || req.find("height"))) {
+            long long w = needInt(req, "width"), h = needInt(req, "height");
+            if (w < 64 || w > 8192 || h < 64 || h > 8192) throw Refused("arguments 'width' and 'height' must be from 64 to 8192 pixels");
+            ui.setScreenSize(static_cast<int>(w), static_cast<int>(h));
+        }
+        engine::SafeArea a = ui.safeArea();
+        engine::Rect area = ui.layoutArea();
+        engine::Vec2 s = ui.screenSize(), p0 = ui.screenToReference({area.x, area.y}), p1 = ui.screenToReference({area.x + area.w, area.y + area.h});
+        out.set("screen", Value::Array{s.x, s.y});
+        out.set("safe_area", Value::Array{a.left, a.top, a.right, a.bottom});
+        out.set("layout_area_pixels", Value::Array{area.x, area.y, area.w, area.h});
+        // In the frame of find's rects and of fingers.
+        out.set("layout_area", Value::Array{p0.x, p0.y, p1.x - p0.x, p1.y - p0.y});
         return out;
     }
     if (cmd == "finger") {

@@ -13,6 +13,12 @@ void registerTypes() {
     engine::registerType<EnemyGait>();
     engine::registerType<HeldCarrier>();
     engine::registerType<HeavyBlow>();
+    engine::registerType<CrowdTurns>();
+}
+
+void resetStatics() {
+    EnemyFall::PlayerDamage = 1;
+    EnemyFall::hitByPlayer.clear();
 }
 
 }  // namespace enemies

@@ -1,14 +1,11 @@
 #include "automation.h"
 
-#include <poll.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
 #include <stdexcept>
 
 #include "app/bot.h"
+#include "engine/core/process.h"
 #include "engine/core/utf8.h"
 #include "engine/platform/platform.h"
 #include "engine/ui/ui.h"
@@ -55,12 +52,6 @@ constexpr long long kMaxFrames = 1000000;
 
 // Quotes a name from a request in an error: a reply must not echo megabytes back.
 std::string clip(const std::string& s, std::size_t maxBytes = 80) { return engine::oneLine(s, maxBytes); }
-
-// Whether the stop pipe has something to read, without taking it.
-bool stopRequested(int wakeFd) {
-    pollfd p{wakeFd, POLLIN, 0};
-    return ::poll(&p, 1, 0) > 0;
-}
 
 double optDt(const Value& req) {
     if (!req.find("dt")) return 1.0 / 60.0;
@@ -192,51 +183,21 @@ void AutomationServer::handle(const std::string& line) {
     emit(reply);
 }
 
-int AutomationServer::run(int fd, int wakeFd) {
-    std::string line;
-    bool skipping = false;  // inside a line over the limit, until its newline
-    char buf[65536];
-    auto take = [&](std::string& l) {
-        if (!l.empty() && l.back() == '\r') l.pop_back();
-        if (l.find_first_not_of(" \t") != std::string::npos) handle(l);
-        if (eng.quitRequested()) done = true;
-    };
-    auto tooLong = [&] {
-        Value reply;
-        reply.set("ok", false);
-        reply.set("error", "request line longer than " + std::to_string(kMaxRequestLine) + " bytes; skipped");
-        emit(reply);
-    };
-    while (!done) {
-        pollfd fds[2] = {{fd, POLLIN, 0}, {wakeFd, POLLIN, 0}};
-        int r = ::poll(fds, wakeFd >= 0 ? 2 : 1, -1);
-        if (r < 0 && errno == EINTR) continue;
-        if (r < 0 || (wakeFd >= 0 && fds[1].revents)) break;
-        ssize_t n = ::read(fd, buf, sizeof buf);
-        if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
-        if (n <= 0) break;
-        std::string_view data(buf, static_cast<std::size_t>(n));
-        while (!data.empty() && !done) {
-            auto nl = data.find('\n');
-            std::string_view piece = data.substr(0, nl);
-            if (!skipping) {
-                if (line.size() + piece.size() > kMaxRequestLine) {
-                    skipping = true;
-                    line.clear();
-                    tooLong();
-                } else {
-                    line.append(piece);
-                }
-            }
-            if (nl == std::string_view::npos) break;
-            data.remove_prefix(nl + 1);
-            if (!skipping) take(line);
-            skipping = false;
-            line.clear();
-        }
-    }
-    // A last request without its newline still counts, as it did for a line reader.
-    if (!done && !skipping && !line.empty() && !(wakeFd >= 0 && stopRequested(wakeFd))) take(line);
+int AutomationServer::run(int fd) {
+    engine::readLines(
+        fd, kMaxRequestLine,
+        [&](std::string& l) {
+            if (!l.empty() && l.back() == '\r') l.pop_back();
+            if (l.find_first_not_of(" \t") != std::string::npos) handle(l);
+            if (eng.quitRequested()) done = true;
+        },
+        [&] {
+            Value reply;
+            reply.set("ok", false);
+            reply.set("error", "request line longer than " + std::to_string(kMaxRequestLine) + " bytes; skipped");
+            emit(reply);
+        },
+        [&] { return done; });
     eng.prefs().save();
     return 0;
 }

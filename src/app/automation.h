@@ -21,10 +21,10 @@ public:
 
     /// Handles one request line and writes its reply (events it caused come first).
     void handle(const std::string& line);
-    /// Reads requests from `fd` until end of input or quit, or until `wakeFd` (if not -1) can be
-    /// read (a stop signal). A request line longer than kMaxRequestLine is refused unread.
-    /// Saves the preferences at the end. Returns the exit code.
-    int run(int fd, int wakeFd = -1);
+    /// Reads requests from `fd` until end of input, quit or a stop signal (engine::readLines).
+    /// A request line longer than kMaxRequestLine is refused unread. Saves the preferences at
+    /// the end. Returns the exit code.
+    int run(int fd);
     static constexpr std::size_t kMaxRequestLine = std::size_t{1} << 20;
     /// A quit was asked for (by the quit command or by the game).
     bool finished() const { return done; }

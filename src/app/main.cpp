@@ -1,13 +1,7 @@
 // ragbrawl: the game binary (window, headless demo, automation server).
-#include <fcntl.h>
-#include <signal.h>
-#include <unistd.h>
-
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
-#include <iostream>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -22,6 +16,7 @@
 #include "app/replay.h"
 #include "engine/audio/audio.h"
 #include "engine/core/engine.h"
+#include "engine/core/process.h"
 #include "engine/host/pipe_transport.h"
 #ifdef RAGBRAWL_HAVE_JVM
 #include "engine/host/jvm_transport.h"
@@ -33,30 +28,9 @@
 
 namespace {
 
-// A stop asked for by a signal (SIGTERM, SIGINT, SIGHUP) without a window: the run ends as at
-// its frame limit, saving what it would save then. The handler only notes it and wakes the
-// automation server's wait on its input.
-volatile std::sig_atomic_t stopSignal = 0;
-int stopWake[2] = {-1, -1};
-
-extern "C" void onStopSignal(int sig) {
-    stopSignal = sig;
-    if (stopWake[1] >= 0) {
-        char c = 1;
-        [[maybe_unused]] auto n = ::write(stopWake[1], &c, 1);
-    }
-}
-
-void catchStopSignals() {
-    if (::pipe2(stopWake, O_CLOEXEC | O_NONBLOCK) != 0) stopWake[0] = stopWake[1] = -1;
-    struct sigaction sa {};
-    sa.sa_handler = onStopSignal;
-    sigemptyset(&sa.sa_mask);
-    sa.sa_flags = SA_RESTART;
-    for (int sig : {SIGTERM, SIGINT, SIGHUP}) ::sigaction(sig, &sa, nullptr);
-}
-
-std::string signalName(int sig) { return sig == SIGTERM ? "SIGTERM" : sig == SIGINT ? "SIGINT" : sig == SIGHUP ? "SIGHUP" : "a signal"; }
+// A stop signal without a window (engine::catchStopSignals) ends the run as its end would.
+int stopSignal() { return engine::stopSignal(); }
+std::string signalName(int sig) { return engine::signalName(sig); }
 
 // Lines from the pipe host's reader thread, waiting for the next frame; a host that floods
 // junk while no frame runs gets a bounded number kept and the rest counted.
@@ -207,39 +181,17 @@ std::unique_ptr<app::ReplayRecorder> startRecording(engine::Engine& eng, const a
     return recorder;
 }
 
-// The protocol's own stdout: fd 1 itself goes to stderr for the rest of the run, so that
-// whatever else prints there (a JVM host's System.out, a library) cannot forge a reply.
-int protocolOut = STDOUT_FILENO;
-void keepStdoutForProtocol() {
-    int fd = ::fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 3);
-    if (fd < 0) return;
-    std::fflush(stdout);
-    if (::dup2(STDERR_FILENO, STDOUT_FILENO) < 0) {
-        ::close(fd);
-        return;
-    }
-    protocolOut = fd;
-}
-
-void writeProtocolLine(const std::string& line) {
-    std::string data = line + '\n';
-    std::string_view rest = data;
-    while (!rest.empty()) {
-        ssize_t n = ::write(protocolOut, rest.data(), rest.size());
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return;  // the client is gone; its input ends next
-        rest.remove_prefix(static_cast<std::size_t>(n));
-    }
-}
+// The protocol's own stdout, kept before anything else can write there (the JVM host's System.out).
+std::function<void(const std::string&)> protocolLine = [](const std::string& line) { std::printf("%s\n", line.c_str()); };
 
 int runAutomation(engine::Engine& eng, const app::Options& opts, engine::ScriptTransport* script) {
-    app::AutomationServer server(eng, script, writeProtocolLine);
+    app::AutomationServer server(eng, script, protocolLine);
     // The first scene is there before the first request, as it is before the first frame.
     eng.scenes().loadNow(opts.scene);
-    int status = server.run(STDIN_FILENO, stopWake[0]);
-    if (stopSignal) {
-        std::fprintf(stderr, "ragbrawl: stopped by %s; preferences saved\n", signalName(stopSignal).c_str());
-        return 128 + stopSignal;
+    int status = server.run(0);  // stdin
+    if (stopSignal()) {
+        std::fprintf(stderr, "ragbrawl: stopped by %s; preferences saved\n", signalName(stopSignal()).c_str());
+        return 128 + stopSignal();
     }
     return status;
 }
@@ -252,27 +204,27 @@ struct RunEnd {
 
     // Frames go on while none of these has happened: the game quit, a stop signal, a failed
     // write of the recording (a run whose record is lost is stopped, not played to its end).
-    bool running() const { return !eng.quitRequested() && !stopSignal && !(recorder && !recorder->writeError().empty()); }
+    bool running() const { return !eng.quitRequested() && !stopSignal() && !(recorder && !recorder->writeError().empty()); }
 
     // Said on stderr as the run ends: the hash a replay of it must give. False (said) when the
     // recording could not be written.
     bool endRecording() {
         if (!recorder) return true;
-        std::uint64_t h = recorder->finish(stopSignal ? signalName(stopSignal) : std::string());
+        std::uint64_t h = recorder->finish(stopSignal() ? signalName(stopSignal()) : std::string());
         if (!recorder->writeError().empty()) {
             std::fprintf(stderr, "ragbrawl: %s\n", recorder->writeError().c_str());
             return false;
         }
         std::fprintf(stderr, "ragbrawl: recorded %lld frames to %s, state hash %s%s\n", static_cast<long long>(eng.time().frameCount),
-                     opts.record.c_str(), app::hashText(h).c_str(), stopSignal ? " (cut short by a signal)" : "");
+                     opts.record.c_str(), app::hashText(h).c_str(), stopSignal() ? " (cut short by a signal)" : "");
         return true;
     }
     // The run's exit status once it has ended: a signal's, a failed recording's, or `status`.
     int status(bool recorded, int status) const {
-        if (stopSignal) {
-            std::fprintf(stderr, "ragbrawl: stopped by %s after %lld frames; preferences saved\n", signalName(stopSignal).c_str(),
+        if (stopSignal()) {
+            std::fprintf(stderr, "ragbrawl: stopped by %s after %lld frames; preferences saved\n", signalName(stopSignal()).c_str(),
                          static_cast<long long>(eng.time().frameCount));
-            return 128 + stopSignal;
+            return 128 + stopSignal();
         }
         return recorded ? status : 1;
     }
@@ -339,7 +291,7 @@ int runHeadless(engine::Engine& eng, const app::Options& opts, app::Bot* bot, in
         long long n = opts.frames.value_or(60);
         for (long long i = 0; i < n && end.running(); ++i) eng.frame(1.0 / 60.0);
         bool recorded = end.endRecording();
-        if (stopSignal || !recorded) {
+        if (stopSignal() || !recorded) {
             eng.prefs().save();
             return end.status(recorded, 1);
         }
@@ -373,7 +325,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     app::Options opts = parsed.options;
-    if (opts.automation) keepStdoutForProtocol();
+    if (opts.automation) protocolLine = engine::keepStdoutForLines();
     if (opts.help) {
         std::fputs(app::usage().c_str(), stdout);
         return 0;
@@ -460,7 +412,7 @@ int main(int argc, char** argv) {
 
     // Without a window a stop signal ends the run as its end would (the window's own loop
     // takes it as a close); a replay has nothing to keep.
-    if (opts.headless && !replay) catchStopSignals();
+    if (opts.headless && !replay) engine::catchStopSignals();
 
     // Said once the options are known to be good: a bad one stays a one-line error.
     if (noDisplay) std::fprintf(stderr, "ragbrawl: no display; running headless\n");

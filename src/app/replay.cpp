@@ -1,12 +1,8 @@
 #include "app/replay.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <system_error>
 
 #include "engine/core/read_file.h"
 #include "engine/core/utf8.h"
@@ -90,10 +86,8 @@ std::string hashText(std::uint64_t h) {
 
 bool ReplayRecorder::open(engine::Engine& e, const std::filesystem::path& file, const ReplayHeader& h, std::string& error) {
     eng = &e;
-    path = file.string();
-    fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0644);
-    if (fd < 0) {
-        error = "cannot write the replay file " + path + " (" + std::error_code(errno, std::generic_category()).message() + ")";
+    if (!out.open(file, "the replay file")) {
+        error = out.error();
         return false;
     }
     Value head;
@@ -107,9 +101,8 @@ bool ReplayRecorder::open(engine::Engine& e, const std::filesystem::path& file, 
     Value::Object prefs;
     for (auto& [k, v] : e.prefs().values()) prefs.emplace_back(k, Value(v));
     head.set("prefs", Value(std::move(prefs)));
-    put(head.dump());
-    if (!failed.empty()) {
-        error = failed;
+    if (!out.write(head.dump())) {
+        error = out.error();
         return false;
     }
 
@@ -147,26 +140,8 @@ void ReplayRecorder::flushFrame() {
     if (!calls.empty()) line.set("calls", std::move(calls));
     messages.clear();
     calls.clear();
-    put(line.dump());
+    out.write(line.dump());  // whole, as the frame ends: a kill leaves every finished frame
     line = Value();
-}
-
-// One whole line per write: a kill between two writes leaves whole lines only (a kill inside
-// one leaves a last line without its newline, which the reader drops).
-void ReplayRecorder::put(const std::string& text) {
-    if (!failed.empty()) return;
-    std::string data = text + '\n';
-    std::string_view rest = data;
-    while (!rest.empty()) {
-        ssize_t n = ::write(fd, rest.data(), rest.size());
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            failed = "cannot write the replay file " + path + " (" +
-                     std::error_code(n < 0 ? errno : EIO, std::generic_category()).message() + ")";
-            return;
-        }
-        rest.remove_prefix(static_cast<std::size_t>(n));
-    }
 }
 
 std::uint64_t ReplayRecorder::finish(const std::string& cutBy) {
@@ -179,15 +154,12 @@ std::uint64_t ReplayRecorder::finish(const std::string& cutBy) {
     end.set("end", eng->time().frameCount);
     end.set("hash", hashText(h));
     if (!cutBy.empty()) end.set("cut", cutBy);
-    put(end.dump());
     // The last line is on the disk before the run says it was recorded.
-    if (failed.empty() && ::fsync(fd) != 0 && errno != EINVAL && errno != EROFS)
-        failed = "cannot write the replay file " + path + " (" + std::error_code(errno, std::generic_category()).message() + ")";
+    if (out.write(end.dump())) out.sync();
     return h;
 }
 
 ReplayRecorder::~ReplayRecorder() {
-    if (fd >= 0) ::close(fd);
     if (!eng) return;
     eng->input().feedObserver = nullptr;
     eng->host().takeObserver = nullptr;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/core/engine.h"
+#include "engine/core/process.h"
 #include "engine/host/sim_transport.h"
 
 namespace app {
@@ -44,15 +45,13 @@ public:
     /// run was stopped before its end, and the end line says so.
     std::uint64_t finish(const std::string& cutBy = {});
     /// Why the file could not be written (the first failed write), empty while all is well.
-    const std::string& writeError() const { return failed; }
+    const std::string& writeError() const { return out.error(); }
 
 private:
     void frameStart();
     void flushFrame();
-    void put(const std::string& text);
     engine::Engine* eng = nullptr;
-    int fd = -1;
-    std::string path, failed;
+    engine::LineFile out;
     engine::Value line;  // the frame being run, written when the next one starts
     engine::Value::Array feeds, calls, messages;
     int hook = 0, observer = 0;

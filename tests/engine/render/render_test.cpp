@@ -283,11 +283,12 @@ TEST(Screenshots, PathsWithANulOrALinkedTempFileDoNotWriteElsewhere) {
     EXPECT_NE(engine::writePng(nul, 2, 2, px).find("NUL"), std::string::npos);
     EXPECT_EQ(read(dir / "victim"), "keep");
 
-    fs::create_symlink(dir / "victim", dir / "shot.png.tmp");
+    const fs::path staging = dir / ("shot.png." + std::to_string(::getpid()) + ".tmp");  // this process's
+    fs::create_symlink(dir / "victim", staging);
     EXPECT_EQ(engine::writePng((dir / "shot.png").string(), 2, 2, px), "");
     EXPECT_EQ(read(dir / "victim"), "keep");
     EXPECT_EQ(read(dir / "shot.png").substr(1, 3), "PNG");
-    EXPECT_FALSE(fs::exists(dir / "shot.png.tmp"));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(staging)));
     fs::remove_all(dir);
 }
 

@@ -349,6 +349,20 @@ std::pair<Vec3, Quat> Render::drawnPose(PoseHistory& h, const Transform& t) {
     return {lerp(h.p0, h.p1, a), slerp(h.q0, h.q1, a)};
 }
 
+float RoundDetail::outlineError() const {
+    // Around: the chord's sag between two segments; up and down: the same between two rings.
+    float around = 1 - std::cos(kPi / static_cast<float>(segments));
+    float across = 1 - std::cos(kPi * 0.25f / static_cast<float>(rings));
+    return std::max(around, across);
+}
+
+int roundDetailFor(float radius, float tolerance) {
+    int pick = 0;
+    for (std::size_t i = 1; i < kRoundDetails.size(); ++i)
+        if (radius * kRoundDetails[i].outlineError() <= tolerance) pick = static_cast<int>(i);
+    return pick;
+}
+
 FramePacket Render::gather(int w, int h) {
     // Objects move in physics steps (50 Hz): a new step means a new pose to sample.
     sampleNow = eng.time().fixedTime != sampledAt;
@@ -394,7 +408,7 @@ FramePacket Render::gather(int w, int h) {
             if (fwd.y < -0.05f) centre = camPos + fwd * std::min(40.0f, (camPos.y - shadowPlaneY) / -fwd.y);
             Vec3 dir = p.lightDirection.lengthSq() > 1e-6f ? p.lightDirection.normalized() : Vec3{0, -1, 0};
             Quat lrot = Quat::lookRotation(dir, std::abs(dir.y) > 0.99f ? Vec3{0, 0, 1} : Vec3::up());
-            float texel = 2 * shadowReach / 2048;
+            float texel = 2 * shadowReach / shadowMapSize;
             Vec3 r = lrot * Vec3::right(), u = lrot * Vec3::up();
             float cx = std::floor(dot(centre, r) / texel) * texel, cy = std::floor(dot(centre, u) / texel) * texel;
             Vec3 snapped = r * cx + u * cy + dir * dot(centre, dir);
@@ -403,13 +417,29 @@ FramePacket Render::gather(int w, int h) {
             p.sunShadows = true;
         }
 
-        std::map<std::tuple<int, bool, bool>, std::size_t> slot;
+        // Round shapes are cut as finely as their size on screen (and in the shadow map) needs.
+        Vec3 camFwd = camRot * Vec3::forward();
+        float pixelsAtOne = 0.5f * static_cast<float>(p.height) * p.projection(1, 1);
+        float texelsPerUnit = static_cast<float>(shadowMapSize) / (2 * shadowReach);
+        struct Key {
+            int mesh, detail, shadowDetail;
+            bool transparent, caster;
+            auto operator<=>(const Key&) const = default;
+        };
+        std::map<Key, std::size_t> slot;
         std::map<const Mesh*, int> meshIndex;
-        auto batchFor = [&](int mesh, bool transparent, bool caster) -> MeshBatch& {
+        auto batchFor = [&](int mesh, bool transparent, bool caster, int detail, int shadowDetail) -> MeshBatch& {
             caster = caster && !transparent;
-            auto [it, fresh] = slot.try_emplace({mesh, transparent, caster}, p.batches.size());
-            if (fresh) p.batches.push_back({mesh, transparent, caster, {}});
+            if (!caster) shadowDetail = 0;
+            auto [it, fresh] = slot.try_emplace({mesh, detail, shadowDetail, transparent, caster}, p.batches.size());
+            if (fresh) p.batches.push_back({mesh, transparent, caster, {}, detail, shadowDetail});
             return p.batches[it->second];
+        };
+        auto roundDetails = [&](Vec3 centre, float radius) {
+            float depth = dot(centre - camPos, camFwd);
+            // Nearer than a radius (or behind): the finest; the view may be right against it.
+            int onScreen = depth > radius ? roundDetailFor(radius * pixelsAtOne / depth, roundTolerancePixels) : 0;
+            return std::pair{onScreen, roundDetailFor(radius * texelsPerUnit, roundToleranceTexels)};
         };
         for (auto* r : eng.findObjectsOfType<MeshRenderer>()) {
             if (!r->isActiveAndEnabled()) continue;
@@ -433,23 +463,30 @@ FramePacket Render::gather(int w, int h) {
                 }
             }
             int mesh = 0;
+            std::pair<int, int> detail{0, 0};
             switch (r->shape) {
-                case ShapeKind::Box:
-                    in.model = Mat4::trs(pos, rot, scale(ls, r->size));
+                case ShapeKind::Box: {
+                    // A box looks the same mirrored: a positive scale keeps its faces wound outwards.
+                    Vec3 full = scale(ls, r->size);
+                    in.model = Mat4::trs(pos, rot, {std::abs(full.x), std::abs(full.y), std::abs(full.z)});
                     if (r->glass && r->transparent) in.extra = -1;
                     break;
+                }
                 case ShapeKind::Sphere: {
-                    float d = r->size.x * std::max({std::abs(ls.x), std::abs(ls.y), std::abs(ls.z)});
+                    float d = std::abs(r->size.x) * std::max({std::abs(ls.x), std::abs(ls.y), std::abs(ls.z)});
                     in.model = Mat4::trs(pos, rot, {d, d, d});
                     mesh = 1;
+                    detail = roundDetails(pos, d * 0.5f);
                     break;
                 }
                 case ShapeKind::Capsule: {
-                    float d = r->size.x * std::max(std::abs(ls.x), std::abs(ls.z));
-                    float hgt = std::max(d, r->size.y * std::abs(ls.y));
+                    float d = std::abs(r->size.x) * std::max(std::abs(ls.x), std::abs(ls.z));
+                    float hgt = std::max(d, std::abs(r->size.y * ls.y));
                     in.model = Mat4::trs(pos, rot, {d, d, d});
                     in.extra = d > 0 ? (hgt - d) * 0.5f / d : 0;
                     mesh = 2;
+                    // Its nearest round end sets the cut: the whole capsule is one mesh.
+                    detail = roundDetails(pos - camFwd * ((hgt - d) * 0.5f), d * 0.5f);
                     break;
                 }
                 case ShapeKind::ConvexMesh: {
@@ -461,7 +498,7 @@ FramePacket Render::gather(int w, int h) {
                     break;
                 }
             }
-            batchFor(mesh, glass, r->castShadow).instances.push_back(in);
+            batchFor(mesh, glass, r->castShadow, detail.first, detail.second).instances.push_back(in);
             ++instances;
         }
         // Solid batches first, glass after: the backend draws in this order.

@@ -205,12 +205,26 @@ struct Instance {
     float extra = 0;  ///< capsule: cylinder half length in diameters; −1: a glass box
 };
 
+/// How finely a sphere or capsule is cut: segments around, rings from the equator to a pole.
+struct RoundDetail {
+    int segments, rings;
+    /// Widest gap between the cut outline and the true one, as a share of the radius.
+    float outlineError() const;
+};
+/// The round shapes' tessellations, finest first; small or far ones are drawn with coarser ones.
+inline constexpr std::array<RoundDetail, 4> kRoundDetails{{{16, 5}, {12, 4}, {8, 3}, {6, 2}}};
+/// The coarsest tessellation whose outline strays at most `tolerance` from a round shape's
+/// true one, for a radius of `radius` in the same units (pixels on screen, texels in a map).
+int roundDetailFor(float radius, float tolerance);
+
 /// Instances that share a mesh and blend mode: one draw call.
 struct MeshBatch {
     int mesh = 0;  ///< 0 box, 1 sphere, 2 capsule, 3… convex meshes of the packet
     bool transparent = false;        ///< blended after the solid batches
     bool castShadow = true;          ///< also drawn into the sun's shadow map
     std::vector<Instance> instances;  ///< drawn in one call
+    int detail = 0;        ///< sphere and capsule: index into kRoundDetails on screen
+    int shadowDetail = 0;  ///< the same, in the sun's shadow map
 };
 
 /// A vertex of the 2D overlay, pixels from the top left. mode 0 solid, 1 glyph coverage, 2 picture.
@@ -293,6 +307,13 @@ public:
     float shadowPlaneY = 0;
     /// Half the width of the ground the shadow map covers around the view's centre, metres.
     float shadowReach = 14;
+    /// Texels along each side of the sun's shadow map.
+    static constexpr int shadowMapSize = 2048;
+    /// How far, in pixels, a round shape's drawn outline may stray from its true one: what
+    /// picks the coarser tessellations for small and far spheres and capsules.
+    float roundTolerancePixels = 0.5f;
+    /// The same for the shadow map, in its texels (its four soft taps hide about one).
+    float roundToleranceTexels = 1.0f;
     /// Draw moving things between their last two physics steps (one step behind, but steady).
     bool interpolate = true;
     /// Where an object is drawn this frame: its pose between physics steps.

@@ -613,6 +613,19 @@ private:
         return tex;
     }
 
+    /// Solid builtin shapes are closed and wound outwards (scaled positively): their far
+    /// sides cannot show, so they are dropped before the rasteriser. The world is left-handed,
+    /// so through the view its outward faces turn clockwise. Convex meshes come from outside
+    /// and keep both sides.
+    static void cullBackFaces(int mesh) {
+        if (mesh < 3) {
+            glEnable(GL_CULL_FACE);
+            glFrontFace(GL_CW);
+        } else {
+            glDisable(GL_CULL_FACE);
+        }
+    }
+
     /// The sun's depth pass: every shadow-casting solid batch into the shadow map.
     void shadowPass(const FramePacket& p) {
         glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
@@ -626,8 +639,11 @@ private:
         glUseProgram(depth);
         glUniformMatrix4fv(glGetUniformLocation(depth, "uLightViewProj"), 1, GL_FALSE, p.lightViewProjection.m.data());
         for (std::size_t i = 0; i < p.batches.size(); ++i)
-            if (!p.batches[i].transparent && p.batches[i].castShadow)
+            if (!p.batches[i].transparent && p.batches[i].castShadow) {
+                cullBackFaces(p.batches[i].mesh);
                 drawInstances(*meshFor(p, p.batches[i].mesh, p.batches[i].shadowDetail), offsets[i], p.batches[i].instances.size());
+            }
+        glDisable(GL_CULL_FACE);
         glBindFramebuffer(GL_FRAMEBUFFER, target);
     }
 
@@ -666,8 +682,11 @@ private:
             glDepthFunc(GL_LEQUAL);
             glDisable(GL_BLEND);
             std::size_t i = 0;
-            for (; i < p.batches.size() && !p.batches[i].transparent; ++i)
+            for (; i < p.batches.size() && !p.batches[i].transparent; ++i) {
+                cullBackFaces(p.batches[i].mesh);
                 drawInstances(*meshFor(p, p.batches[i].mesh, p.batches[i].detail), offsets[i], p.batches[i].instances.size());
+            }
+            glDisable(GL_CULL_FACE);
             // Particles: blended, they do not hide what is behind them.
             glEnable(GL_BLEND);
             glDepthMask(GL_FALSE);

@@ -363,6 +363,13 @@ int roundDetailFor(float radius, float tolerance) {
     return pick;
 }
 
+int builtinTriangles(int mesh, int detail) {
+    if (mesh == 0) return 12;
+    const RoundDetail& d = kRoundDetails[static_cast<std::size_t>(std::clamp(detail, 0, static_cast<int>(kRoundDetails.size()) - 1))];
+    // Bands between rings, two triangles per segment; the capsule adds its cylinder's band.
+    return 2 * d.segments * (2 * d.rings + (mesh == 2 ? 1 : 0));
+}
+
 FramePacket Render::gather(int w, int h) {
     // Objects move in physics steps (50 Hz): a new step means a new pose to sample.
     sampleNow = eng.time().fixedTime != sampledAt;
@@ -517,6 +524,16 @@ FramePacket Render::gather(int w, int h) {
     }
     gatherUi(p);
     last.instances = instances + static_cast<int>(p.particles.size());
+    last.triangles = 12 * static_cast<int>(p.particles.size());
+    last.shadowTriangles = 0;
+    for (const MeshBatch& b : p.batches) {
+        auto n = static_cast<int>(b.instances.size());
+        auto per = [&](int detail) {
+            return b.mesh < 3 ? builtinTriangles(b.mesh, detail) : static_cast<int>(p.meshes[static_cast<std::size_t>(b.mesh - 3)]->indices.size() / 3);
+        };
+        last.triangles += n * per(b.detail);
+        if (b.castShadow && p.sunShadows) last.shadowTriangles += n * per(b.shadowDetail);
+    }
     last.uiQuads = static_cast<int>(p.ui.size() / 6);
     return p;
 }

@@ -216,6 +216,8 @@ inline constexpr std::array<RoundDetail, 4> kRoundDetails{{{16, 5}, {12, 4}, {8,
 /// The coarsest tessellation whose outline strays at most `tolerance` from a round shape's
 /// true one, for a radius of `radius` in the same units (pixels on screen, texels in a map).
 int roundDetailFor(float radius, float tolerance);
+/// Triangles of one instance of a builtin shape (0 box, 1 sphere, 2 capsule) at a detail.
+int builtinTriangles(int mesh, int detail);
 
 /// Instances that share a mesh and blend mode: one draw call.
 struct MeshBatch {
@@ -271,6 +273,8 @@ struct RenderStats {
     int drawCalls = 0;  ///< GL draw calls issued
     int instances = 0;  ///< primitives and particles
     int uiQuads = 0;    ///< overlay rectangles and glyphs
+    int triangles = 0;        ///< of the lit things (particles included), as drawn on screen
+    int shadowTriangles = 0;  ///< of the things drawn into the shadow map
     double gatherMs = 0;  ///< CPU time to build the packet
     double submitMs = 0;  ///< CPU time to issue the GL calls
 };

@@ -127,6 +127,63 @@ TEST(Packet, InstancesAreBatchedByShapeAndGlassComesLast) {
     for (auto& b : p.batches) EXPECT_EQ(b.castShadow, !b.transparent) << "mesh " << b.mesh;
 }
 
+TEST(Packet, RoundShapesAreCutForTheirSizeOnScreenAndInTheShadowMap) {
+    // The finer a cut, the smaller its outline error; each is kept while its error stays under the tolerance.
+    for (std::size_t i = 1; i < kRoundDetails.size(); ++i) EXPECT_GT(kRoundDetails[i].outlineError(), kRoundDetails[i - 1].outlineError());
+    int last = static_cast<int>(kRoundDetails.size()) - 1;
+    EXPECT_EQ(roundDetailFor(200, 0.5f), 0);
+    EXPECT_EQ(roundDetailFor(1, 0.5f), last);
+    EXPECT_EQ(roundDetailFor(5, 0), 0);
+    for (float r = 1; r < 40; r += 0.5f) EXPECT_LE(roundDetailFor(r + 0.5f, 0.5f), roundDetailFor(r, 0.5f)) << r;
+    for (float r : {2.0f, 6.0f, 12.0f})  // beyond these the finest cut is all there is
+        EXPECT_LE(r * kRoundDetails[static_cast<std::size_t>(roundDetailFor(r, 0.5f))].outlineError(), 0.5f) << r;
+
+    RenderFixture f;
+    f.camera("Cam", {0, 6, -8}, {0, 0, 0});  // the follow camera's distance
+    struct Case {
+        const char* what;
+        ShapeKind shape;
+        Vec3 pos, size;
+    };
+    const Case cases[] = {
+        {"a head at the game's distance", ShapeKind::Sphere, {0, 1.6f, 0}, {0.22f, 0.22f, 0.22f}},
+        {"a forearm", ShapeKind::Capsule, {0.3f, 1, 0}, {0.09f, 0.32f, 0.09f}},
+        {"a big ball", ShapeKind::Sphere, {2, 1, 0}, {1.6f, 1.6f, 1.6f}},
+        {"a head in front of the lens", ShapeKind::Sphere, {0, 5.7f, -7.6f}, {0.22f, 0.22f, 0.22f}},
+        {"a pebble far off", ShapeKind::Sphere, {0, 0, 60}, {0.1f, 0.1f, 0.1f}},
+    };
+    std::vector<MeshRenderer*> made;
+    for (auto& c : cases) {
+        made.push_back(&f.shape(c.shape, c.pos));
+        made.back()->size = c.size;
+    }
+    auto details = [&](int w, int h) {
+        std::vector<std::pair<int, int>> out(std::size(cases), {-1, -1});
+        FramePacket p = f.render().gather(w, h);
+        for (auto& b : p.batches)
+            for (auto& in : b.instances)
+                for (std::size_t i = 0; i < std::size(cases); ++i)
+                    if (std::abs(in.model(0, 3) - cases[i].pos.x) < 1e-4f && std::abs(in.model(2, 3) - cases[i].pos.z) < 1e-4f &&
+                        std::abs(in.model(1, 3) - cases[i].pos.y) < 1e-4f)
+                        out[i] = {b.detail, b.shadowDetail};
+        return out;
+    };
+    auto small = details(1280, 720), big = details(2400, 1080);
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].what);
+        ASSERT_GE(small[i].first, 0);
+        EXPECT_LE(big[i].first, small[i].first) << "a bigger screen never cuts coarser";
+        EXPECT_EQ(big[i].second, small[i].second) << "the shadow map does not change with the screen";
+    }
+    EXPECT_GE(small[0].first, 1);
+    EXPECT_EQ(small[1].first, last);
+    EXPECT_EQ(small[2].first, 0);
+    EXPECT_EQ(small[3].first, 0);
+    EXPECT_EQ(small[4].first, last);
+    EXPECT_GE(small[0].second, 2) << "a head is a few texels in the shadow map";
+    EXPECT_LE(small[2].second, 1);
+}
+
 TEST(Packet, ThingsThatCastNoShadowAndGlassStayOutOfTheShadowMap) {
     RenderFixture f;
     f.camera("Cam", {0, 5, -10}, {0, 0, 0});

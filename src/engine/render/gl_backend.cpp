@@ -114,7 +114,7 @@ in vec3 vLocal;
 flat in vec3 vScale;
 flat in float vGlass;
 #endif
-uniform vec3 uLightDir;
+uniform vec3 uLightDir;  // normalised
 uniform vec3 uLightColor;
 uniform float uAmbient;
 uniform float uShadows;
@@ -136,14 +136,18 @@ float sunLight(vec3 n, vec3 l) {
 }
 void main() {
     vec3 n = normalize(vNormal);
-    vec3 l = -normalize(uLightDir);
+    vec3 l = -uLightDir;
     float facing = max(dot(n, l), 0.0);
     // Faces turned from the sun get none of it, shadow or not: no taps for them.
     float diffuse = facing > 0.0 ? facing * sunLight(n, l) : 0.0;
     float sky = 0.6 + 0.4 * (0.5 + 0.5 * n.y);
     vec3 v = normalize(vToEye);
-    float spec = pow(max(dot(reflect(-l, n), v), 0.0), 24.0) * 0.2;
-    float rim = pow(1.0 - max(dot(n, v), 0.0), 3.0) * 0.25;
+    // Whole powers by multiplying: a software rasteriser's pow() is two transcendental calls.
+    float sp = max(dot(reflect(-l, n), v), 0.0);
+    float sp3 = sp * sp * sp, sp6 = sp3 * sp3, sp12 = sp6 * sp6;
+    float spec = sp12 * sp12 * 0.2;
+    float facingEye = 1.0 - max(dot(n, v), 0.0);
+    float rim = facingEye * facingEye * facingEye * 0.25;
     vec3 c = vColor.rgb * (uAmbient * sky + (1.0 - uAmbient) * diffuse * uLightColor) + vec3(spec + rim);
     float a = vColor.a < 1.0 ? mix(vColor.a, 1.0, rim) : 1.0;
 #ifdef GLASS
@@ -155,7 +159,7 @@ void main() {
         float rimLine = 1.0 - smoothstep(0.015, 0.04, edge);
         float t = vLocal.x + vLocal.y + vLocal.z;
         float shine = (1.0 - smoothstep(0.0, 0.06, abs(t - 0.12))) * 0.55 + (1.0 - smoothstep(0.0, 0.025, abs(t - 0.3))) * 0.4;
-        float fres = pow(1.0 - max(dot(n, v), 0.0), 2.0);
+        float fres = facingEye * facingEye;
         c = mix(c, vec3(0.85, 0.95, 1.0), max(rimLine * 0.8, shine));
         a = clamp(vColor.a + 0.35 * fres + rimLine * 0.6 + shine * 0.5 + spec, 0.0, 0.95);
     }
@@ -662,13 +666,14 @@ private:
 
         if (p.hasCamera) {
             Mat4 vp = p.projection * p.view;
+            Vec3 sunDir = p.lightDirection.lengthSq() > 1e-12f ? p.lightDirection.normalized() : Vec3{0, -1, 0};
             glActiveTexture(GL_TEXTURE2);
             glBindTexture(GL_TEXTURE_2D, shadowTex);
             glActiveTexture(GL_TEXTURE0);
             for (GLuint prog : {mesh, glass}) {
                 glUseProgram(prog);
                 glUniformMatrix4fv(glGetUniformLocation(prog, "uViewProj"), 1, GL_FALSE, vp.m.data());
-                glUniform3f(glGetUniformLocation(prog, "uLightDir"), p.lightDirection.x, p.lightDirection.y, p.lightDirection.z);
+                glUniform3f(glGetUniformLocation(prog, "uLightDir"), sunDir.x, sunDir.y, sunDir.z);
                 glUniform3f(glGetUniformLocation(prog, "uLightColor"), p.lightColor.r, p.lightColor.g, p.lightColor.b);
                 glUniform3f(glGetUniformLocation(prog, "uCamPos"), p.cameraPosition.x, p.cameraPosition.y, p.cameraPosition.z);
                 glUniform1f(glGetUniformLocation(prog, "uAmbient"), p.ambient);

@@ -688,6 +688,7 @@ private:
             glDisable(GL_BLEND);
             std::size_t i = 0;
             for (; i < p.batches.size() && !p.batches[i].transparent; ++i) {
+                if (!p.batches[i].onScreen) continue;
                 cullBackFaces(p.batches[i].mesh);
                 drawInstances(*meshFor(p, p.batches[i].mesh, p.batches[i].detail), offsets[i], p.batches[i].instances.size());
             }

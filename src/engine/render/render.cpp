@@ -363,6 +363,29 @@ int roundDetailFor(float radius, float tolerance) {
     return pick;
 }
 
+namespace {
+/// The six planes of a view-projection's clip box, to tell what lies wholly outside it.
+struct ClipBox {
+    std::array<std::array<float, 4>, 6> planes;
+    explicit ClipBox(const Mat4& m) {
+        for (int axis = 0; axis < 3; ++axis)
+            for (int sign = 0; sign < 2; ++sign) {
+                auto& pl = planes[static_cast<std::size_t>(axis * 2 + sign)];
+                for (int c = 0; c < 4; ++c) pl[static_cast<std::size_t>(c)] = m(3, c) + (sign ? -m(axis, c) : m(axis, c));
+                float len = std::sqrt(pl[0] * pl[0] + pl[1] * pl[1] + pl[2] * pl[2]);
+                if (len > 0)
+                    for (float& v : pl) v /= len;
+            }
+    }
+    /// Whether any of a sphere may show inside.
+    bool touches(Vec3 c, float radius) const {
+        for (auto& pl : planes)
+            if (pl[0] * c.x + pl[1] * c.y + pl[2] * c.z + pl[3] < -radius) return false;
+        return true;
+    }
+};
+}  // namespace
+
 int builtinTriangles(int mesh, int detail) {
     if (mesh == 0) return 12;
     const RoundDetail& d = kRoundDetails[static_cast<std::size_t>(std::clamp(detail, 0, static_cast<int>(kRoundDetails.size()) - 1))];
@@ -430,16 +453,20 @@ FramePacket Render::gather(int w, int h) {
         float texelsPerUnit = static_cast<float>(shadowMapSize) / (2 * shadowReach);
         struct Key {
             int mesh, detail, shadowDetail;
-            bool transparent, caster;
+            bool transparent, caster, onScreen;
             auto operator<=>(const Key&) const = default;
         };
+        // Things wholly out of view or out of the sun's map are left out of that pass: a
+        // software vertex pipeline pays for every one of them.
+        ClipBox view(p.projection * p.view), sunBox(p.lightViewProjection);
         std::map<Key, std::size_t> slot;
         std::map<const Mesh*, int> meshIndex;
-        auto batchFor = [&](int mesh, bool transparent, bool caster, int detail, int shadowDetail) -> MeshBatch& {
+        auto batchFor = [&](int mesh, bool transparent, bool caster, int detail, int shadowDetail, bool onScreen) -> MeshBatch& {
             caster = caster && !transparent;
             if (!caster) shadowDetail = 0;
-            auto [it, fresh] = slot.try_emplace({mesh, detail, shadowDetail, transparent, caster}, p.batches.size());
-            if (fresh) p.batches.push_back({mesh, transparent, caster, {}, detail, shadowDetail});
+            if (!onScreen) detail = 0;
+            auto [it, fresh] = slot.try_emplace({mesh, detail, shadowDetail, transparent, caster, onScreen}, p.batches.size());
+            if (fresh) p.batches.push_back({mesh, transparent, caster, {}, detail, shadowDetail, onScreen});
             return p.batches[it->second];
         };
         auto roundDetails = [&](Vec3 centre, float radius) {
@@ -471,11 +498,13 @@ FramePacket Render::gather(int w, int h) {
             }
             int mesh = 0;
             std::pair<int, int> detail{0, 0};
+            float reach = 0;  // of a sphere around `pos` holding the whole shape
             switch (r->shape) {
                 case ShapeKind::Box: {
                     // A box looks the same mirrored: a positive scale keeps its faces wound outwards.
                     Vec3 full = scale(ls, r->size);
                     in.model = Mat4::trs(pos, rot, {std::abs(full.x), std::abs(full.y), std::abs(full.z)});
+                    reach = full.length() * 0.5f;
                     if (r->glass && r->transparent) in.extra = -1;
                     break;
                 }
@@ -484,6 +513,7 @@ FramePacket Render::gather(int w, int h) {
                     in.model = Mat4::trs(pos, rot, {d, d, d});
                     mesh = 1;
                     detail = roundDetails(pos, d * 0.5f);
+                    reach = d * 0.5f;
                     break;
                 }
                 case ShapeKind::Capsule: {
@@ -494,6 +524,7 @@ FramePacket Render::gather(int w, int h) {
                     mesh = 2;
                     // Its nearest round end sets the cut: the whole capsule is one mesh.
                     detail = roundDetails(pos - camFwd * ((hgt - d) * 0.5f), d * 0.5f);
+                    reach = hgt * 0.5f;
                     break;
                 }
                 case ShapeKind::ConvexMesh: {
@@ -502,10 +533,16 @@ FramePacket Render::gather(int w, int h) {
                     if (fresh) p.meshes.push_back(r->mesh);
                     in.model = Mat4::trs(pos, rot, scale(ls, r->size));
                     mesh = 3 + it->second;
+                    Vec3 full = scale(ls, r->size);
+                    float far = 0;
+                    for (Vec3 v : r->mesh->vertices) far = std::max(far, scale(v, full).lengthSq());
+                    reach = std::sqrt(far);
                     break;
                 }
             }
-            batchFor(mesh, glass, r->castShadow, detail.first, detail.second).instances.push_back(in);
+            bool seen = view.touches(pos, reach), casts = r->castShadow && !glass && sunBox.touches(pos, reach);
+            if (!seen && !casts) continue;
+            batchFor(mesh, glass, casts, detail.first, detail.second, seen).instances.push_back(in);
             ++instances;
         }
         // Solid batches first, glass after: the backend draws in this order.
@@ -531,7 +568,7 @@ FramePacket Render::gather(int w, int h) {
         auto per = [&](int detail) {
             return b.mesh < 3 ? builtinTriangles(b.mesh, detail) : static_cast<int>(p.meshes[static_cast<std::size_t>(b.mesh - 3)]->indices.size() / 3);
         };
-        last.triangles += n * per(b.detail);
+        if (b.onScreen) last.triangles += n * per(b.detail);
         if (b.castShadow && p.sunShadows) last.shadowTriangles += n * per(b.shadowDetail);
     }
     last.uiQuads = static_cast<int>(p.ui.size() / 6);

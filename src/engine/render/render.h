@@ -227,6 +227,7 @@ struct MeshBatch {
     std::vector<Instance> instances;  ///< drawn in one call
     int detail = 0;        ///< sphere and capsule: index into kRoundDetails on screen
     int shadowDetail = 0;  ///< the same, in the sun's shadow map
+    bool onScreen = true;  ///< false: out of view, drawn only into the shadow map
 };
 
 /// A vertex of the 2D overlay, pixels from the top left. mode 0 solid, 1 glyph coverage, 2 picture.

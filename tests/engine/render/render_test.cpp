@@ -150,7 +150,7 @@ TEST(Packet, RoundShapesAreCutForTheirSizeOnScreenAndInTheShadowMap) {
         {"a forearm", ShapeKind::Capsule, {0.3f, 1, 0}, {0.09f, 0.32f, 0.09f}},
         {"a big ball", ShapeKind::Sphere, {2, 1, 0}, {1.6f, 1.6f, 1.6f}},
         {"a head in front of the lens", ShapeKind::Sphere, {0, 5.7f, -7.6f}, {0.22f, 0.22f, 0.22f}},
-        {"a pebble far off", ShapeKind::Sphere, {0, 0, 60}, {0.1f, 0.1f, 0.1f}},
+        {"a pebble far along the view", ShapeKind::Sphere, {0, -30, 40}, {0.1f, 0.1f, 0.1f}},
     };
     std::vector<MeshRenderer*> made;
     for (auto& c : cases) {
@@ -182,6 +182,38 @@ TEST(Packet, RoundShapesAreCutForTheirSizeOnScreenAndInTheShadowMap) {
     EXPECT_EQ(small[4].first, last);
     EXPECT_GE(small[0].second, 2) << "a head is a few texels in the shadow map";
     EXPECT_LE(small[2].second, 1);
+}
+
+TEST(Packet, ThingsOutOfViewOnlyCastAndThingsOutOfBothAreLeftOut) {
+    RenderFixture f;
+    f.camera("Cam", {0, 6, -8}, {0, 0, 0});
+    f.spawn("Sun").addComponent<Light>().transform().setEulerAngles({50, 30, 0});
+    struct Case {
+        const char* what;
+        Vec3 pos;
+        bool onScreen, casts;
+    };
+    const Case cases[] = {
+        {"in view", {0, 0.5f, 0}, true, true},
+        {"just behind the camera, its shadow in view", {0, 3, -9.5f}, false, true},
+        {"far off to the side", {200, 0.5f, 0}, false, false},
+        {"in view beyond the shadow map", {0, -30, 40}, true, false},
+        {"its edge in view", {9.2f, 0.5f, 0}, true, true},
+    };
+    for (auto& c : cases) f.shape(ShapeKind::Box, c.pos).size = {1.5f, 1, 1.5f};
+    FramePacket p = f.render().gather(1280, 720);
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        int found = 0;
+        for (auto& b : p.batches)
+            for (auto& in : b.instances)
+                if (std::abs(in.model(0, 3) - c.pos.x) < 1e-4f && std::abs(in.model(2, 3) - c.pos.z) < 1e-4f) {
+                    ++found;
+                    EXPECT_EQ(b.onScreen, c.onScreen);
+                    EXPECT_EQ(b.castShadow, c.casts);
+                }
+        EXPECT_EQ(found, c.onScreen || c.casts ? 1 : 0);
+    }
 }
 
 TEST(Packet, ThingsThatCastNoShadowAndGlassStayOutOfTheShadowMap) {

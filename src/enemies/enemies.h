@@ -1,6 +1,8 @@
-// Enemies: health, knockdown and throw; head turn, gait, a heavy's blow and the held model.
+// Enemies: health, knockdown and throw; head turn, gait, a heavy's blow, the held model and the
+// crowd's turns.
 #pragma once
 
+#include "enemies/crowd_turns.h"
 #include "enemies/enemy_controller.h"
 #include "enemies/enemy_fall.h"
 #include "enemies/enemy_gait.h"

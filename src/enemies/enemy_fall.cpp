@@ -43,6 +43,7 @@ void EnemyFall::start() {
 
 void EnemyFall::onTriggerEnter(engine::Collider& other) {
     if (other.gameObject().compareTag("PlayerFists")) {
+        blowAt = other.transform().position();
         Hp -= PlayerDamage;
         breakables::DamageNumManager::instance->CreatDamageNum(static_cast<float>(PlayerDamage), hips, 2.0f);
         Fall();

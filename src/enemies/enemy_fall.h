@@ -33,6 +33,8 @@ public:
     int Hp = 3;
     engine::Ref<engine::GameObject> fist1, fist2;
     engine::Ref<engine::GameObject> MenuSc;
+    /// Where the last "PlayerFists" that hurt it were when they came in (the blow's flash).
+    engine::Vec3 blowAt;
 
     /// Launches a held enemy from the fighter's throw point.
     void Throw();

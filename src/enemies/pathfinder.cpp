@@ -53,6 +53,11 @@ void Pathfinder1::update() {
     parked = false;
 }
 
+void Pathfinder1::onDisable() {
+    for (auto* box : {&rightHitbox, &leftHitbox})
+        if (*box) setBox(*box, false);
+}
+
 void Pathfinder1::Hit() {
     if (hitCounter > 0) {
         hitCounter -= time().deltaTime;

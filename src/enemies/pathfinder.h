@@ -31,6 +31,11 @@ public:
     /// A target point this range parked (the fighter then went down inside it, and a volume
     /// switched off sends no leave) follows the fighter again after a second without it.
     void update() override;
+    /// A knock-down deactivates the range mid-punch and its routines with it: the fists the
+    /// punch left live go off here, or they would hurt whoever touched them from then on.
+    void onDisable() override;
+    /// Game time the fighter was last seen in range (0: never).
+    double lastSeen() const { return lastStay; }
 
 private:
     void Hit();

@@ -13,6 +13,7 @@ void registerTypes() {
     engine::registerType<EnemyGait>();
     engine::registerType<HeldCarrier>();
     engine::registerType<HeavyBlow>();
+    engine::registerType<CrowdTurns>();
 }
 
 }  // namespace enemies

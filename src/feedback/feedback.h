@@ -1,6 +1,9 @@
-// Feedback: what makes a fight feel like one (hit-stops, shakes, flashes and the fight's sounds).
+// Feedback: what makes a fight feel like one (hit-stops, shakes, flashes and the fight's sounds)
+// and easy to read (the fighter's ring on the floor, a flash where a blow lands).
 #pragma once
 
+#include "feedback/blow_flash.h"
+#include "feedback/ground_marker.h"
 #include "feedback/hit_feedback.h"
 
 namespace feedback {

@@ -12,6 +12,8 @@
 #include "fighter/player_fall.h"
 #include "match/menu.h"
 #include "enemies/heavy_blow.h"
+#include "enemies/pathfinder.h"
+#include "feedback/blow_flash.h"
 #include "sounds/sounds.h"
 
 namespace feedback {
@@ -20,6 +22,9 @@ using namespace engine;
 
 namespace {
 constexpr float kFrozen = 1e-4f;  // game time all but stands still
+// Blow flashes: over-bright, so that they read as light whichever way the sun falls on them.
+constexpr Color kLandedFlash{3.0f, 2.7f, 1.6f, 0.9f};
+constexpr Color kTakenFlash{3.0f, 1.0f, 0.6f, 0.9f};
 }  // namespace
 
 void HitFeedback::reflect(TypeBuilder<HitFeedback>& t) {
@@ -113,6 +118,8 @@ void HitFeedback::onHit(enemies::EnemyFall& enemy) {
         if (auto* m = enemy.MenuSc->getComponent<match::Menu>())
             last = m->targetScore > 0 && m->targetScore < match::Menu::kUnreachableTarget && m->Score >= m->targetScore;
     lastGrade = last ? 3 : out ? 2 : 1;
+    // Seen at the camera's distance: a flash where the fist met the body, the bigger the blow.
+    spawnBlowFlash(engine(), enemy.blowAt, kLandedFlash, last ? 2.0f : out ? 1.4f : 1.0f);
     if (last) {
         play(finalSound);
         play(downSound, 0.8f);
@@ -152,6 +159,22 @@ void HitFeedback::flash(Ref<GameObject>& image, float& level, float alpha) {
         if (auto* img = child->gameObject().getComponent<Image>(); img && on) img->color.a = alpha * level;
 }
 
+Vec3 HitFeedback::blowOnFighter() {
+    // The enemy fist live nearest the fighter is the one that landed.
+    // Its hit volume's origin is at the feet; blows land about the chest.
+    const Vec3 body = fighterHealth->transform().position() + Vec3{0, 0.9f, 0};
+    Vec3 best = body;
+    float bestSq = 1.44f;  // within 1.2 m, or it was not this one
+    for (auto* p : engine().findObjectsOfType<enemies::Pathfinder1>())
+        for (auto* fist : {p->rightHitbox.get(), p->leftHitbox.get()})
+            if (fist)
+                if (auto* box = fist->getComponent<BoxCollider>(); box && box->enabled()) {
+                    Vec3 at = fist->transform().position();
+                    if (float d = (at - body).lengthSq(); d < bestSq) bestSq = d, best = at;
+                }
+    return best;
+}
+
 void HitFeedback::listen() {
     // The fighter's health going down: a blow landed on it.
     if (fighterHealth)
@@ -164,6 +187,7 @@ void HitFeedback::listen() {
                 for (auto* blow : engine().findObjectsOfType<enemies::HeavyBlow>())
                     heavy = heavy || (blow->landedAt >= 0 && time().time - blow->landedAt < 0.1);
                 play(hurtSound);
+                spawnBlowFlash(engine(), blowOnFighter(), kTakenFlash, heavy ? 1.5f : 1.1f);
                 if (heavy) play(downSound, 0.8f);  // and the thud of its weight
                 shake(shakeAmplitude * (heavy ? 3.0f : 1.5f));
                 hurtLevel = heavy ? 1.6f : 1.0f;

@@ -1,8 +1,9 @@
 // HitFeedback: what makes a fight feel like one. Blows are graded: a hit that leaves the enemy
 // hit points (a short hit-stop, a small shake, a thud), a knock-out (a longer stop, a bigger
 // shake, the fall) and the level's last knock-out (a moment of slow motion, a white flash, a
-// boom). Being hit flashes the screen's edges red, shakes and grunts. Punches swish, grabs
-// clutch, throws whoosh, feet step and land. Glass breaks with a sound and dust.
+// boom). Every blow that lands flashes where it landed. Being hit flashes the screen's edges red,
+// shakes and grunts. Punches swish, grabs clutch, throws whoosh, feet step and land. Glass
+// breaks with a sound and dust.
 //
 // Every change of pace goes through the engine's time scale, and only while the game runs at
 // full speed: a pause taken meanwhile is never lifted by the feedback ending.
@@ -52,6 +53,8 @@ private:
     void shake(float amplitude);
     void changePace(float scale, float realSeconds);
     void listen();
+    /// Where an enemy's blow on the fighter landed.
+    engine::Vec3 blowOnFighter();
     void flash(engine::Ref<engine::GameObject>& image, float& level, float alpha);
     engine::Routine restorePace(float scale, float realSeconds, int token);
     engine::Ref<engine::GameObject> punchSound, downSound, glassSound, swishSound, grabSound, throwSound, stepSound,

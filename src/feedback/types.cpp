@@ -3,6 +3,10 @@
 
 namespace feedback {
 
-void registerTypes() { engine::registerType<HitFeedback>(); }
+void registerTypes() {
+    engine::registerType<HitFeedback>();
+    engine::registerType<GroundMarker>();
+    engine::registerType<BlowFlash>();
+}
 
 }  // namespace feedback

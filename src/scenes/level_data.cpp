@@ -117,7 +117,7 @@ void eachItem(const Fields& parent, const std::string& key, std::size_t max, F&&
 }
 
 LevelData read(const Value& root) {
-    Fields top(root, "", {"name", "targetScore", "fighter", "tip", "arena", "enemies", "props", "panes", "zones"});
+    Fields top(root, "", {"name", "targetScore", "fighter", "tip", "crowd", "arena", "enemies", "props", "panes", "zones"});
     LevelData L;
     L.name = top.text("name", "");
     L.targetScore = top.integer("targetScore", 1, 1, 1000);
@@ -127,6 +127,11 @@ LevelData read(const Value& root) {
         L.fighterHp = fighter.integer("hp", 10, 1, 1000);
         L.fighterSpawn = fighter.vec("spawn", {});
         L.fighterYaw = fighter.number("yaw", 0, -360, 360);
+    }
+    if (const Value* c = top.get("crowd")) {
+        Fields crowd(*c, "crowd", {"swingersAtOnce", "riseGrace"});
+        L.swingersAtOnce = crowd.integer("swingersAtOnce", 1, 1, 6);
+        L.riseGrace = crowd.number("riseGrace", 1.2f, 0, 10);
     }
     eachItem(top, "arena", 500, [&](const Value& v, const std::string& p) {
         Fields f(v, p, {"kind", "center", "size", "yaw", "color"});

@@ -119,6 +119,10 @@ struct LevelData {
     std::vector<PropSpec> props;
     std::vector<PaneSpec> panes;
     std::vector<ZoneSpec> zones;
+    /// The crowd's turns: how many enemies may swing at once, and the fighter's moment after
+    /// it stands up.
+    int swingersAtOnce = 1;
+    float riseGrace = 1.2f;
 
     /// Whether the level has a zone of this kind: with a finish it is won there, with a
     /// tutorial trigger its tip goes on the tutorial panel.

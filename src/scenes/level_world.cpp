@@ -94,6 +94,14 @@ LevelWorld buildLevelWorld(engine::Engine& e, const LevelData& level, const Leve
         w.enemyRigs.push_back(n);
     }
 
+    // The crowd takes turns at the fighter.
+    auto& crowd = e.createObject("Crowd").addComponent<enemies::CrowdTurns>();
+    crowd.fighterHit = f.hitObject->getComponent<engine::CapsuleCollider>();
+    for (const Enemy& n : w.enemyRigs) crowd.attackers.push_back(n.pursuit);
+    crowd.swingersAtOnce = level.swingersAtOnce;
+    crowd.riseGrace = level.riseGrace;
+    w.crowd = &crowd;
+
     auto crashed = crashedGlassTemplate();
     auto holder = fixSizeTemplate();
     for (const auto& pane : level.panes) w.panes.push_back(&buildPane(e, pane, crashed, holder));

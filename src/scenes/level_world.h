@@ -35,6 +35,7 @@ struct LevelWorld {
     Fighter fighter;
     std::vector<Enemy> enemyRigs;            ///< in level order; the first six fill the slots
     std::vector<enemies::EnemyFall*> enemies;
+    enemies::CrowdTurns* crowd = nullptr;
     std::vector<engine::GameObject*> panes, props, zones, arena;
     LevelUi ui;                              ///< as wired, stand-ins included
 };

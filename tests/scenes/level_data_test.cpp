@@ -11,6 +11,7 @@ const char* kGood = R"({
   "targetScore": 2,
   "fighter": {"hp": 10, "spawn": [0, 0, -4]},
   "tip": "按 F 出拳",
+  "crowd": {"swingersAtOnce": 2},
   "arena": [{"kind": "floor", "center": [0, -0.5, 0], "size": [16, 1, 16]}],
   "enemies": [{"spawn": [0, 0, 4], "hp": 2, "hitIndex": 2}, {"spawn": [2, 0, 4]}],
   "props": [{"kind": "crate", "position": [3, 0.25, 0]}],
@@ -33,21 +34,26 @@ TEST(LevelData, ReadsAGoodLevelWithDefaults) {
     EXPECT_EQ(L.panes[0].kind, scenes::PaneKind::Glass90);
     EXPECT_EQ(L.enemies[0].kind, scenes::EnemyKind::Standard) << "an enemy without a kind is a standard one";
     EXPECT_EQ(L.zones.size(), 2u);
+    EXPECT_EQ(L.swingersAtOnce, 2);
+    EXPECT_FLOAT_EQ(L.riseGrace, 1.2f) << "a crowd that leaves the moment out gets the default one";
 }
 
 TEST(LevelData, BadFilesSayFilePositionAndProblem) {
     struct Case { std::string from, to; const char* error; };
     std::vector<Case> cases = {
-        {R"("kind": "crate")", R"("kind": "dragon")", "level1.json:8:22: props[0].kind: unknown kind 'dragon' (expected barrel, breakable, crate)"},
+        {R"("kind": "crate")", R"("kind": "dragon")", "level1.json:9:22: props[0].kind: unknown kind 'dragon' (expected barrel, breakable, crate)"},
         {R"({"spawn": [2, 0, 4]})", R"({"kind": "giant", "spawn": [2, 0, 4]})",
-         "level1.json:7:70: enemies[1].kind: unknown kind 'giant' (expected heavy, jabber, standard)"},
+         "level1.json:8:70: enemies[1].kind: unknown kind 'giant' (expected heavy, jabber, standard)"},
         {R"("kind": "tutorial")", R"("kind": "Tutorial")", "zones[1].kind: unknown kind 'Tutorial' (expected fall, finish, tutorial)"},
         {R"("targetScore": 2)", R"("targetScore": "two")", "level1.json:3:18: targetScore: expected an integer, not string"},
-        {R"("hp": 2,)", R"("hp": 0,)", "level1.json:7:42: enemies[0].hp: must be between 1 and 1000"},
+        {R"("hp": 2,)", R"("hp": 0,)", "level1.json:8:42: enemies[0].hp: must be between 1 and 1000"},
         {R"("tip")", R"("tipp")", "level1.json:5:11: tipp: unknown field 'tipp'"},
-        {R"("size": [16, 1, 16])", R"("size": [16, 1])", "level1.json:6:63: arena[0].size: expected [x, y, z]"},
+        {R"("size": [16, 1, 16])", R"("size": [16, 1])", "level1.json:7:63: arena[0].size: expected [x, y, z]"},
         {R"({"kind": "fall", "center": [0, -10, 0], "size": [100, 2, 100]},)", "", "zones: a level needs a 'fall' zone"},
         {R"("targetScore": 2)", R"("targetScore": 5)", "targetScore: cannot be reached"},
+        {R"("swingersAtOnce": 2)", R"("swingersAtOnce": 0)", "level1.json:6:31: crowd.swingersAtOnce: must be between 1 and 6"},
+        {R"("swingersAtOnce": 2)", R"("swingersAtOnce": 2, "riseGrace": -1)", "crowd.riseGrace: must be between 0 and 10"},
+        {R"("swingersAtOnce": 2)", R"("swingers": 2)", "crowd.swingers: unknown field 'swingers'"},
         {R"("name": "Level 1",)", R"("name": "Level 1")", "level1.json:3:3: expected ',' or '}' in an object"},
     };
     for (auto& c : cases) {

@@ -1,9 +1,11 @@
 // The game's sound designs: each registered name gives an audible, unclipped clip of its length,
-// the same samples every time it is made.
+// the same samples every time it is made; all of them at once over the music do not clip the mix.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
+#include "engine/audio/mixer.h"
 #include "sounds/sounds.h"
 
 using namespace engine;
@@ -54,5 +56,32 @@ INSTANTIATE_TEST_SUITE_P(Sounds, Designs,
                                            ClipCase{sounds::kHurt, sounds::hurt, 0.2f, 0.35f},
                                            ClipCase{sounds::kFinalBlow, sounds::finalBlow, 1.0f, 1.4f}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST(SoundsMixed, EverySoundOfAKnockOutAtOnceOverTheMusicNeverClips) {
+    sounds::registerClips();
+    // Everything a blow can set off, at the loudest the game plays it, started on the same
+    // sample, at many points of the music's bar: the worst a knock-out can sound.
+    const std::string_view all[] = {sounds::kPunch, sounds::kKnockDown, sounds::kShatter, sounds::kWhoosh,
+                                    sounds::kSwish, sounds::kGrab,      sounds::kStep,    sounds::kLand,
+                                    sounds::kHurt,  sounds::kFinalBlow};
+    auto pcm = [](std::string_view name) {
+        return std::make_shared<const std::vector<float>>(Audio::clip(name)->samples);
+    };
+    const int rate = Audio::clip(sounds::kMusic)->sampleRate;
+    for (float at = 0; at < 8; at += 0.25f) {
+        SCOPED_TRACE(at);
+        SoundMix m(rate, 2);
+        const int music = m.play(pcm(sounds::kMusic), true, 1);
+        m.play(pcm(sounds::kAmbience), true, 1);
+        std::vector<std::int16_t> out(static_cast<std::size_t>(rate * at) * 2 + 2);
+        m.mix(out.data(), static_cast<int>(out.size() / 2));
+        for (auto name : all) m.play(pcm(name), false, 1);
+        out.assign(static_cast<std::size_t>(rate) * 3, 0);  // a second and a half
+        m.mix(out.data(), static_cast<int>(out.size() / 2));
+        long clipped = std::count_if(out.begin(), out.end(), [](std::int16_t v) { return v >= 32767 || v <= -32768; });
+        EXPECT_EQ(clipped, 0);
+        EXPECT_TRUE(m.live(music));
+    }
+}
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include "audio.h"
+#include "engine/audio/mixer.h"
 
 #include <SDL.h>
 #include <SDL_mixer.h>
@@ -109,91 +110,55 @@ namespace {
 
 class MixerBackend final : public AudioBackend {
 public:
-    explicit MixerBackend(std::string drv) : drv(std::move(drv)) { Mix_AllocateChannels(32); }
-    ~MixerBackend() override {
-        Mix_HaltChannel(-1);
-        for (auto& [_, c] : chunks) Mix_FreeChunk(c.chunk);
+    // SDL_mixer opens the device; the sounds are mixed here, with headroom and a limiter, and
+    // reach it through its music hook (its own channels would add them up in 16 bits and clip).
+    // The device was opened as signed 16-bit (SDL_mixer converts for it if need be).
+    MixerBackend(std::string drv, int rate, int channels)
+        : drv(std::move(drv)), rate(rate), chans(std::max(1, channels)), mix(rate, chans) {
+        Mix_HookMusic(&MixerBackend::fill, this);
     }
+    ~MixerBackend() override { Mix_HookMusic(nullptr, nullptr); }
 
     int play(const AudioClipPtr& clip, bool loop, float volume) override {
         if (!clip || clip->samples.empty()) return -1;
-        Mix_Chunk* chunk = chunkFor(clip);
-        if (!chunk) return -1;
-        int ch = Mix_PlayChannel(-1, chunk, loop ? -1 : 0);
-        if (ch < 0) return -1;
-        Mix_Volume(ch, static_cast<int>(std::lround(clamp01(volume) * MIX_MAX_VOLUME)));
-        int h = nextHandle++;
-        live[h] = {ch, chunk};
-        return h;
+        return mix.play(pcmFor(clip), loop, volume);
     }
-    void setVolume(int h, float v) override {
-        if (int ch = channel(h); ch >= 0) Mix_Volume(ch, static_cast<int>(std::lround(clamp01(v) * MIX_MAX_VOLUME)));
-    }
-    void pause(int h) override {
-        if (int ch = channel(h); ch >= 0) Mix_Pause(ch);
-    }
-    void resume(int h) override {
-        if (int ch = channel(h); ch >= 0) Mix_Resume(ch);
-    }
-    void stop(int h) override {
-        if (int ch = channel(h); ch >= 0) Mix_HaltChannel(ch);
-        live.erase(h);
-    }
+    void setVolume(int h, float v) override { mix.setVolume(h, v); }
+    void pause(int h) override { mix.pause(h); }
+    void resume(int h) override { mix.resume(h); }
+    void stop(int h) override { mix.stop(h); }
     std::string driver() const override { return drv; }
 
 private:
-    struct Chunk { std::weak_ptr<const AudioClip> owner; std::vector<Sint16> pcm; Mix_Chunk* chunk = nullptr; };
-    struct Live { int channel; Mix_Chunk* chunk; };
+    struct Converted { std::weak_ptr<const AudioClip> owner; SoundMix::Pcm pcm; };
 
-    /// The mixer channel still playing this handle's chunk, or −1 (finished and reused).
-    int channel(int h) {
-        auto it = live.find(h);
-        if (it == live.end()) return -1;
-        int ch = it->second.channel;
-        if (Mix_GetChunk(ch) != it->second.chunk || (!Mix_Playing(ch) && !Mix_Paused(ch))) {
-            live.erase(it);
-            return -1;
-        }
-        return ch;
+    static void fill(void* self, Uint8* stream, int len) {
+        auto* b = static_cast<MixerBackend*>(self);
+        b->mix.mix(reinterpret_cast<std::int16_t*>(stream), len / static_cast<int>(sizeof(std::int16_t)) / b->chans);
     }
 
-    Mix_Chunk* chunkFor(const AudioClipPtr& clip) {
-        auto it = chunks.find(clip.get());
-        if (it != chunks.end() && it->second.owner.lock() == clip) return it->second.chunk;
-        if (it != chunks.end()) {
-            Mix_FreeChunk(it->second.chunk);
-            chunks.erase(it);
-        }
-        int freq = 44100, channels = 2;
-        Uint16 format = AUDIO_S16SYS;
-        Mix_QuerySpec(&freq, &format, &channels);
-        channels = std::max(1, channels);
-        // Resample to the device rate and copy to every channel.
-        double ratio = static_cast<double>(clip->sampleRate) / freq;
+    /// The clip at the device's rate, made once per clip.
+    SoundMix::Pcm pcmFor(const AudioClipPtr& clip) {
+        auto it = converted.find(clip.get());
+        if (it != converted.end() && it->second.owner.lock() == clip) return it->second.pcm;
+        double ratio = static_cast<double>(clip->sampleRate) / rate;
         std::size_t frames = static_cast<std::size_t>(clip->samples.size() / ratio);
-        Chunk c;
-        c.owner = clip;
-        c.pcm.resize(frames * channels);
+        auto pcm = std::make_shared<std::vector<float>>(frames);
         for (std::size_t i = 0; i < frames; ++i) {
             double src = i * ratio;
-            std::size_t a = static_cast<std::size_t>(src);
+            std::size_t a = std::min(static_cast<std::size_t>(src), clip->samples.size() - 1);
             std::size_t b = std::min(a + 1, clip->samples.size() - 1);
             float f = static_cast<float>(src - a);
-            float v = clip->samples[std::min(a, clip->samples.size() - 1)] * (1 - f) + clip->samples[b] * f;
-            auto s16 = static_cast<Sint16>(std::lround(std::clamp(v, -1.0f, 1.0f) * 32767));
-            for (int k = 0; k < channels; ++k) c.pcm[i * channels + k] = s16;
+            (*pcm)[i] = clip->samples[a] * (1 - f) + clip->samples[b] * f;
         }
-        c.chunk = Mix_QuickLoad_RAW(reinterpret_cast<Uint8*>(c.pcm.data()), static_cast<Uint32>(c.pcm.size() * sizeof(Sint16)));
-        if (!c.chunk) return nullptr;
-        Mix_Chunk* out = c.chunk;
-        chunks[clip.get()] = std::move(c);
-        return out;
+        converted[clip.get()] = {clip, pcm};
+        return pcm;
     }
 
     std::string drv;
-    std::map<const AudioClip*, Chunk> chunks;
-    std::map<int, Live> live;
-    int nextHandle = 1;
+    int rate, chans;
+    SoundMix mix;
+    std::map<const AudioClip*, Converted> converted;
 };
 
 }  // namespace
@@ -353,11 +318,15 @@ bool Audio::openDevice() {
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return false;
     };
-    bool ok = soundLikely() && tryOpen();
+    // A driver asked for by name (SDL_AUDIODRIVER=disk records the mix to a file) is tried.
+    const char* asked = std::getenv("SDL_AUDIODRIVER");
+    const bool worthTrying = (asked && *asked) || soundLikely();
+    bool ok = worthTrying && tryOpen();
     if (!ok) {
-        std::string why = soundLikely() ? SDL_GetError() : "no sound card or sound server";
+        std::string why = worthTrying ? SDL_GetError() : "no sound card or sound server";
         eng.log().warning("audio: no sound device (" + why + "); the game plays on silently");
-        SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
+        // Over an SDL_AUDIODRIVER that named a driver that would not open, too.
+        SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
         ok = tryOpen();
         if (!ok) {
             eng.log().warning(std::string("audio: even the dummy driver failed: ") + SDL_GetError());
@@ -366,7 +335,10 @@ bool Audio::openDevice() {
     }
     sdlAudio = true;
     const char* drv = SDL_GetCurrentAudioDriver();
-    setBackend(std::make_unique<MixerBackend>(drv ? drv : "unknown"));
+    int freq = 44100, channels = 2;
+    Uint16 format = AUDIO_S16SYS;
+    Mix_QuerySpec(&freq, &format, &channels);
+    setBackend(std::make_unique<MixerBackend>(drv ? drv : "unknown", freq, channels));
     return true;
 }
 

@@ -24,8 +24,10 @@ GameObject& fist(engine::Engine& e, const char* name, GameObject& hand, float re
     return go;
 }
 
+Vec3 scaled(Vec3 v, Vec3 by) { return {v.x * by.x, v.y * by.y, v.z * by.z}; }
+
 // The held model: the body's shapes, drawn only, leaning back over the fighter's arms.
-void heldModel(engine::Engine& e, GameObject& grabbed, engine::Color color) {
+void heldModel(engine::Engine& e, GameObject& grabbed, engine::Color color, Vec3 build) {
     auto& model = e.createObject("Model", &grabbed);
     model.transform().setLocalPosition(T::kHeldOffset);
     model.transform().setLocalEulerAngles({-20, 0, 0});
@@ -35,29 +37,32 @@ void heldModel(engine::Engine& e, GameObject& grabbed, engine::Color color) {
         auto& look = go.addComponent<engine::MeshRenderer>();
         look.color = color;
         look.shape = lookOf(p.shape);
-        look.size = p.extent();
+        look.size = scaled(p.extent(), build);
     }
 }
 
 }  // namespace
 
 namespace {
-/// What sets the enemy kinds apart (hit points and punch cadence come from the level file).
+/// What sets the enemy kinds apart (hit points and punch cadence come from the level file). Each
+/// kind has a colour of its own, apart in brightness as well as hue, and a build of its own, so
+/// that a scrum is read at a glance: the red standard, the heavy dark and broad, the jabber
+/// yellow and slight; the fighter is the only blue one.
 struct Kind {
     engine::Color color;
     float speed;  ///< times the standard walking speed
-    float bulk;   ///< drawn size
+    Vec3 build;   ///< drawn width, height and depth, times the standard
     float reach;  ///< fist volume size
     float range;  ///< attack range, times the standard
     bool heavyBlow;
 };
 Kind kindOf(EnemyKind k) {
     switch (k) {
-    case EnemyKind::Heavy: return {{0.55f, 0.16f, 0.32f, 1}, 0.72f, 1.18f, 1.5f, 1.25f, true};
-    case EnemyKind::Jabber: return {{0.95f, 0.55f, 0.15f, 1}, 1.35f, 0.92f, 1.0f, 1.0f, false};
+    case EnemyKind::Heavy: return {{0.24f, 0.22f, 0.27f, 1}, 0.72f, {1.4f, 1.12f, 1.3f}, 1.5f, 1.25f, true};
+    case EnemyKind::Jabber: return {{1.0f, 0.8f, 0.12f, 1}, 1.35f, {0.84f, 0.92f, 0.84f}, 1.0f, 1.0f, false};
     case EnemyKind::Standard: break;
     }
-    return {{0.85f, 0.3f, 0.25f, 1}, 1.0f, 1.0f, 1.0f, 1.0f, false};
+    return {{0.85f, 0.26f, 0.2f, 1}, 1.0f, {1, 1, 1}, 1.0f, 1.0f, false};
 }
 }  // namespace
 
@@ -83,9 +88,9 @@ Enemy buildEnemy(engine::Engine& e, const EnemySpec& spec, int index, const Enem
 
     n.freeForm = &e.createObject("Enemy", n.root);
     n.body = buildBody(e, *n.freeForm, spec.spawn, spec.yaw, T::kEnemyBody, color);
-    if (kind.bulk != 1)  // looks only: the colliders keep the shared body's sizes
-        for (auto* part : n.body.parts)
-            for (auto* look : part->getComponentsInChildren<engine::MeshRenderer>(true)) look->size = look->size * kind.bulk;
+    // Looks only: the colliders keep the shared body's sizes, so every kind stands and falls alike.
+    for (auto* part : n.body.parts)
+        for (auto* look : part->getComponentsInChildren<engine::MeshRenderer>(true)) look->size = scaled(look->size, kind.build);
     GameObject& hips = n.hips();
     GameObject& head = n.head();
     head.addComponent<engine::ConstantForce>().force = {0, T::kHeadLift, 0};
@@ -148,7 +153,7 @@ Enemy buildEnemy(engine::Engine& e, const EnemySpec& spec, int index, const Enem
     hitVolume.setCenter({0, 0.1f + T::kHitVolumeHeight / 2, 0});
 
     n.grabbed = &e.createObject("Grabbed", n.root);
-    heldModel(e, *n.grabbed, color);
+    heldModel(e, *n.grabbed, color, kind.build);
     n.grabbed->addComponent<enemies::EnemyGrab>().Player = links.player;
     auto& carrier = n.grabbed->addComponent<enemies::HeldCarrier>();
     carrier.freeForm = n.freeForm;

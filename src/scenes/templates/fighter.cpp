@@ -155,6 +155,8 @@ Fighter buildFighter(engine::Engine& e, Vec3 feet, float yaw, engine::TemplatePt
     fall.playerControl = f.root;
     fall.hitEffect = std::move(hitEffect);
     hips.addComponent<fighter::FallRelay>().fall = &fall;
+    // Its ring on the floor, the blue of its body but brighter: found at a glance in a crowd.
+    f.marker = &feedback::buildGroundMarker(e, *f.root, hips, {0.4f, 1.0f, 1.4f, 1}, 0.5f, T::kArenaLayer);
     auto& rest = hips.addComponent<bodies::FallOutRest>();
     for (auto* part : f.body.parts) rest.parts.push_back(part);
     return f;

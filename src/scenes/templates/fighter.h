@@ -2,6 +2,7 @@
 // and throw volumes on the hands, its body volume "ColPlayer", its hit capsule with
 // PlayerFall, a jump sensor under the feet and the PlayerController that drives it all.
 #pragma once
+#include "feedback/ground_marker.h"
 #include "engine/core/engine.h"
 #include "fighter/fighter.h"
 #include "scenes/templates/body.h"
@@ -23,6 +24,7 @@ struct Fighter {
     fighter::PlayerFall* fall = nullptr;
     fighter::PlayerFixCoords* pin = nullptr;
     fighter::Jump* jump = nullptr;
+    feedback::GroundMarker* marker = nullptr;  ///< its ring on the floor
     engine::GameObject& hips() const { return body.part(bodies::tuning::kHips); }
     engine::GameObject& head() const { return body.part(bodies::tuning::kHead); }
 };

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 
 #include "support/scene_fixture.h"
 
@@ -217,6 +218,18 @@ TEST(AudioDevice, FallsBackToTheDummyDriver) {
     EXPECT_TRUE(src.isPlaying());
     f.e.advance(0.5, 0.05);
     EXPECT_FALSE(src.isPlaying());
+}
+
+TEST(AudioDevice, ADriverNamedThatWillNotOpenFallsBackToTheDummyOne) {
+    // SDL_AUDIODRIVER is tried (the disk driver records the mix that way); a name that opens
+    // nothing leaves the game on the dummy driver, not without a device.
+    ::setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+    testing_support::SceneFixture f;
+    Audio& audio = f.e.service<Audio>();
+    bool opened = audio.openDevice();
+    ::unsetenv("SDL_AUDIODRIVER");
+    ASSERT_TRUE(opened);
+    EXPECT_EQ(audio.driver(), "dummy");
 }
 
 }  // namespace

@@ -79,4 +79,14 @@ inline std::vector<engine::GameObject*> sceneObjects(engine::Engine& e) {
     return out;
 }
 
+/// Binds every button and toggle of the loaded scenes (one listener a control) to asking for
+/// one placement: the drop-in triggers' whole job.
+inline void bindEveryControl(engine::Engine& e, BoundControls& bound, void (*placement)(engine::Engine&)) {
+    auto use = [&e, placement](const std::string&) { placement(e); };
+    for (auto* go : sceneObjects(e)) {
+        for (auto* b : go->getComponents<engine::Button>()) bound.bind(*b, use);
+        for (auto* t : go->getComponents<engine::Toggle>()) bound.bind(*t, use);
+    }
+}
+
 }  // namespace ads

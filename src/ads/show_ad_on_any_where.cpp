@@ -12,13 +12,6 @@ void ShowADOnAnyWhere::setUp() {
     gameObject().setName("ShowADOnAnyWhere");
 }
 
-void ShowADOnAnyWhere::start() {
-    engine::Engine* e = &engine();
-    auto use = [e](const std::string&) { VornADManager::ShowADOnAnyWhere(*e); };
-    for (auto* go : sceneObjects(engine())) {
-        for (auto* b : go->getComponents<engine::Button>()) bound.bind(*b, use);
-        for (auto* t : go->getComponents<engine::Toggle>()) bound.bind(*t, use);
-    }
-}
+void ShowADOnAnyWhere::start() { bindEveryControl(engine(), bound, &VornADManager::ShowADOnAnyWhere); }
 
 }  // namespace ads

@@ -12,13 +12,6 @@ void ShowADOnPlay::setUp() {
     gameObject().setName("ShowADOnPlay");
 }
 
-void ShowADOnPlay::start() {
-    engine::Engine* e = &engine();
-    auto use = [e](const std::string&) { VornADManager::ShowADOnPlay(*e); };
-    for (auto* go : sceneObjects(engine())) {
-        for (auto* b : go->getComponents<engine::Button>()) bound.bind(*b, use);
-        for (auto* t : go->getComponents<engine::Toggle>()) bound.bind(*t, use);
-    }
-}
+void ShowADOnPlay::start() { bindEveryControl(engine(), bound, &VornADManager::ShowADOnPlay); }
 
 }  // namespace ads

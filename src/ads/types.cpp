@@ -21,4 +21,16 @@ void registerTypes() {
     engine::registerType<PlayVideoIcon>();
 }
 
+void resetStatics() {
+    VornRewardManager::instance.reset();
+    VornRewardManager::rewardAction = nullptr;
+    VornADManager::_instance.reset();
+    ShowADManager::_instance.reset();
+    ShowADManager::_ADList.reset();
+    TouchDetection::instance.reset();
+    ADTools::_isInited = false;
+    ADTools::pressedBtnName.clear();
+    PlayVideoIcon::ShowPlayerVideoIcon.clear();
+}
+
 }  // namespace ads

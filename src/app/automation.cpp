@@ -64,7 +64,21 @@ Value describe(engine::GameObject& go) {
     Value v;
     // Where a UI object is on the screen, in the pixels fingers are given in.
     if (auto* ui = go.engine().findService<engine::Ui>()) {
-        if (auto r = ui->referenceRect(go)) v.set("rect", Value::Array{r->x, r->y, r->w, r->h});
+        if (auto r = ui->referenceRect(go)) {
+            v.set("rect", Value::Array{r->x, r->y, r->w, r->h});
+            // Whether it is seen and where among the rest (its first graphic drawn), and whether
+            // a finger on it would reach it, with the panels up as they are.
+            int index = -1, i = 0;
+            for (const auto& item : ui->drawList()) {
+                for (const engine::Transform* t = &item.graphic->gameObject().transform(); t && index < 0; t = t->parent())
+                    if (&t->gameObject() == &go) index = i;
+                if (index >= 0) break;
+                ++i;
+            }
+            v.set("drawn", ui->drawn(go) && go.activeInHierarchy());
+            v.set("draw_index", index);
+            v.set("takes_input", ui->takesInput(go));
+        }
     }
     v.set("name", go.name());
     v.set("path", go.path());
@@ -265,6 +279,16 @@ Value AutomationServer::dispatch(const std::string& cmd, const Value& req) {
             Value d = describe(*go);  // keep it alive: the loop walks its members
             for (auto& [k, v] : d.asObject()) out.set(k, v);
         }
+        return out;
+    }
+    if (cmd == "modals") {
+        Value::Array stack, cards;
+        if (auto* ui = eng.findService<engine::Ui>()) {
+            for (auto* go : ui->modalStack()) stack.push_back(go->path());
+            for (auto* go : ui->cardsUp()) cards.push_back(Value::Object{{"path", go->path()}, {"drawn", ui->drawn(*go)}});
+        }
+        out.set("stack", std::move(stack));
+        out.set("cards", std::move(cards));
         return out;
     }
     if (cmd == "find_all") {

@@ -111,7 +111,8 @@ void Bot::finishLevel(bool won) {
 
 bool Bot::tapIfShown(const char* panelPath, const char* buttonPath) {
     GameObject* panel = eng.find(panelPath);
-    if (!panel || !panel->activeInHierarchy()) return false;
+    // A panel waiting under another is not there yet for a player either.
+    if (!panel || !eng.service<Ui>().takesInput(*panel)) return false;
     if (eng.time().unscaledTime < nextTap) return true;
     nextTap = eng.time().unscaledTime + 0.5;
     eng.service<Ui>().tap(buttonPath);
@@ -190,7 +191,7 @@ bool Bot::takeOffers() {
     auto* fall = eng.findObjectOfType<fighter::PlayerFall>();
     auto shown = [&](const char* path) {
         GameObject* b = eng.find(path);
-        return b && b->activeInHierarchy();
+        return b && eng.service<Ui>().takesInput(*b);
     };
     // A tap can miss while a host's card covers the button: it is tried again a moment later.
     if (eng.time().unscaledTime < nextTap) return false;

@@ -40,19 +40,22 @@ void SimHostOverlay::refresh() {
 
 SimHostOverlay& SimHostOverlay::create(Engine& e, SimTransport& s) {
     auto& root = ui::root(e, "SimHost", 32000);
+    root.requireComponent<Canvas>().overModals = true;  // the host's screens cover the game's
     e.dontDestroyOnLoad(root);
     auto& o = root.addComponent<SimHostOverlay>();
     o.sim = &s;
-    // A small card at the bottom centre that does not take the pointer.
-    auto& card = ui::box(e, root, "AdCard", {0.5f, 0}, {0, 24}, {520, 64});
+    // A slim card along the top edge that does not take the pointer: above the HUD's corners
+    // and the title's buttons, clear of the arena and every control of every scene.
+    auto& card = ui::box(e, root, "AdCard", {0.5f, 1}, {0, -1}, {440, 28});
     auto& cardImg = card.addComponent<Image>();
     cardImg.color = {0.98f, 0.85f, 0.3f, 0.95f};
     cardImg.raycastTarget = false;
-    auto& cardText = ui::label(e, card, "", 26, TextAnchor::MiddleCenter, true);
+    auto& cardText = ui::label(e, card, "", 20, TextAnchor::MiddleCenter, true);
+    cardText.verticalOverflow = VerticalWrapMode::Overflow;  // one line, a little taller than the strip
     cardText.color = ui::colors::dark;
     card.setActive(false);
     // The video covers the screen; only its close button lets the player out early.
-    auto& video = ui::panel(e, root, "Video", {0.02f, 0.02f, 0.03f, 0.97f}, false);
+    auto& video = ui::modalPanel(e, root, "Video", {0.02f, 0.02f, 0.03f, 0.97f}, false);
     auto& videoText = ui::labelChild(e, video, "Countdown", "", 40, {0.5f, 0.5f}, {0, 0}, {900, 80});
     auto& close = ui::button(e, video, "CloseButton", "关闭", {1, 1}, {-30, -30}, {120, 64}, ui::colors::danger);
     close.onClick.addPersistent(o, &SimHostOverlay::CloseVideo);

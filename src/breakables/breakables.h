@@ -10,5 +10,8 @@ namespace breakables {
 
 /// Registers this folder's component types by name.
 void registerTypes();
+/// Puts this folder's class-wide state (single instances, shared events, settings) back as
+/// a fresh run has it; every such member is reset here, beside the type list.
+void resetStatics();
 
 }  // namespace breakables

@@ -13,4 +13,9 @@ void registerTypes() {
     engine::registerType<SpawnGlass90>();
 }
 
+void resetStatics() {
+    DamageNumManager::instance.reset();
+    SpawnGlass::shattered.clear();
+}
+
 }  // namespace breakables

@@ -16,4 +16,9 @@ void registerTypes() {
     engine::registerType<CrowdTurns>();
 }
 
+void resetStatics() {
+    EnemyFall::PlayerDamage = 1;
+    EnemyFall::hitByPlayer.clear();
+}
+
 }  // namespace enemies

@@ -7,6 +7,7 @@
 #include "engine/ui/ui.h"
 #include "fighter/player_controller.h"
 #include "fighter/player_fall.h"
+#include "match/levels.h"
 #include "match/menu.h"
 
 namespace match {
@@ -35,6 +36,14 @@ void HudStatus::start() {
     startedAt = time().time;
     setText(levelLabel, "第 " + std::to_string(levelNumber) + " 关");
     if (tipBanner) tipBanner->setActive(true);
+    // The last level's win is the end of the game: next level starts it again from level 1. Said
+    // from the start, so the panel reads so the moment it opens (a host's card may hold the game then).
+    if (winPanel && levelNumber >= levelCount(scenes())) {
+        if (auto* heading = winPanel->transform().find("Card/Heading"))
+            if (auto* t = heading->gameObject().getComponent<Text>()) t->text = kClearedHeading;
+        if (auto* caption = winPanel->transform().find("Card/NextButton/Text"))
+            if (auto* t = caption->gameObject().getComponent<Text>()) t->text = kClearedNext;
+    }
 }
 
 void HudStatus::update() {
@@ -88,8 +97,11 @@ void HudStatus::update() {
     if (winPanel) {
         bool shown = winPanel->activeInHierarchy();
         if (shown && !winShown) {
-            char line[96];
+            char line[128];
             std::snprintf(line, sizeof line, "用时 %.1f 秒   击倒 %d", time().time - startedAt, m ? m->Score : 0);
+            if (int levels = levelCount(scenes()); levelNumber >= levels)
+                std::snprintf(line, sizeof line, "%d 关全部通过   用时 %.1f 秒   击倒 %d", levels, time().time - startedAt,
+                              m ? m->Score : 0);
             setText(winSummary, line);
         }
         winShown = shown;

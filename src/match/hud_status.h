@@ -22,6 +22,10 @@ public:
     engine::Ref<engine::GameObject> fighterHealth;  ///< carries PlayerFall
     engine::Ref<engine::GameObject> fighterBody;    ///< carries PlayerController
 
+    /// The last level's win panel: the game is cleared, and next level goes back to level 1.
+    static constexpr const char* kClearedHeading = "全部通关！";
+    static constexpr const char* kClearedNext = "回到第一关";
+
     /// The goal line as shown now ("击倒 N/M" or the finish).
     std::string goalText() const;
 

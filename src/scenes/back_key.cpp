@@ -1,11 +1,8 @@
 #include "scenes/back_key.h"
 
-#include <string>
-
 #include "ads/vorn_ad_manager.h"
 #include "engine/ui/ui.h"
 #include "scenes/paths.h"
-#include "uikit/native_test_manager.h"
 #include "uikit/pop_out_controller.h"
 #include "uikit/vorn_tipe_manager.h"
 
@@ -16,8 +13,25 @@ namespace p = paths;
 
 namespace {
 
-auto shown(const char* path) {
-    return [path](Engine& e) { return e.find(path) != nullptr; };
+/// The panel is the one on top: back goes where the taps go.
+auto onTop(const char* path) {
+    return [path](Engine& e) {
+        auto* ui = e.findService<engine::Ui>();
+        return ui && ui->topModal() && ui->topModal() == e.find(path);
+    };
+}
+
+/// Shown, with no panel up over it: the cards and the screens under every panel.
+auto clear(const char* path) {
+    return [path](Engine& e) {
+        auto* ui = e.findService<engine::Ui>();
+        return e.find(path) != nullptr && !(ui && ui->topModal());
+    };
+}
+
+bool noPanel(Engine& e) {
+    auto* ui = e.findService<engine::Ui>();
+    return !(ui && ui->topModal());
 }
 
 /// Back is a tap on this button: all it does, its ad binding included, and nothing while it
@@ -34,67 +48,48 @@ void askToQuit(Engine& e, engine::Action quit) { uikit::VornTipeManager::ShowTip
 bool sidePanelOpen(Engine& e) {
     auto* go = e.find(p::kSidePanel);
     auto* c = go ? go->getComponent<uikit::PopOutController>() : nullptr;
-    return c && ((c->_openPanel && !c->PanelInCloseAnimal) || c->PanelInOpenAnimal);
+    return c && ((c->_openPanel && !c->PanelInCloseAnimal) || c->PanelInOpenAnimal) && noPanel(e);
 }
 
 }  // namespace
 
-const std::vector<BackLayer>& backLayers() {
-    // Topmost first. What the publisher's screens ask for on their button (the tip's OK and
-    // the countdown tip's confirm lead to placements) is asked for on back too, so back never
+const std::vector<uikit::BackLayer>& backLayers() {
+    // The panels first: the one on top of the UI's modal stack takes the press, as it takes
+    // the taps. What the publisher's screens ask for on their button (the tip's OK and the
+    // countdown tip's confirm lead to placements) is asked for on back too, so back never
     // skips one; the win and loss panels wait for the player's choice (a win is saved only by
-    // next level), as do the loading screens.
-    static const std::vector<BackLayer> layers = {
+    // next level), as do the loading screens. Then, with no panel up, the cards and screens.
+    static const std::vector<uikit::BackLayer> layers = {
         // The stand-in host's video is the phone's video activity, which takes back itself.
-        {"video", shown(p::kSimVideo), press(p::kSimVideoClose)},
+        {"video", onTop(p::kSimVideo), press(p::kSimVideoClose)},
         // Leaving is the answer to a privacy question: no progress is at stake yet.
-        {"consent", shown(p::kConsentCard), [](Engine& e) { ads::VornADManager::VelmoExit(e); }},
-        {"promotional pause", shown(p::kPromoPausePanel), press(p::kPromoContinueButton)},
-        {"tip", shown(p::kReminderPanel), press(p::kReminderOkButton)},
-        {"confirm dialog", shown(p::kTipPanel), press(p::kTipCancelButton)},
-        {"enter game", shown(p::kHomePausePanel), press(p::kHomeContinueButton)},
-        {"home loading", shown(p::kHomeLoadingPanel), nullptr},
-        {"loading", shown(p::kLoading), nullptr},
-        {"countdown tip", shown(p::kCountdownTipPanel), press(p::kCountdownConfirmButton)},
-        {"tutorial", shown(p::kTutor), press(p::kTutorOkButton)},
-        {"pause settings", shown(p::kPauseSettingPanel), press(p::kPauseSettingClose)},
-        {"pause", shown(p::kPausePanel), press(p::kPauseResumeButton)},
-        {"loss", shown(p::kLosePanel), nullptr},
-        {"win", shown(p::kWinPanel), nullptr},
-        {"title settings", shown(p::kTitleSettingPanel), press(p::kTitleSettingClose)},
+        {"consent", onTop(p::kConsentScreen), [](Engine& e) { ads::VornADManager::VelmoExit(e); }},
+        {"promotional pause", onTop(p::kPromoPausePanel), press(p::kPromoContinueButton)},
+        {"tip", onTop(p::kReminderPanel), press(p::kReminderOkButton)},
+        {"confirm dialog", onTop(p::kTipPanel), press(p::kTipCancelButton)},
+        {"enter game", onTop(p::kHomePausePanel), press(p::kHomeContinueButton)},
+        {"home loading", onTop(p::kHomeLoadingPanel), nullptr},
+        {"loading", onTop(p::kLoading), nullptr},
+        {"countdown tip", onTop(p::kCountdownTipPanel), press(p::kCountdownConfirmButton)},
+        {"pause settings", onTop(p::kPauseSettingPanel), press(p::kPauseSettingClose)},
+        {"pause", onTop(p::kPausePanel), press(p::kPauseResumeButton)},
+        {"loss", onTop(p::kLosePanel), nullptr},
+        {"win", onTop(p::kWinPanel), nullptr},
+        {"title settings", onTop(p::kTitleSettingPanel), press(p::kTitleSettingClose)},
+        // No panel up.
+        {"tutorial", clear(p::kTutor), press(p::kTutorOkButton)},
         {"side panel", sidePanelOpen, press(p::kSidePanelButton)},
-        // Nothing open.
-        {"level", shown(p::kPauseButton), press(p::kPauseButton)},
-        {"title", shown(p::kExitButton), [](Engine& e) { askToQuit(e, [&e] { press(p::kExitButton)(e); }); }},
-        {"home", shown(p::kHomePanel), [](Engine& e) { askToQuit(e, [&e] { ads::VornADManager::VelmoExit(e); }); }},
+        {"level", clear(p::kPauseButton), press(p::kPauseButton)},
+        {"title", clear(p::kExitButton), [](Engine& e) { askToQuit(e, [&e] { press(p::kExitButton)(e); }); }},
+        {"home", clear(p::kHomePanel), [](Engine& e) { askToQuit(e, [&e] { ads::VornADManager::VelmoExit(e); }); }},
     };
     return layers;
 }
 
-void BackKey::reflect(engine::TypeBuilder<BackKey>& t) { t.op("Back", &BackKey::Back); }
-
-void BackKey::update() {
-    if (input().backDown()) answer();
-}
-
-std::string_view BackKey::answer() {
-    // The diagnostic overlay pops up at every touch: it goes with any press, and takes none of
-    // its own, or back would need two presses after every tap.
-    if (auto* o = uikit::NativeTestManager::instance.get(); o && (o->PanelInOpenAnimal || (o->_openPanel && !o->PanelInCloseAnimal)))
-        o->Dismiss();
-    for (auto& layer : backLayers()) {
-        if (!layer.up(engine())) continue;
-        log().info("back: " + std::string(layer.name));
-        if (layer.back) layer.back(engine());
-        return layer.name;
-    }
-    return {};
-}
-
 void addBackKey(Engine& e) {
-    if (e.findObjectOfType<BackKey>(true)) return;
+    if (e.findObjectOfType<uikit::BackKey>(true)) return;
     auto& go = e.createObject("BackKey");
-    go.addComponent<BackKey>();
+    go.addComponent<uikit::BackKey>().layers = &backLayers();
     e.dontDestroyOnLoad(go);
 }
 

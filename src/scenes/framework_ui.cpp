@@ -11,20 +11,6 @@ namespace scenes {
 using namespace engine;
 namespace c = ui::colors;
 
-void PanelSwitch::Show() {
-    if (!target) return;
-    // The level controller's music button may have switched the music since the panel last showed.
-    if (auto* s = target->getComponent<uikit::Vorn_MusicSetting>(); s && s->_BGMController && uikit::Vorn_BgmManager::instance)
-        s->_BGMController->setIsOnWithoutNotify(prefs().get(uikit::Vorn_BgmManager::BGM_TYPE, 1) == 1);
-    target->setActive(true);
-}
-
-void PanelSwitch::reflect(TypeBuilder<PanelSwitch>& t) {
-    t.field("target", &PanelSwitch::target);
-    t.op("Show", &PanelSwitch::Show);
-    t.op("Hide", &PanelSwitch::Hide);
-}
-
 namespace ui {
 
 namespace {
@@ -74,8 +60,6 @@ Text& darkLabel(Engine& e, GameObject& parent, const std::string& name, const st
     return t;
 }
 
-/// Cards over the game are opaque: what is behind them must not show through the text.
-constexpr Color kCard{0.08f, 0.09f, 0.13f, 1};
 
 Text& captionOf(Button& b) { return b.gameObject().transform().find("Text")->gameObject().requireComponent<Text>(); }
 
@@ -90,6 +74,9 @@ uikit::Vorn_PausePanelManager& pausePanelManager(Engine& e) {
     m.宣传图 = {poster("promo_arena", {0.95f, 0.55f, 0.15f, 1}, {0.85f, 0.2f, 0.3f, 1}),
                poster("promo_glass", {0.2f, 0.55f, 0.95f, 1}, {0.35f, 0.9f, 0.75f, 1})};
     m.setUp();
+    // Host and timer tips wait for the panel up; the pause picture after one goes on top.
+    makeModal(*m.TipPanel, Modal::Kind::Tip);
+    makeModal(*m.PausePanel, Modal::Kind::Panel);
     // The look: a light card with a dimmed game behind the pause picture.
     m.TipPanel->requireComponent<Image>().color = {0.98f, 0.96f, 0.9f, 1};
     m.TipPanelText->fontSize = 32;
@@ -134,7 +121,7 @@ uikit::Vorn_CanvasController& homeCanvas(Engine& e) {
                               22, {0.5f, 0}, {0, 30}, {1100, 70});
     notice.color = {0.75f, 0.78f, 0.85f, 1};
 
-    auto& loading = panel(e, r, "LoadingPanel", {0.08f, 0.09f, 0.13f, 1}, false);
+    auto& loading = modalPanel(e, r, "LoadingPanel", c::card, false);
     labelChild(e, loading, "LoadingText", "加载中…", 48, {0.5f, 0.5f}, {0, 70}, {600, 80});
     auto& bar = box(e, loading, "LoadingSlider", {0.5f, 0.5f}, {0, -20}, {800, 34});
     bar.requireComponent<RectTransform>().pivot = {0.5f, 0.5f};
@@ -148,10 +135,10 @@ uikit::Vorn_CanvasController& homeCanvas(Engine& e) {
     slider.fillRect = &fill.requireComponent<RectTransform>();
     slider.setValueWithoutNotify(0);
 
-    auto& pause = panel(e, r, "PausePanel", {0, 0, 0, 0.6f}, false);
+    auto& pause = modalPanel(e, r, "PausePanel", {0, 0, 0, 0.6f}, false);
     auto& card = box(e, pause, "Card", {0.5f, 0.5f}, {0, 0}, {620, 360});
     card.requireComponent<RectTransform>().pivot = {0.5f, 0.5f};
-    card.addComponent<Image>().color = kCard;
+    card.addComponent<Image>().color = c::card;
     auto& info = labelChild(e, card, "InfoText", "", 56, {0.5f, 1}, {0, -50}, {560, 120});
     info.fontStyle = FontStyle::Bold;
     auto& cont = button(e, card, "ContinueButton", "继续", {0.5f, 0}, {0, 50}, {300, 90});
@@ -169,7 +156,7 @@ uikit::Vorn_CanvasController& homeCanvas(Engine& e) {
 
 GameObject& consentScreen(Engine& e) {
     auto& r = root(e, "First", 32767);
-    auto& bg = panel(e, r, "Background", {0.12f, 0.14f, 0.2f, 1}, true);
+    auto& bg = modalPanel(e, r, "Background", {0.12f, 0.14f, 0.2f, 1}, true);
     auto& card = box(e, bg, "Card", {0.5f, 0.5f}, {0, 0}, {860, 520});
     card.requireComponent<RectTransform>().pivot = {0.5f, 0.5f};
     card.addComponent<Image>().color = {0.98f, 0.96f, 0.9f, 1};
@@ -195,10 +182,10 @@ GameObject& consentScreen(Engine& e) {
 }
 
 GameObject& settingsPanel(Engine& e, GameObject& parent, Button& opener) {
-    auto& p = panel(e, parent, "SettingPanel", {0, 0, 0, 0.6f}, true);
+    auto& p = modalPanel(e, parent, "SettingPanel", {0, 0, 0, 0.6f}, true);
     auto& card = box(e, p, "Card", {0.5f, 0.5f}, {0, 0}, {560, 440});
     card.requireComponent<RectTransform>().pivot = {0.5f, 0.5f};
-    card.addComponent<Image>().color = kCard;
+    card.addComponent<Image>().color = c::card;
     auto& heading = labelChild(e, card, "Heading", "设置", 52, {0.5f, 1}, {0, -20}, {500, 90});
     heading.fontStyle = FontStyle::Bold;
     auto& toggle = checkBox(e, card, "MusicToggle", {0, 1}, {70, -130}, 56, true);
@@ -228,10 +215,10 @@ GameObject& settingsPanel(Engine& e, GameObject& parent, Button& opener) {
     s._BGMController = &toggle;
     s._volumeValue = &volume;
     s._volumeSlider = &slider;
-    auto& sw = opener.gameObject().addComponent<PanelSwitch>();
+    auto& sw = opener.gameObject().addComponent<uikit::PanelSwitch>();
     sw.target = &p;
-    opener.onClick.addPersistent(sw, &PanelSwitch::Show);
-    close.onClick.addPersistent(sw, &PanelSwitch::Hide);
+    opener.onClick.addPersistent(sw, &uikit::PanelSwitch::Show);
+    close.onClick.addPersistent(sw, &uikit::PanelSwitch::Hide);
     p.setActive(false);
     return p;
 }
@@ -258,10 +245,11 @@ uikit::PopOutController& sidePanel(Engine& e, GameObject& parent) {
 uikit::TipTimer& countdownTip(Engine& e, GameObject& parent) {
     auto& go = box(e, parent, "TipTimer", {0, 0}, {0, 0}, {0, 0});
     go.requireComponent<RectTransform>().stretch();
-    auto& tip = panel(e, go, "TipPanel", {0, 0, 0, 0.5f}, true);
+    // It comes by its own clock: it waits for whatever the player has open.
+    auto& tip = modalPanel(e, go, "TipPanel", {0, 0, 0, 0.5f}, true, Modal::Kind::Tip);
     auto& card = box(e, tip, "Card", {0.5f, 0.5f}, {0, 0}, {640, 320});
     card.requireComponent<RectTransform>().pivot = {0.5f, 0.5f};
-    card.addComponent<Image>().color = kCard;
+    card.addComponent<Image>().color = c::card;
     labelChild(e, card, "TipText", "休息一下吧！适度游戏益脑，沉迷游戏伤身。", 32, {0.5f, 1}, {0, -40}, {560, 140});
     auto& ok = button(e, card, "ConfirmButton", "确认", {0.5f, 0}, {0, 40}, {240, 80});
     auto& t = go.addComponent<uikit::TipTimer>();
@@ -272,6 +260,7 @@ uikit::TipTimer& countdownTip(Engine& e, GameObject& parent) {
 void registerTestCanvas(Engine& e) {
     e.resources().addTemplate("VornTestCanvas", [](Engine& eng) -> GameObject& {
         auto& r = root(eng, "VornTestCanvas", 32000);
+        r.requireComponent<Canvas>().overModals = true;  // it reports every touch, on any screen
         // A small card in the gap at the top between the HP bar and goal and the menu buttons,
         // below the title's mail line: over the sky, never over the arena or a control; a tap
         // on it closes it.

@@ -17,17 +17,6 @@ class TipTimer;
 
 namespace scenes {
 
-/// Shows or hides one panel from a button (the settings panel's open and close buttons).
-class PanelSwitch : public engine::Component {
-public:
-    static constexpr std::string_view typeName = "PanelSwitch";
-    static void reflect(engine::TypeBuilder<PanelSwitch>& t);
-    engine::Ref<engine::GameObject> target;
-    /// Shows the panel; a music settings panel first shows the switch as it stands now.
-    void Show();
-    void Hide() { if (target) target->setActive(false); }
-};
-
 namespace ui {
 
 /// Seconds between healthy-gaming reminders: minutes, so a level's first minutes stay free of them.

@@ -26,6 +26,14 @@ GameObject& musicSource(Engine& e) {
 
 namespace {
 
+#ifdef __ANDROID__
+constexpr bool kKeyboardBuild = false;
+#else
+constexpr bool kKeyboardBuild = true;
+#endif
+constexpr const char* kKeysLine = "键盘：方向键 移动　F 出拳　R 抓/投　空格 跳跃　Esc 继续";
+constexpr const char* kDebugKeysLine = "调试键：W 回满血　T 扣 1 血　L 删除全部存档";
+
 /// The music switch: a button and the "off" mark over it.
 GameObject* musicSwitch(Engine& e, GameObject& parent, Menu& m, Vec2 anchor, Vec2 pos) {
     auto& b = ui::button(e, parent, "MusicButton", "音乐", anchor, pos, {110, 70}, c::buttonAlt);
@@ -70,7 +78,7 @@ Menu& buildTitleUi(Engine& e) {
     ui::serviceEntries(e, side);
     ui::settingsPanel(e, canvas, setting);
     ui::countdownTip(e, canvas);
-    auto& loading = ui::panel(e, canvas, "Loading", c::panel, false);
+    auto& loading = ui::modalPanel(e, canvas, "Loading", c::card, false);
     ui::labelChild(e, loading, "LoadingText", "加载中…", 48, {0.5f, 0.5f}, {0, 0}, {600, 80});
     m.Loading = &loading;
     m.MusicSource = &musicSource(e);
@@ -137,9 +145,9 @@ LevelHud buildLevelHud(Engine& e, int targetScore, const std::string& tip, const
     score.alignment = TextAnchor::MiddleLeft;
 
     auto panelWith = [&](const char* name, const char* heading, Color col) -> GameObject& {
-        auto& p = ui::panel(e, canvas, name, {0, 0, 0, 0.6f}, false);
+        auto& p = ui::modalPanel(e, canvas, name, {0, 0, 0, 0.6f}, false);
         auto& card = ui::box(e, p, "Card", {0.5f, 0.5f}, {0, 0}, {620, 420});
-        card.addComponent<Image>().color = c::panel;
+        card.addComponent<Image>().color = c::card;
         auto& t = ui::labelChild(e, card, "Heading", heading, 60, {0.5f, 1}, {0, -40}, {560, 90});
         t.fontStyle = FontStyle::Bold;
         t.color = col;
@@ -156,20 +164,33 @@ LevelHud buildLevelHud(Engine& e, int targetScore, const std::string& tip, const
     bind(ui::button(e, lose, "MenuButton", "主菜单", {0.5f, 0}, {165, 60}, {300, 70}, c::buttonAlt), m, &Menu::ToMenu);
     h.losePan = &lose.transform().parent()->gameObject();
     auto& pausePanel = panelWith("PausePanel", "暂停", c::text);
+    if (kKeyboardBuild) {
+        // A desktop player learns the keys where the game stops for them; W, T and L are the
+        // diagnostic keys a WASD habit would hit.
+        pausePanel.requireComponent<RectTransform>().sizeDelta.y = 500;
+        auto& keys = ui::labelChild(e, pausePanel, "KeysText", kKeysLine, 22, {0.5f, 1}, {0, -136}, {580, 34});
+        keys.color = {0.85f, 0.88f, 0.95f, 1};
+        auto& debug = ui::labelChild(e, pausePanel, "DebugKeysText", kDebugKeysLine, 20, {0.5f, 1}, {0, -174}, {580, 30});
+        debug.color = {0.95f, 0.7f, 0.45f, 1};
+    }
     bind(ui::button(e, pausePanel, "ResumeButton", "继续", {0.5f, 0}, {0, 170}, {320, 80}), m, &Menu::Resume);
     bind(ui::button(e, pausePanel, "RestartButton", "重新开始", {0.5f, 0}, {-165, 60}, {300, 70}, c::buttonAlt), m, &Menu::Restart);
     bind(ui::button(e, pausePanel, "MenuButton", "主菜单", {0.5f, 0}, {165, 60}, {300, 70}, c::buttonAlt), m, &Menu::ToMenu);
     h.pausePan = &pausePanel.transform().parent()->gameObject();
     auto& setting = ui::button(e, pausePanel, "SettingButton", "设置", {1, 1}, {-20, -20}, {110, 60}, c::buttonAlt);
     ui::settingsPanel(e, *h.pausePan, setting);
-    auto& tutor = ui::box(e, canvas, "Tutor", {0.5f, 0.5f}, {0, 120}, {720, 200});
-    tutor.addComponent<Image>().color = c::panel;
-    auto& tipText = ui::labelChild(e, tutor, "TipText", tip, 28, {0.5f, 1}, {0, -20}, {660, 110});
+    // The tutorial is a card, not a pause: at the bottom between the stick and the action
+    // buttons, over the floor behind the fighter, and out of sight while a panel is up.
+    auto& tutor = ui::box(e, canvas, "Tutor", {0.5f, 0}, ui::kCardSpot, {ui::kCardWidth, 92});
+    tutor.addComponent<Image>().color = c::card;
+    ui::makeModal(tutor, Modal::Kind::Card);
+    auto& tipText = ui::labelChild(e, tutor, "TipText", tip, 22, {0, 0.5f}, {16, 0}, {ui::kCardWidth - 160, 84});
+    tipText.alignment = TextAnchor::MiddleLeft;
     tipText.horizontalOverflow = HorizontalWrapMode::Wrap;
-    bind(ui::button(e, tutor, "OkButton", "知道了", {0.5f, 0}, {0, 15}, {200, 56}), m, &Menu::TutorOff);
+    bind(ui::button(e, tutor, "OkButton", "知道了", {1, 0.5f}, {-14, 0}, {112, 56}), m, &Menu::TutorOff);
     tutor.setActive(false);
     h.tutor = &tutor;
-    auto& loading = ui::panel(e, canvas, "Loading", c::panel, false);
+    auto& loading = ui::modalPanel(e, canvas, "Loading", c::card, false);
     ui::labelChild(e, loading, "LoadingText", "加载中…", 48, {0.5f, 0.5f}, {0, 0}, {600, 80});
     h.loading = &loading;
 

@@ -41,6 +41,7 @@ inline constexpr const char* kTipConfirmButton = "Vorn_TipeManager/TipPanel/Card
 inline constexpr const char* kTipCancelButton = "Vorn_TipeManager/TipPanel/Card/CancelButton";
 
 // Start-up scene: the first-run consent screen over the home canvas.
+inline constexpr const char* kConsentScreen = "First/Background";
 inline constexpr const char* kConsentCard = "First/Background/Card";
 inline constexpr const char* kConsentToggle = "First/Background/Card/Toggle";
 inline constexpr const char* kConsentPlayButton = "First/Background/Card/PlayBtn";

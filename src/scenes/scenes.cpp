@@ -21,8 +21,6 @@ namespace scenes {
 
 using namespace engine;
 
-void registerStartupTypes() { registerType<PanelSwitch>(); }
-
 void addPersistentManagers(Engine& e) {
     // The ad manager's set-up brings the button binder along.
     auto& ad = e.createObject("Vorn_ADManager");

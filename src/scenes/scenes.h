@@ -29,12 +29,10 @@ LevelFiles findLevelFiles(const std::filesystem::path& levelsDir);
 /// Where the levels are kept: "levels" beside the resources.
 std::filesystem::path levelsDirOf(const std::filesystem::path& resourceDir);
 
-/// Registers every component type of the engine, the game's folders and the scenes by name,
-/// and the game's sounds.
+/// Registers every component type of the engine and the game's folders by name, and the
+/// game's sounds.
 /// Called once at start-up, before the first scene builds; calling it again changes nothing.
 void registerTypes();
-/// The start-up scene's own types (part of registerTypes).
-void registerStartupTypes();
 
 /// Registers every scene of the build (0 start-up, 1 "Menu", 2… one per level file) with the
 /// engine and returns the number of levels. Levels are read from `levelsDir`/levelN.json

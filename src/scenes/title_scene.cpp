@@ -1,55 +1,18 @@
 #include "scenes/title_scene.h"
 
-#include <cmath>
-
 #include "engine/physics/physics.h"
 #include "engine/render/render.h"
 #include "scenes/templates/arena.h"
 #include "scenes/templates/body.h"
 #include "scenes/templates/breakables.h"
 #include "bodies/tuning.h"
+#include "title/title_show.h"
 
 namespace scenes {
 
 using engine::GameObject;
 using engine::Vec3;
 namespace T = bodies::tuning;
-
-void TitleShow::reflect(engine::TypeBuilder<TitleShow>& t) {
-    t.field("radius", &TitleShow::radius).field("height", &TitleShow::height).field("turnSpeed", &TitleShow::turnSpeed);
-}
-
-float TitleShow::rnd() {
-    // Its own numbers: the backdrop must not consume the game's random source.
-    seed ^= seed << 13;
-    seed ^= seed >> 17;
-    seed ^= seed << 5;
-    return (seed & 0xFFFFFF) / float(0xFFFFFF);
-}
-
-void TitleShow::update() {
-    float dt = time().deltaTime;
-    if (GameObject* cam = camera.get()) {
-        angle += turnSpeed * dt;
-        float a = angle * engine::kDeg2Rad;
-        cam->transform().setPosition({std::sin(a) * radius, height, -std::cos(a) * radius});
-        cam->transform().lookAt({0, 2.2f, 0});
-    }
-    untilToss -= dt;
-    if (untilToss > 0 || hips.empty()) return;
-    untilToss = tossEvery;
-    GameObject* h = hips[next++ % hips.size()].get();
-    if (!h) return;
-    auto* rb = h->getComponent<engine::Rigidbody>();
-    if (!rb) return;
-    // Up and towards some spot of the floor: bodies fly, tumble and spread over the arena.
-    Vec3 at = h->transform().position();
-    Vec3 goal{rnd() * 10 - 5, 0, rnd() * 10 - 5};
-    Vec3 way = goal - at;
-    way.y = 0;
-    float reach = std::min(way.length(), 6.0f);
-    rb->addForce(way.normalized() * (8 * reach) + Vec3{0, 55 + 25 * rnd(), 0}, engine::ForceMode::Impulse);
-}
 
 void buildTitleArena(engine::Engine& e) {
     auto scope = e.buildScope();
@@ -78,7 +41,7 @@ void buildTitleArena(engine::Engine& e) {
     look.glass = true;
     look.castShadow = false;
 
-    auto& show = e.createObject("TitleShow").addComponent<TitleShow>();
+    auto& show = e.createObject("TitleShow").addComponent<title::TitleShow>();
     show.camera = &cam;
     const engine::Color colours[] = {{0.25f, 0.45f, 0.85f, 1}, {0.8f, 0.22f, 0.2f, 1}, {0.8f, 0.22f, 0.2f, 1}, {0.85f, 0.5f, 0.15f, 1}};
     const Vec3 spots[] = {{-2, 0, -1}, {2, 0, 0}, {0, 0, 2.5f}, {-1, 0, 4.5f}};

@@ -1,6 +1,6 @@
-// The one start-up list of every component type (the engine's folders, the game's folders and
-// the scenes' own helpers) and of the game's sounds. Automation, level files and addComponent
-// by name see all of them from the first frame of any scene.
+// The one start-up list of every component type (the engine's folders and the game's folders)
+// and of the game's sounds. Automation, level files and addComponent by name see all of them
+// from the first frame of any scene.
 #include "ads/ads.h"
 #include "bodies/bodies.h"
 #include "breakables/breakables.h"
@@ -9,12 +9,9 @@
 #include "feedback/feedback.h"
 #include "fighter/fighter.h"
 #include "match/match.h"
-#include "scenes/back_key.h"
 #include "scenes/scenes.h"
-#include "scenes/templates/body.h"
-#include "scenes/templates/enemy.h"
-#include "scenes/title_scene.h"
 #include "sounds/sounds.h"
+#include "title/title.h"
 #include "uikit/uikit.h"
 
 namespace scenes {
@@ -29,9 +26,7 @@ void registerTypes() {
     enemies::registerTypes();
     breakables::registerTypes();
     feedback::registerTypes();
-    engine::registerType<TitleShow>();
-    engine::registerType<BackKey>();
-    registerStartupTypes();
+    title::registerTypes();
     sounds::registerClips();
 }
 

@@ -35,6 +35,14 @@ GameObject& panel(Engine& e, GameObject& parent, const std::string& name, Color 
     return go;
 }
 
+GameObject& modalPanel(Engine& e, GameObject& parent, const std::string& name, Color c, bool shown, Modal::Kind kind) {
+    auto& go = panel(e, parent, name, c, shown);
+    makeModal(go, kind);
+    return go;
+}
+
+void makeModal(GameObject& go, Modal::Kind kind) { go.addComponent<Modal>().setKind(kind); }
+
 Text& label(Engine& e, GameObject& go, const std::string& text, int fontSize, TextAnchor align, bool bold) {
     auto& t = go.addComponent<Text>();
     t.text = text;
@@ -65,9 +73,9 @@ Button& button(Engine& e, GameObject& parent, const std::string& name, const std
 
 uikit::VornTipeManager& confirmDialog(Engine& e) {
     auto& r = root(e, "Vorn_TipeManager", 30000);
-    auto& tip = panel(e, r, "TipPanel", {0, 0, 0, 0.55f}, true);
+    auto& tip = modalPanel(e, r, "TipPanel", {0, 0, 0, 0.55f}, true);
     auto& card = box(e, tip, "Card", {0.5f, 0.5f}, {0, 0}, {640, 320});
-    card.addComponent<Image>().color = colors::panel;
+    card.addComponent<Image>().color = colors::card;
     auto& info = box(e, card, "InfoText", {0.5f, 1}, {0, -40}, {560, 150});
     auto& infoText = label(e, info, "", 30, TextAnchor::MiddleCenter, true);
     auto& confirm = button(e, card, "ConfirmButton", "观看视频", {0.5f, 0}, {-150, 40}, {240, 80}, colors::button);

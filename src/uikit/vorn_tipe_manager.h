@@ -29,7 +29,8 @@ public:
     void awake() override;
 
 private:
-    // The two shared hide actions, made on first use and reused by every later call.
+    // The two shared hide actions, made on first use and reused by every later call; the
+    // same in every run, so not reset.
     static inline engine::Action confirmHide;
     static inline engine::Action cancelHide;
     static void hideInstance();

@@ -8,6 +8,8 @@
 #include <string>
 
 #include "automation_client.h"
+#include "scenes/paths.h"
+#include "startup_steps.h"
 #include "support/one_level_more.h"
 
 namespace {
@@ -50,6 +52,53 @@ TEST(Levels, TheDemoPlaysALevelFileAfterTheShippedOnesAndCountsIt) {
     EXPECT_LT(r.out.find("level " + before + ": won in "), last) << "played after the shipped last one\n" << r.out;
     EXPECT_NE(r.out.find("summary: " + n + "/" + n + " won in "), std::string::npos) << r.out;
     EXPECT_EQ(r.err.find("[error]"), std::string::npos) << r.err;
+    fs::remove_all(more.dir);
+}
+
+/// Level `level` won through its score; what its win panel says.
+struct WinPanel {
+    std::string heading, summary, next;
+};
+WinPanel winLevel(e2e::AutomationClient& c) {
+    using engine::Value;
+    c.request(R"({"cmd":"step","frames":3})");
+    int target = static_cast<int>(e2e::readField(c, "Canvas", "Menu", "targetScore").asInt());
+    c.request(Value::Object{{"cmd", "set"}, {"object", "Canvas"}, {"component", "Menu"}, {"field", "Score"}, {"value", target}});
+    for (int i = 0; i < 40 && !e2e::shown(c, scenes::paths::kWinPanel); ++i) c.request(R"({"cmd":"advance","seconds":0.25})");
+    EXPECT_TRUE(e2e::shown(c, scenes::paths::kWinPanel));
+    auto text = [&](const std::string& path) { return e2e::readField(c, path, "Text", "text").asString(); };
+    return {text("Canvas/WinPanel/Card/Heading"), text("Canvas/WinPanel/Card/Summary"), text("Canvas/WinPanel/Card/NextButton/Text")};
+}
+
+// After the last level the game is over: its win panel says so and its next button says where
+// it leads (level 1 again, from the title). The last level is the last level file, whatever
+// their number: with one file more the shipped last level is an ordinary win.
+TEST(Levels, TheLastLevelsWinPanelSaysTheGameIsCleared) {
+    auto more = testing_support::oneLevelMore("levels-cleared");
+    for (bool extra : {false, true}) {
+        SCOPED_TRACE(extra ? "one level more" : "the shipped levels");
+        int levels = extra ? more.levels : more.levels - 1;
+        if (extra) setenv("RAGBRAWL_DATA", more.dir.c_str(), 1);
+        {
+            e2e::AutomationClient before({"--scene", std::to_string(levels)});  // the one before the last
+            WinPanel w = winLevel(before);
+            EXPECT_EQ(w.heading, "胜利！");
+            EXPECT_EQ(w.next, "下一关");
+        }
+        // Reached as a player does: the saved level is the last one.
+        e2e::AutomationClient c;
+        if (extra) unsetenv("RAGBRAWL_DATA");
+        c.request(engine::Value::Object{{"cmd", "prefs_set"}, {"key", "levelmanager"}, {"value", levels - 1}});
+        c.request(engine::Value::Object{{"cmd", "load_scene"}, {"index", levels + 1}});
+        WinPanel w = winLevel(c);
+        EXPECT_EQ(w.heading, "全部通关！");
+        EXPECT_NE(w.summary.find(std::to_string(levels) + " 关全部通过"), std::string::npos) << w.summary;
+        EXPECT_EQ(w.next, "回到第一关");
+        e2e::fingerTap(c, scenes::paths::kWinNextButton);
+        c.request(R"({"cmd":"advance","seconds":1})");
+        EXPECT_EQ(e2e::currentScene(c), 1) << "the title";
+        EXPECT_EQ(e2e::prefs(c, "levelmanager"), 0) << "progress starts again at level 1";
+    }
     fs::remove_all(more.dir);
 }
 

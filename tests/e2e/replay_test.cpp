@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 
 #include "automation_client.h"
@@ -26,6 +27,22 @@ struct ReplayTest : ::testing::Test {
     fs::path file = fs::temp_directory_path() / ("ragbrawl-replay-" + std::to_string(getpid()) + "-" +
                                                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
     void TearDown() override { fs::remove(file); }
+
+    /// Plays a made-up file of 120 frames in level 1 with the input `in(frame)` (a JSON list,
+    /// "" for none) and returns the state hash it ends on.
+    std::string hashOfReplay(const std::function<std::string(int)>& in) {
+        std::string text = R"({"replay":1,"seed":"7","scene":2,"bot":false,"host":"sim","sim_video":"watch","frames":-1,"prefs":{}})" "\n";
+        for (int f = 1; f <= 120; ++f) {
+            std::string fed = in(f);
+            text += R"({"f":)" + std::to_string(f) + R"(,"t":)" + std::to_string(f / 60.0) + (fed.empty() ? "" : R"(,"in":)" + fed) + "}\n";
+        }
+        text += R"({"end":120,"hash":"0000000000000000"})" "\n";
+        { std::ofstream(file, std::ios::binary | std::ios::trunc) << text; }
+        auto r = e2e::run({"--replay", file.string()});
+        EXPECT_EQ(r.status, 1) << r.out << r.err;  // the made-up hash differs
+        auto at = r.out.find("state hash ");
+        return at == std::string::npos ? std::string() : r.out.substr(at + 11, 16);
+    }
 };
 
 // A bot run with the stand-in host takes rewarded videos; its replay ends on the same hash.
@@ -82,22 +99,15 @@ TEST_F(ReplayTest, AnExternalHostsMessagesAndAnswersComeFromTheFile) {
 // same, and differs from the run without them.
 TEST_F(ReplayTest, FingersReplayWithTheirIds) {
     auto replayOf = [&](bool fingers) {
-        std::string text = R"({"replay":1,"seed":"7","scene":2,"bot":false,"host":"sim","sim_video":"watch","frames":-1,"prefs":{}})" "\n";
-        for (int f = 1; f <= 120; ++f) {
-            std::string in;
+        return hashOfReplay([fingers](int f) -> std::string {
+            if (!fingers) return "";
             // [kind, key, down, x, y, source, finger]: 6 down, 7 move, 8 up.
-            if (fingers && f == 10) in = R"([[6,0,true,170,550,0,0]])";
-            if (fingers && f == 11) in = R"([[7,0,false,170,440,0,0],[6,0,true,1135,575,0,1]])";
-            if (fingers && f == 14) in = R"([[8,0,false,1135,575,0,1]])";
-            if (fingers && f == 90) in = R"([[8,0,false,170,440,0,0]])";
-            text += R"({"f":)" + std::to_string(f) + R"(,"t":)" + std::to_string(f / 60.0) + (in.empty() ? "" : R"(,"in":)" + in) + "}\n";
-        }
-        text += R"({"end":120,"hash":"0000000000000000"})" "\n";
-        { std::ofstream(file, std::ios::binary | std::ios::trunc) << text; }
-        auto r = e2e::run({"--replay", file.string()});
-        EXPECT_EQ(r.status, 1) << r.out << r.err;  // the made-up hash differs
-        auto at = r.out.find("state hash ");
-        return at == std::string::npos ? std::string() : r.out.substr(at + 11, 16);
+            if (f == 10) return R"([[6,0,true,170,550,0,0]])";
+            if (f == 11) return R"([[7,0,false,170,440,0,0],[6,0,true,1135,575,0,1]])";
+            if (f == 14) return R"([[8,0,false,1135,575,0,1]])";
+            if (f == 90) return R"([[8,0,false,170,440,0,0]])";
+            return "";
+        });
     };
     std::string with = replayOf(true), again = replayOf(true), without = replayOf(false);
     ASSERT_EQ(with.size(), 16u);
@@ -109,20 +119,11 @@ TEST_F(ReplayTest, FingersReplayWithTheirIds) {
 // newer back button's both pause the level, and the two runs end alike.
 TEST_F(ReplayTest, ABackPressPlaysAgainUnderTheOldEscapeNumberAndTheNewBackNumber) {
     auto hashWith = [&](int key) {
-        std::string text = R"({"replay":1,"seed":"7","scene":2,"bot":false,"host":"sim","sim_video":"watch","frames":-1,"prefs":{}})" "\n";
-        for (int f = 1; f <= 120; ++f) {
-            std::string in;
+        return hashOfReplay([key](int f) -> std::string {
             // [kind 0 (a key), key number, down, x, y, source]
-            if (key >= 0 && f == 30) in = "[[0," + std::to_string(key) + ",true,0,0,0]]";
-            if (key >= 0 && f == 31) in = "[[0," + std::to_string(key) + ",false,0,0,0]]";
-            text += R"({"f":)" + std::to_string(f) + R"(,"t":)" + std::to_string(f / 60.0) + (in.empty() ? "" : R"(,"in":)" + in) + "}\n";
-        }
-        text += R"({"end":120,"hash":"0000000000000000"})" "\n";
-        { std::ofstream(file, std::ios::binary | std::ios::trunc) << text; }
-        auto r = e2e::run({"--replay", file.string()});
-        EXPECT_EQ(r.status, 1) << r.out << r.err;  // the made-up hash differs
-        auto at = r.out.find("state hash ");
-        return at == std::string::npos ? std::string() : r.out.substr(at + 11, 16);
+            if (key >= 0 && (f == 30 || f == 31)) return "[[0," + std::to_string(key) + (f == 30 ? ",true" : ",false") + ",0,0,0]]";
+            return "";
+        });
     };
     constexpr int kEscape = 39;  // as files have always stored it
     std::string escape = hashWith(kEscape), back = hashWith(static_cast<int>(engine::Key::Back)), none = hashWith(-1);

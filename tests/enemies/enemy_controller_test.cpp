@@ -3,48 +3,14 @@
 
 #include <cmath>
 
-#include "enemies/enemies.h"
-#include "engine/physics/physics.h"
-#include "support/scene_fixture.h"
+#include "enemy_controller_rig.h"
 
 using namespace engine;
 
 namespace {
 
-/// 0 for the same rotation, growing with the angle between them.
-float angle(Quat a, Quat b) { return 1 - std::abs(a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w); }
-
-class EnemyGaitTest : public ::testing::Test, public testing_support::SceneFixture {
-protected:
-    void SetUp() override {
-        e.service<Physics>().setGravity({0, 0, 0});
-        std::optional<BuildScope> build(std::in_place, e);
-        guide = &spawn("FixCoords");
-        guide->transform().setRotation(Quat::euler(0, 90, 0));  // faces +X
-        head = &spawn("Head");
-        head->transform().setPosition({0, 1.6f, 0});
-        auto leg = [&](const char* n, float x) {
-            auto& g = spawn(n);
-            g.transform().setPosition({x, 0.6f, 0});
-            g.addComponent<SphereCollider>().setRadius(0.05f);
-            g.addComponent<Rigidbody>().setMass(2.0f);
-            return &g;
-        };
-        left = leg("ThighL", 5);
-        right = leg("ThighR", -5);
-        ctl = &guide->addComponent<enemies::EnemyController>();
-        ctl->Head = head;
-        ctl->FixCoords = guide;
-        ctl->leftLeg = left;
-        ctl->rightLeg = right;
-        build.reset();
-        step();
-    }
-    float along(GameObject* leg) { return dot(leg->requireComponent<Rigidbody>().velocity(), Vec3::right()); }
-
-    GameObject *guide = nullptr, *head = nullptr, *left = nullptr, *right = nullptr;
-    enemies::EnemyController* ctl = nullptr;
-};
+using EnemyGaitTest = testing_support::EnemyControllerRig;
+using testing_support::angle;
 
 TEST_F(EnemyGaitTest, TheHeadTakesTheGuidesRotationEveryFrameWhileEnabled) {
     EXPECT_LT(angle(head->transform().rotation(), Quat::euler(0, 90, 0)), 0.01f);
@@ -64,7 +30,7 @@ struct LegCase {
     float speedAt[4];  // at 0.28, 0.32, 0.58 and 0.62 s
 };
 
-class LegRoutineTest : public EnemyGaitTest, public ::testing::WithParamInterface<LegCase> {};
+class LegRoutineTest : public testing_support::EnemyControllerRig, public ::testing::WithParamInterface<LegCase> {};
 
 TEST_P(LegRoutineTest, SwingsAfterAThirdOfASecondWithAnImpulseOfEight) {
     const LegCase& c = GetParam();

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
+#include <optional>
 
 #include "support/framework_reset.h"
 #include "breakables/breakables.h"
@@ -76,21 +78,36 @@ struct Problems {
     std::vector<std::string> lines;
 };
 
+/// Owns the engine each arena runs on: a test asks for a fresh one (the last one gone), and
+/// every warning or error of any of them fails the test.
 class ArenaTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        testing_support::resetFrameworkStatics();
+    void SetUp() override { testing_support::resetFrameworkStatics(); }
+    void TearDown() override { drop(); }
+    engine::Engine& fresh(const engine::EngineOptions& o = {}) {
+        drop();
+        eng = std::make_unique<engine::Engine>(o);
+        problems.emplace(*eng);
+        return *eng;
     }
     void run(engine::Engine& e, double seconds) {
         for (int i = 0, n = static_cast<int>(std::lround(seconds / kDt)); i < n; ++i) e.frame(kDt);
     }
+
+private:
+    void drop() {
+        problems.reset();
+        eng.reset();
+        testing_support::resetFrameworkStatics();
+    }
+    std::unique_ptr<engine::Engine> eng;
+    std::optional<Problems> problems;
 };
 
 // ---- standing and walking ----
 
 TEST_F(ArenaTest, StandingFighterAndEnemiesStayUprightForTenSeconds) {
-    engine::Engine e;
-    Problems problems(e);
+    auto& e = fresh();
     auto L = flatLevel();
     L.enemies.push_back(calmEnemy({-1.5f, 0, 3}));
     L.enemies.push_back(calmEnemy({1.5f, 0, 3}));
@@ -107,8 +124,7 @@ TEST_F(ArenaTest, StandingFighterAndEnemiesStayUprightForTenSeconds) {
 }
 
 TEST_F(ArenaTest, GuideWalksWhereSteeredAndTheBodyFollowsInStridesWithItsArmsSwinging) {
-    engine::Engine e;
-    Problems problems(e);
+    auto& e = fresh();
     auto L = flatLevel();
     L.fighterSpawn = {0, 0, -8};
     LevelWorld w = scenes::buildLevelWorld(e, L, {});
@@ -153,8 +169,7 @@ TEST_F(ArenaTest, PunchAtAnEnemyInReachKnocksItDownInNineteenOfTwentyTrials) {
     for (int trial = 0; trial < 20; ++trial) {
         engine::EngineOptions opts;
         opts.seed = 1000u + static_cast<std::uint64_t>(trial);
-        engine::Engine e(opts);
-        Problems problems(e);
+        auto& e = fresh(opts);
         auto& rnd = e.random();
         auto L = flatLevel();
         float yaw = rnd.range(-8.0f, 8.0f);
@@ -176,8 +191,7 @@ TEST_F(ArenaTest, PunchAtAnEnemyInReachKnocksItDownInNineteenOfTwentyTrials) {
 }
 
 TEST_F(ArenaTest, PunchAtAnEnemyOutOfReachHitsNothing) {
-    engine::Engine e;
-    Problems problems(e);
+    auto& e = fresh();
     auto L = flatLevel();
     L.enemies.push_back(calmEnemy({0, 0, 1.6f}));
     LevelWorld w = scenes::buildLevelWorld(e, L, {});
@@ -192,8 +206,7 @@ TEST_F(ArenaTest, PunchAtAnEnemyOutOfReachHitsNothing) {
 }
 
 TEST_F(ArenaTest, KnockedDownEnemyRisesThreeSecondsLaterWhereItsHipsLay) {
-    engine::Engine e;
-    Problems problems(e);
+    auto& e = fresh();
     auto L = flatLevel();
     L.enemies.push_back(calmEnemy({0, 0, 0.9f}));
     LevelWorld w = scenes::buildLevelWorld(e, L, {});
@@ -221,8 +234,7 @@ TEST_F(ArenaTest, KnockedDownEnemyRisesThreeSecondsLaterWhereItsHipsLay) {
 }
 
 TEST_F(ArenaTest, EnemyJabFellsTheFighterWhoStandsUpOnTheFloorTwoSecondsLater) {
-    engine::Engine e;
-    Problems problems(e);
+    auto& e = fresh();
     auto L = flatLevel();
     auto jabber = calmEnemy({0, 0, 0.85f});
     jabber.hitCounter = 0.3f;
@@ -245,8 +257,7 @@ TEST_F(ArenaTest, EnemyJabFellsTheFighterWhoStandsUpOnTheFloorTwoSecondsLater) {
 TEST_F(ArenaTest, AHeavysJabThrowsTheFighterBackFartherThanAStandardOneAndStillCostsOneHp) {
     // The fighter faces +Z with the enemy ahead; the jab comes from the front, pushing to -Z.
     auto knockBack = [&](scenes::EnemyKind kind) {
-        engine::Engine e;
-        Problems problems(e);
+        auto& e = fresh();
         auto L = flatLevel();
         auto n = calmEnemy({0, 0, 0.85f});
         n.kind = kind;
@@ -280,7 +291,7 @@ void goLimp(scenes::Enemy& n) {
 TEST_F(ArenaTest, AnEnemyStoppedBesideTheFighterTurnsToFaceItButNotOnceItIsDown) {
     for (bool down : {false, true}) {
         SCOPED_TRACE(down ? "knocked down" : "standing");
-        engine::Engine e;
+        auto& e = fresh();
         auto L = flatLevel();
         L.enemies.push_back(calmEnemy({1.0f, 0, 0}, 0));  // at the fighter's side, looking past it
         LevelWorld w = scenes::buildLevelWorld(e, L, {});
@@ -305,8 +316,7 @@ TEST_F(ArenaTest, TwoPartsOfOneBodyOverlappingAtTwentyMetresPerSecondSeparateWit
     };
     for (Case c : {Case{T::kForearmR, T::kThighL, 0}, Case{T::kForearmL, T::kShinR, 0}, Case{T::kThighR, T::kForearmR, 12},
                    Case{T::kUpperArmL, T::kThighL, 25}}) {
-        engine::Engine e;
-        Problems problems(e);
+        auto& e = fresh();
         auto L = flatLevel();
         L.enemies.push_back(calmEnemy({0, 0, 3}));
         LevelWorld w = scenes::buildLevelWorld(e, L, {});
@@ -332,8 +342,7 @@ TEST_F(ArenaTest, TwoPartsOfOneBodyOverlappingAtTwentyMetresPerSecondSeparateWit
 // ---- the jump ----
 
 TEST_F(ArenaTest, AJumpOnTheGroundLiftsTheHipsAndTheFighterLandsAndWalksOn) {
-    engine::Engine e;
-    Problems problems(e);
+    auto& e = fresh();
     auto L = flatLevel();
     LevelWorld w = scenes::buildLevelWorld(e, L, {});
     run(e, 0.5);
@@ -384,8 +393,7 @@ FallOutWatch watchHips(engine::Engine& e, const scenes::Fighter& f, int frames) 
 }
 
 TEST_F(ArenaTest, AFighterWhoWalksIntoTheFallZoneDropsLimpAndLosesWithNoErrorAfterwards) {
-    engine::Engine e;
-    Problems problems(e);
+    auto& e = fresh();
     engine::MemoryLogSink logs(e.log());
     auto L = flatLevel();
     L.fighterSpawn = {0, 0, 10};
@@ -412,8 +420,7 @@ TEST_F(ArenaTest, AFighterWhoWalksIntoTheFallZoneDropsLimpAndLosesWithNoErrorAft
 }
 
 TEST_F(ArenaTest, AFighterKnockedOverTheEdgeRunsTheWholeFallDeath) {
-    engine::Engine e;
-    Problems problems(e);
+    auto& e = fresh();
     engine::MemoryLogSink logs(e.log());
     auto L = flatLevel();
     L.fighterSpawn = {0, 0, -11.2f};
@@ -440,8 +447,7 @@ TEST_F(ArenaTest, AnEnemyOutByHitPointsThatFallsOffAddsASecondPoint) {
         int score;
     };
     for (Case c : {Case{1, 2}, Case{3, 1}}) {  // out by the punch, or only knocked down then falling
-        engine::Engine e;
-        Problems problems(e);
+        auto& e = fresh();
         auto L = flatLevel();
         L.targetScore = 10;  // no win meanwhile
         L.arena[0] = {scenes::PieceKind::Floor, {0, -0.25f, -10}, {24, 0.5f, 24}};  // the edge 2 m ahead
@@ -463,8 +469,7 @@ TEST_F(ArenaTest, AnEnemyOutByHitPointsThatFallsOffAddsASecondPoint) {
         EXPECT_EQ(menu->Score, c.score) << "hp " << c.hp << ": each writer once";
     }
     // So a level may ask for twice its enemies: two, out by punches and dropped off, win a target of 4.
-    engine::Engine e;
-    Problems problems(e);
+    auto& e = fresh();
     auto L = flatLevel();
     L.targetScore = 4;
     L.arena[0] = {scenes::PieceKind::Floor, {0, -0.25f, -10}, {24, 0.5f, 24}};
@@ -491,8 +496,7 @@ TEST_F(ArenaTest, AnEnemyOutByHitPointsThatFallsOffAddsASecondPoint) {
 // ---- grab and throw ----
 
 TEST_F(ArenaTest, ThrownEnemyFliesAnArcOfThreeMetresAndBowlsOverAnother) {
-    engine::Engine e;
-    Problems problems(e);
+    auto& e = fresh();
     auto L = flatLevel();
     L.enemies.push_back(calmEnemy({0, 0, 0.85f}));
     L.enemies.push_back(calmEnemy({0.3f, 0, 4.2f}));
@@ -529,8 +533,7 @@ TEST_F(ArenaTest, ThrownEnemyFliesAnArcOfThreeMetresAndBowlsOverAnother) {
 }
 
 TEST_F(ArenaTest, EnemyCarriedAcrossTheArenaIsThrownWholeTheWayTheFighterFaces) {
-    engine::Engine e;
-    Problems problems(e);
+    auto& e = fresh();
     auto L = flatLevel();
     L.enemies.push_back(calmEnemy({0, 0, 0.85f}));
     LevelWorld w = scenes::buildLevelWorld(e, L, {});
@@ -563,8 +566,7 @@ TEST_F(ArenaTest, EnemyCarriedAcrossTheArenaIsThrownWholeTheWayTheFighterFaces) 
 // ---- glass ----
 
 TEST_F(ArenaTest, PunchedPaneShattersAndItsPiecesAreGoneWithinEightPointTwoSeconds) {
-    engine::Engine e;
-    Problems problems(e);
+    auto& e = fresh();
     auto L = flatLevel();
     L.panes.push_back({scenes::PaneKind::Glass, {0, 1.0f, 0.75f}});
     LevelWorld w = scenes::buildLevelWorld(e, L, {});
@@ -591,8 +593,7 @@ std::filesystem::path levelFile(int n) {
 TEST_F(ArenaTest, FirstArenaLoadsAndWiresEverySlotNameAndTag) {
     auto load = scenes::loadLevel(levelFile(1));
     ASSERT_TRUE(load.level) << load.error;
-    engine::Engine e;
-    Problems problems(e);
+    auto& e = fresh();
     LevelWorld w = scenes::buildLevelWorld(e, *load.level, {});
     EXPECT_EQ(w.canvas->getComponent<match::Menu>()->targetScore, 2);
     ASSERT_EQ(w.enemies.size(), 2u);
@@ -641,7 +642,7 @@ TEST_F(ArenaTest, HeavyAndJabberEnemiesWalkAtTheirOwnPaceAndLookTheirPart) {
         spec.kind = kind;
         L.enemies.push_back(spec);
     }
-    engine::Engine e;
+    auto& e = fresh();
     LevelWorld w = scenes::buildLevelWorld(e, L, {});
     ASSERT_EQ(w.enemyRigs.size(), 3u);
     auto speed = [&](int i) { return w.enemyRigs[i].agent->speed; };
@@ -662,8 +663,7 @@ TEST_F(ArenaTest, HeavyAndJabberEnemiesWalkAtTheirOwnPaceAndLookTheirPart) {
 }  // namespace
 
 TEST_F(ArenaTest, APunchIsAJabAtChestHeightTowardTheFacingAndTheArmHangsAgainAfter) {
-    engine::Engine e;
-    Problems problems(e);
+    auto& e = fresh();
     LevelWorld w = scenes::buildLevelWorld(e, flatLevel(), {});
     run(e, 0.5);
     auto local = [&](int part) { return w.guide->transform().inverseTransformPoint(pos(w.fighter.body.part(part))); };

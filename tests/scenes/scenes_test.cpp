@@ -323,3 +323,70 @@ TEST_F(ShippedScenes, EveryControlOfEveryScreenIsSortedInTheButtonList) {
         if (!defaultOnPurpose.contains(n)) names += " \"" + n + "\"";
     EXPECT_TRUE(names.empty()) << "controls in no kind of btnManager.json:" << names;
 }
+
+namespace {
+
+bool overlaps(engine::Rect a, engine::Rect b) { return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h; }
+
+/// Where the fight is seen in a level: between the stick and the action buttons, below the top
+/// row, above the bottom strip (reference pixels, origin top left).
+constexpr engine::Rect kFightArea{280, 150, 720, 400};
+
+}  // namespace
+
+// Banners and cards over a level (the tutorial, the level's tip, the touch report) sit where
+// neither the fight nor a control is, at the shipped aspect ratios.
+TEST_F(ShippedScenes, CardsAndBannersStayClearOfTheFightAndOfEveryControl) {
+    for (int index = scenes::kFirstLevel; index < scenes::kFirstLevel + match::levelCount(e->scenes()); ++index) {
+        SCOPED_TRACE("build index " + std::to_string(index));
+        load(index, 3);
+        uikit::NativeTestManager::ShowTestNative(*e, std::string("测试"));
+        for (auto [w, h] : {std::pair{1280, 720}, std::pair{1600, 720}}) {
+            SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+            auto& ui = e->service<engine::Ui>();
+            ui.setScreenSize(w, h);
+            std::vector<engine::GameObject*> cards;
+            for (const char* p : {paths::kTutor, "Canvas/TipBanner"})
+                if (auto* go = e->find(p, true)) cards.push_back(go);
+            if (auto* report = uikit::NativeTestManager::instance.get()) cards.push_back(&report->_rect->gameObject());
+            ASSERT_GE(cards.size(), 2u);
+            for (auto* card : cards) {
+                auto r = ui.referenceRect(*card);
+                ASSERT_TRUE(r) << card->name();
+                // The touch report grows to its open width; the others are as placed.
+                engine::Rect area = *r;
+                if (card->name() == "Panel") area.w = 225;
+                EXPECT_FALSE(overlaps(area, kFightArea)) << card->name() << " over the fight";
+                for (auto* b : e->findObjectsOfType<engine::Button>())
+                    if (b->gameObject().activeInHierarchy() && !b->gameObject().transform().isChildOf(card->transform())) {
+                        EXPECT_FALSE(overlaps(area, *ui.referenceRect(b->gameObject()))) << card->name() << " over " << b->gameObject().name();
+                    }
+            }
+        }
+        e->service<engine::Ui>().setScreenSize(1280, 720);
+    }
+}
+
+// On a keyboard build the pause panel tells the keys, the diagnostic ones apart, clear of its
+// buttons and inside its card.
+TEST_F(ShippedScenes, ThePausePanelTellsTheKeys) {
+    load(scenes::kFirstLevel);
+    e->find(paths::kPauseButton)->getComponent<engine::Button>()->press();
+    e->frame(1.0 / 60.0);
+    auto& ui = e->service<engine::Ui>();
+    auto* keys = e->find("Canvas/PausePanel/Card/KeysText");
+    auto* debug = e->find("Canvas/PausePanel/Card/DebugKeysText");
+    ASSERT_TRUE(keys && debug);
+    const std::string& k = keys->getComponent<engine::Text>()->text;
+    for (const char* part : {"方向键", "F 出拳", "R 抓/投", "空格 跳跃", "Esc"}) EXPECT_NE(k.find(part), std::string::npos) << part;
+    const std::string& d = debug->getComponent<engine::Text>()->text;
+    for (const char* part : {"W ", "T ", "L "}) EXPECT_NE(d.find(part), std::string::npos) << part;
+    engine::Rect card = *ui.referenceRect(*e->find("Canvas/PausePanel/Card"));
+    for (auto* line : {keys, debug}) {
+        engine::Rect r = *ui.referenceRect(*line);
+        EXPECT_TRUE(r.x >= card.x && r.y >= card.y && r.x + r.w <= card.x + card.w && r.y + r.h <= card.y + card.h) << line->name();
+        for (auto* b : e->find("Canvas/PausePanel/Card")->getComponentsInChildren<engine::Button>())
+            EXPECT_FALSE(overlaps(r, *ui.referenceRect(b->gameObject()))) << line->name() << " under " << b->gameObject().name();
+        EXPECT_TRUE(ui.drawn(*line));
+    }
+}

@@ -1,6 +1,7 @@
 // Puts every class-wide state of the game back (single instances, PlayerDamage, the pending
 // reward action, class-wide events) and gives an engine the script host, so each test starts as
-// a fresh run of the game. New class-wide state of the game is reset here and nowhere else.
+// a fresh run of the game. Each folder resets its own state (resetStatics() in its types.cpp);
+// the StaticsAreReset check fails when a member or a folder's reset is missing.
 #pragma once
 #include <memory>
 #include <string>
@@ -15,35 +16,10 @@
 namespace testing_support {
 
 inline void resetFrameworkStatics() {
-    uikit::VornTipeManager::instance.reset();
-    ads::VornRewardManager::instance.reset();
-    ads::VornRewardManager::rewardAction = nullptr;
-    ads::VornADManager::_instance.reset();
-    ads::ShowADManager::_instance.reset();
-    ads::ShowADManager::_ADList.reset();
-    ads::TouchDetection::instance.reset();
-    ads::ADTools::_isInited = false;
-    ads::ADTools::pressedBtnName.clear();
-    ads::PlayVideoIcon::ShowPlayerVideoIcon.clear();
-    uikit::BadWordTest::instance.reset();
-    breakables::DamageNumManager::instance.reset();
-    breakables::SpawnGlass::shattered.clear();
-    enemies::EnemyFall::PlayerDamage = 1;
-    enemies::EnemyFall::hitByPlayer.clear();
-    uikit::Vorn_PausePanelManager::instance.reset();
-    uikit::Vorn_PausePanelManager::TargetObject.reset();
-    uikit::Vorn_PausePanelManager::preTargetName.clear();
-    uikit::Vorn_PausePanelManager::MethodName.clear();
-    uikit::Vorn_PausePanelManager::CallBackValue.clear();
-    uikit::Vorn_PausePanelManager::tipsHeld = false;
-    uikit::Vorn_PausePanelManager::heldTip.reset();
-    uikit::Vorn_BgmManager::instance.reset();
-    uikit::Vorn_BgmManager::BGM_ON.clear();
-    uikit::Vorn_BgmManager::BGM_OFF.clear();
-    uikit::Vorn_CanvasController::instance.reset();
-    uikit::Vorn_CanvasController::ALL_Vorn_Panel_Close.clear();
-    uikit::Vorn_CanvasController::ShowPausePanel.clear();
-    uikit::NativeTestManager::instance.reset();
+    ads::resetStatics();
+    breakables::resetStatics();
+    enemies::resetStatics();
+    uikit::resetStatics();
 }
 
 /// Installs a script host whose successful calls are appended to `calls`.

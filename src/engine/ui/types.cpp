@@ -17,6 +17,7 @@ void registerUiTypes() {
     registerType<Slider>();
     registerType<Scrollbar>();
     registerType<VirtualStick>();
+    registerType<Modal>();
 }
 
 }  // namespace engine

@@ -170,7 +170,8 @@ void Canvas::reflect(TypeBuilder<Canvas>& t) {
     t.field("sortingOrder", &Canvas::sortingOrder)
         .field("overrideSorting", &Canvas::overrideSorting)
         .field("referenceResolution", &Canvas::referenceResolution)
-        .field("matchWidthOrHeight", &Canvas::matchWidthOrHeight);
+        .field("matchWidthOrHeight", &Canvas::matchWidthOrHeight)
+        .field("overModals", &Canvas::overModals);
 }
 
 // ---- graphics ----
@@ -512,7 +513,51 @@ std::vector<Canvas*> Ui::canvasesInOrder() const {
 }
 
 namespace {
-void walk(const GameObject& go, const Node& n, Vec2 screen, int order, std::vector<UiDrawItem>& out) {
+
+const Modal* modalOn(const GameObject& go) {
+    // Asked for every UI object of every frame's draw list: no list is made.
+    for (auto& c : go.components())
+        if (auto* m = dynamic_cast<const Modal*>(c.get()); m && m->enabled()) return m;
+    return nullptr;
+}
+
+bool inside(const GameObject& go, const GameObject& ancestor) {
+    for (const Transform* t = &go.transform(); t; t = t->parent())
+        if (&t->gameObject() == &ancestor) return true;
+    return false;
+}
+
+Canvas* rootCanvasOf(const GameObject& go) {
+    for (const Transform* t = &go.transform(); t; t = t->parent())
+        if (Canvas* c = enabledCanvas(t->gameObject()); c && c->isRootCanvas()) return c;
+    return nullptr;
+}
+
+/// On its way out at the end of the frame (a second copy of a kept manager giving way): it is
+/// neither drawn nor on the stack for its last frame.
+bool goingAway(const GameObject& go) {
+    for (const Transform* t = &go.transform(); t; t = t->parent())
+        if (t->gameObject().destroyRequested()) return true;
+    return false;
+}
+
+bool up(const Modal* m) { return m && m->isActiveAndEnabled() && !goingAway(m->gameObject()); }
+
+/// What one walk over a canvas leaves out: waiting panels, and cards while a panel is up.
+struct Pass {
+    const GameObject* top = nullptr;  // the panel on top
+    bool drawTop = false;             // this walk draws it where it lies
+};
+
+/// Left out of this walk: a panel that is not drawn here, a card while a panel is up.
+bool leftOut(const GameObject& go, const Pass& pass) {
+    const Modal* m = modalOn(go);
+    if (!m) return false;
+    if (m->kind() == Modal::Kind::Card) return pass.top != nullptr;
+    return !(pass.drawTop && &go == pass.top);
+}
+
+void walk(const GameObject& go, const Node& n, Vec2 screen, int order, const Pass& pass, std::vector<UiDrawItem>& out) {
     Rect r = toScreen(n, screen);
     for (auto& c : go.components())
         if (auto* g = dynamic_cast<const Graphic*>(c.get()); g && g->isActiveAndEnabled()) out.push_back({g, r, n.scale, order});
@@ -520,18 +565,106 @@ void walk(const GameObject& go, const Node& n, Vec2 screen, int order, std::vect
         const GameObject& child = k->gameObject();
         if (!child.activeInHierarchy()) continue;
         if (Canvas* c = enabledCanvas(child); c && c->overrideSorting) continue;  // its own group
-        walk(child, childNode(n, child), screen, order, out);
+        if (child.destroyRequested() || leftOut(child, pass)) continue;
+        walk(child, childNode(n, child), screen, order, pass, out);
     }
 }
 }  // namespace
 
-std::vector<UiDrawItem> Ui::drawList() const {
-    std::vector<UiDrawItem> out;
-    for (Canvas* c : canvasesInOrder()) {
-        Node n;
-        if (!nodeOf(c->gameObject(), screen, n)) continue;
-        walk(c->gameObject(), n, screen, c->sortingOrder, out);
+void Modal::reflect(TypeBuilder<Modal>& t) { t.property("kind", &Modal::kind, &Modal::setKind); }
+void Modal::setKind(Kind kind) {
+    if (k == kind) return;
+    k = kind;
+    if (isActiveAndEnabled()) engine().service<Ui>().openModal(*this);
+}
+void Modal::onEnable() { engine().service<Ui>().openModal(*this); }
+void Modal::onDisable() {
+    if (auto* ui = engine().findService<Ui>()) ui->closeModal(*this);
+}
+
+void Ui::openModal(Modal& m) {
+    closeModal(m);
+    if (m.kind() == Modal::Kind::Card) {
+        cards.emplace_back(m);
+        return;
     }
+    // A tip that comes by itself waits for the panels the player has open; a panel goes on top.
+    auto at = modals.end();
+    if (m.kind() == Modal::Kind::Tip)
+        at = std::find_if(modals.begin(), modals.end(), [](const Ref<Modal>& r) { return r && r->kind() == Modal::Kind::Panel; });
+    modals.insert(at, Ref<Modal>(&m));
+}
+
+void Ui::closeModal(Modal& m) {
+    auto gone = [&](const Ref<Modal>& r) { return !r || r.get() == &m; };
+    std::erase_if(modals, gone);
+    std::erase_if(cards, gone);
+}
+
+GameObject* Ui::topModal() const {
+    for (auto it = modals.rbegin(); it != modals.rend(); ++it)
+        if (Modal* m = it->get(); up(m)) return &m->gameObject();
+    return nullptr;
+}
+
+std::vector<GameObject*> Ui::modalStack() const {
+    std::vector<GameObject*> out;
+    for (auto it = modals.rbegin(); it != modals.rend(); ++it)
+        if (Modal* m = it->get(); up(m)) out.push_back(&m->gameObject());
+    return out;
+}
+
+std::vector<GameObject*> Ui::cardsUp() const {
+    std::vector<GameObject*> out;
+    for (auto& r : cards)
+        if (Modal* m = r.get(); up(m)) out.push_back(&m->gameObject());
+    return out;
+}
+
+bool Ui::drawn(const GameObject& go) const {
+    const GameObject* top = topModal();
+    // The nearest screen around it decides: a panel is drawn only on top; a card only while
+    // no panel is up, or inside the one on top.
+    for (const Transform* t = &go.transform(); t; t = t->parent()) {
+        const Modal* m = modalOn(t->gameObject());
+        if (!m) continue;
+        if (m->kind() != Modal::Kind::Card) return &t->gameObject() == top;
+        if (top && !inside(t->gameObject(), *top)) return false;
+    }
+    return true;
+}
+
+bool Ui::takesInput(const GameObject& go) const {
+    if (!go.activeInHierarchy() || !drawn(go)) return false;
+    const GameObject* top = topModal();
+    if (!top || inside(go, *top)) return true;
+    Canvas* c = rootCanvasOf(go);
+    return c && c->overModals;
+}
+
+std::vector<UiDrawItem> Ui::drawList() const {
+    // Every canvas in its order, then the panel on top over all of them but the canvases drawn
+    // over the panels (the host's own screens, the touch report).
+    std::vector<UiDrawItem> out;
+    GameObject* top = topModal();
+    Canvas* topCanvas = top ? rootCanvasOf(*top) : nullptr;
+    bool topOver = topCanvas && topCanvas->overModals;
+    auto canvasPass = [&](bool over) {
+        for (Canvas* c : canvasesInOrder()) {
+            if (c->overModals != over) continue;
+            const GameObject& go = c->gameObject();
+            if (goingAway(go) || leftOut(go, Pass{top, over})) continue;
+            Node n;
+            if (!nodeOf(go, screen, n)) continue;
+            walk(go, n, screen, c->sortingOrder, Pass{top, over}, out);
+        }
+    };
+    canvasPass(false);
+    if (top && !topOver) {
+        Node n;
+        if (nodeOf(*top, screen, n)) walk(*top, n, screen, topCanvas ? topCanvas->sortingOrder : 0, Pass{top, true}, out);
+    }
+    canvasPass(true);
     return out;
 }
 
@@ -539,14 +672,16 @@ std::vector<GameObject*> Ui::raycastAll(Vec2 p) const {
     std::vector<GameObject*> out;
     auto items = drawList();
     for (auto it = items.rbegin(); it != items.rend(); ++it)
-        if (it->graphic->raycastTarget && it->rect.contains(p)) out.push_back(&it->graphic->gameObject());
+        if (it->graphic->raycastTarget && it->rect.contains(p) && takesInput(it->graphic->gameObject()))
+            out.push_back(&it->graphic->gameObject());
     return out;
 }
 
 Ui::Hit Ui::hitTest(Vec2 p) const {
+    // Under a panel nothing else takes the pointer: the panel's own dimming or nothing at all.
     auto items = drawList();
     for (auto it = items.rbegin(); it != items.rend(); ++it)
-        if (it->graphic->raycastTarget && it->rect.contains(p)) {
+        if (it->graphic->raycastTarget && it->rect.contains(p) && takesInput(it->graphic->gameObject())) {
             GameObject* g = &it->graphic->gameObject();
             return {g, pointerReceiver(g)};
         }
@@ -591,6 +726,11 @@ TapResult Ui::tap(GameObject& target) {
     Node n;
     if (!nodeOf(target, screen, n)) {
         r.error = "object " + target.name() + " is not on a canvas";
+        return r;
+    }
+    if (!takesInput(target)) {
+        GameObject* top = topModal();
+        r.error = "object " + target.name() + " waits under " + (top ? top->name() : std::string("a panel"));
         return r;
     }
     Rect rect = toScreen(n, screen);
@@ -655,6 +795,14 @@ void Ui::pointerStep() {
                 break;
             }
             case TouchPhase::Moved:
+                if (it != presses.end() && it->receiver && !takesInput(*it->receiver)) {
+                    // A panel came up over what the finger holds: it lets go there, no click.
+                    Ref<GameObject> held = it->receiver;
+                    it->receiver = {};
+                    PointerEventData e{t.position, sp, nullptr, t.fingerId};
+                    dispatch(held.get(), 1, e);
+                    break;
+                }
                 if (it != presses.end() && it->receiver && !(sp == it->last)) {
                     it->last = sp;
                     PointerEventData e{t.position, sp, nullptr, t.fingerId};

@@ -2,7 +2,9 @@
 // (button, toggle, slider, scroll bar), with pointer events by hit-testing in draw order.
 //
 // Layout and hit-testing are plain code and run headless; the renderer draws the same
-// draw list when there is a window. Canvas units are those of the reference resolution
+// draw list when there is a window. Screens that take the screen (panels, dialogs, tips) carry a
+// `Modal`: one of them is up at a time, the newest on top and alone taking the pointer, the
+// others waiting unseen; banners and cards over the game wait while one is up. Canvas units are those of the reference resolution
 // (1280×720 unless a canvas says otherwise); y grows upwards inside a canvas, as designers
 // place things, while screen rectangles and pointer positions have their origin top left.
 // Rotations of UI objects are ignored; scales are honoured.
@@ -79,6 +81,8 @@ public:
     Vec2 referenceResolution{1280, 720};  ///< the screen the layout was made for
     float matchWidthOrHeight = 0.5f;  ///< 0 follows the width, 1 the height
     float constantScale = 1;          ///< pixels per unit with ConstantPixelSize
+    /// Drawn over the panel on top, as the host's own screens and the touch report are.
+    bool overModals = false;
 
     /// Pixels per canvas unit for a screen of w×h pixels.
     float scaleFor(Vec2 screen) const;
@@ -144,6 +148,29 @@ public:
 
     Color effectColor{0, 0, 0, 0.5f};  ///< colour of the outline copies
     Vec2 effectDistance{1, -1};  ///< canvas units
+};
+
+/// How a screen shares the screen with the others (the Ui's modal stack).
+class Modal : public Component {
+public:
+    static constexpr std::string_view typeName = "Modal";
+    static void reflect(TypeBuilder<Modal>& t);
+    enum class Kind {
+        Panel,  ///< opened by the player or the game: on top of whatever is up
+        Tip,    ///< opened by a timer or the host: waits under the panels already up
+        Card,   ///< a banner or card over the game: never takes the screen, waits while a panel is up
+    };
+
+private:
+    Kind k = Kind::Panel;
+
+public:
+    Kind kind() const { return k; }
+    /// Changes the kind; a screen already up takes its new place.
+    void setKind(Kind kind);
+
+    void onEnable() override;
+    void onDisable() override;
 };
 
 /// What a pointer event carries.
@@ -403,6 +430,24 @@ public:
     /// Draws the canvas over the others of its sorting order (and hit-tests it first).
     void bringToFront(Canvas& c);
 
+    // The modal stack: the panels and tips up, one drawn and taking the pointer at a time.
+    /// The panel on top (the one that takes the pointer), or nullptr when none is up.
+    GameObject* topModal() const;
+    /// The panels and tips up, topmost first.
+    std::vector<GameObject*> modalStack() const;
+    /// The cards up (banners and cards over the game), shown or waiting.
+    std::vector<GameObject*> cardsUp() const;
+    /// The object's graphics are drawn now: it is not inside a waiting panel, or a card while a
+    /// panel is up (its own active state aside).
+    bool drawn(const GameObject& go) const;
+    /// A pointer on it reaches it: it is active and drawn, and no panel is up, or it is inside
+    /// the one on top, or on a canvas over the panels.
+    bool takesInput(const GameObject& go) const;
+
+    // Internal: modals register while enabled.
+    void openModal(Modal& m);
+    void closeModal(Modal& m);
+
     // Internal: canvases register while enabled.
     void addCanvas(Canvas& c);
     void removeCanvas(Canvas& c);
@@ -414,6 +459,8 @@ private:
     Engine& eng;
     Vec2 screen{1280, 720};
     std::vector<Ref<Canvas>> canvases;
+    std::vector<Ref<Modal>> modals;  // panels and tips, bottom first
+    std::vector<Ref<Modal>> cards;
     std::unique_ptr<FontSystem> fontSystem;
     /// What each finger on the screen pressed, and where it was last seen.
     struct Press {

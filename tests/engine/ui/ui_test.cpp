@@ -505,4 +505,154 @@ TEST(UiStick, DragSteersAndReleaseCentres) {
     EXPECT_EQ(knob.getComponent<RectTransform>()->anchoredPosition, (Vec2{0, 0}));
 }
 
+// ---- the modal stack: one panel at a time ----
+
+/// A level's screens in small: the HUD and a card on the game's canvas, its pause panel with
+/// settings inside, a dialog and a timed tip on a higher canvas, the host's screens over all.
+class ModalScene : public UiFixture {
+public:
+    ModalScene() {
+        auto& game = canvas("Game", 0).gameObject();
+        button("Punch", game, {500, -250}, {120, 120});
+        auto& tutor = image("Tutor", game, {0, -290}, {500, 120}).gameObject();
+        tutor.addComponent<Modal>().setKind(Modal::Kind::Card);
+        button("TutorOk", tutor, {0, 0}, {160, 50});
+        auto& pause = panel("Pause", game, Modal::Kind::Panel);
+        button("Resume", pause, {0, 0}, {300, 80});
+        auto& settings = panel("Settings", pause, Modal::Kind::Panel);
+        button("Close", settings, {0, -150}, {200, 70});
+        auto& dialogs = canvas("Dialogs", 30000).gameObject();
+        image("Badge", dialogs, {-500, 300}, {100, 60});  // plain UI of a higher canvas
+        auto& dialog = panel("Dialog", dialogs, Modal::Kind::Panel);
+        button("Confirm", dialog, {-150, 100}, {200, 80});
+        auto& tip = panel("Tip", dialogs, Modal::Kind::Tip);
+        button("TipOk", tip, {150, 100}, {200, 80});
+        auto& host = canvas("Host", 32000);
+        host.overModals = true;
+        image("AdCard", host.gameObject(), {0, 340}, {400, 30}).raycastTarget = false;
+        auto& video = panel("Video", host.gameObject(), Modal::Kind::Panel);
+        button("VideoClose", video, {560, 300}, {100, 60});
+        e.frame(1.0 / 60);
+    }
+    /// A full-screen dimmed panel of that kind, hidden until opened.
+    GameObject& panel(const std::string& name, GameObject& parent, Modal::Kind kind) {
+        auto& go = rect(name, parent, {}, {});
+        go.getComponent<RectTransform>()->stretch();
+        go.addComponent<Image>().color = {0, 0, 0, 0.6f};
+        go.addComponent<Modal>().setKind(kind);
+        go.setActive(false);
+        return go;
+    }
+    GameObject& at(const std::string& name) { return *e.find(name, true); }
+    std::vector<std::string> stack() {
+        std::vector<std::string> out;
+        for (auto* go : ui().modalStack()) out.push_back(go->name());
+        return out;
+    }
+    /// A mouse click at the centre of the object's rectangle; the button it clicked, or "".
+    std::string clickOn(const std::string& name) {
+        clicks.clear();
+        click(ui().referenceRect(at(name))->center());
+        return clicks.empty() ? "" : clicks.begin()->first;
+    }
+    int drawIndex(const std::string& name) {
+        auto list = ui().drawList();
+        for (std::size_t i = 0; i < list.size(); ++i)
+            if (&list[i].graphic->gameObject() == &at(name)) return static_cast<int>(i);
+        return -1;
+    }
+};
+
+struct ModalCase {
+    const char* what;
+    std::vector<const char*> open;   // shown in this order
+    std::vector<std::string> stack;  // the panels up, top first
+    const char* tap;                 // clicked at its centre
+    const char* clicked;             // the button that took it ("" none)
+    std::vector<const char*> unseen;  // shown, yet not drawn
+};
+
+TEST(UiModals, OnePanelAtATimeTheNewestOnTopAndAloneTakingThePointer) {
+    const std::vector<ModalCase> cases = {
+        {"nothing up: the HUD and the card take taps", {"Tutor"}, {}, "TutorOk", "TutorOk", {}},
+        {"a panel up: the HUD under it takes nothing and the card waits", {"Tutor", "Pause"}, {"Pause"}, "Punch", "",
+         {"Tutor", "TutorOk"}},
+        {"the card's button under a panel takes nothing", {"Tutor", "Pause"}, {"Pause"}, "TutorOk", "", {"Tutor"}},
+        {"the newest panel on top, the one under it waits unseen", {"Pause", "Dialog"}, {"Dialog", "Pause"}, "Resume", "",
+         {"Pause", "Resume"}},
+        {"the top one takes its taps", {"Pause", "Dialog"}, {"Dialog", "Pause"}, "Confirm", "Confirm", {}},
+        {"a panel inside a waiting one is drawn alone", {"Pause", "Settings"}, {"Settings", "Pause"}, "Close", "Close",
+         {"Pause", "Resume"}},
+        {"a tip waits under the panel up", {"Pause", "Tip"}, {"Pause", "Tip"}, "Resume", "Resume", {"Tip", "TipOk"}},
+        {"a tip with nothing up comes on top", {"Tip"}, {"Tip"}, "TipOk", "TipOk", {}},
+        {"tips wait under every panel, a later panel goes on top", {"Pause", "Tip", "Dialog"}, {"Dialog", "Pause", "Tip"},
+         "Confirm", "Confirm", {"Tip", "Pause"}},
+        {"the host's video over the game's panels", {"Pause", "Video"}, {"Video", "Pause"}, "VideoClose", "VideoClose",
+         {"Pause"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ModalScene s;
+        for (const char* name : c.open) {
+            s.at(name).setActive(true);
+            s.e.frame(1.0 / 60);
+        }
+        EXPECT_EQ(s.stack(), c.stack);
+        int taking = 0;
+        for (const char* p : {"Pause", "Settings", "Dialog", "Tip", "Video"}) taking += s.ui().takesInput(s.at(p));
+        EXPECT_LE(taking, 1) << "one panel takes the pointer";
+        for (const char* name : c.unseen) {
+            EXPECT_FALSE(s.ui().drawn(s.at(name))) << name;
+            EXPECT_EQ(s.drawIndex(name), -1) << name;
+        }
+        EXPECT_EQ(s.clickOn(c.tap), c.clicked);
+    }
+}
+
+TEST(UiModals, TheTopPanelDrawsOverHigherCanvasesButNotOverTheHostsScreens) {
+    ModalScene s;
+    s.at("Pause").setActive(true);
+    s.e.frame(1.0 / 60);
+    EXPECT_GT(s.drawIndex("Resume"), s.drawIndex("Badge")) << "over the plain UI of a higher canvas";
+    EXPECT_GT(s.drawIndex("AdCard"), s.drawIndex("Resume")) << "the host's card over the game's panel";
+    EXPECT_GE(s.drawIndex("Punch"), 0) << "the HUD stays drawn under the panel";
+}
+
+TEST(UiModals, ClosingTheTopBringsBackTheOneUnderIt) {
+    ModalScene s;
+    for (const char* name : {"Tip", "Pause", "Settings"}) {
+        s.at(name).setActive(true);
+        s.e.frame(1.0 / 60);
+    }
+    EXPECT_EQ(s.stack(), (std::vector<std::string>{"Settings", "Pause", "Tip"}));
+    s.at("Settings").setActive(false);
+    EXPECT_EQ(s.clickOn("Resume"), "Resume");
+    s.at("Pause").setActive(false);
+    EXPECT_EQ(s.stack(), std::vector<std::string>{"Tip"});
+    EXPECT_EQ(s.clickOn("TipOk"), "TipOk");
+    s.e.destroy(s.at("Dialogs"));  // as a kept manager's second copy gives way, at the frame's end
+    EXPECT_TRUE(s.stack().empty()) << "a panel on its way out is off the stack for its last frame";
+    EXPECT_EQ(s.drawIndex("Badge"), -1) << "and not drawn";
+    s.e.frame(1.0 / 60);
+    EXPECT_EQ(s.clickOn("Punch"), "Punch");
+}
+
+TEST(UiModals, AFingerHoldingTheHudLetsGoWithoutAClickWhenAPanelComesUp) {
+    ModalScene s;
+    Vec2 p = s.ui().referenceRect(s.at("Punch"))->center();
+    s.e.input().queueFinger(0, FingerAction::Down, p);
+    s.e.frame(1.0 / 60);
+    EXPECT_EQ(s.at("Punch").getComponent<Button>()->state(), Selectable::State::Pressed);
+    s.at("Dialog").setActive(true);
+    s.e.input().queueFinger(0, FingerAction::Move, p + Vec2{1, 0});
+    s.e.frame(1.0 / 60);
+    EXPECT_EQ(s.at("Punch").getComponent<Button>()->state(), Selectable::State::Normal) << "let go";
+    s.e.input().queueFinger(0, FingerAction::Up, p);
+    s.e.frame(1.0 / 60);
+    EXPECT_EQ(s.clicks["Punch"], 0);
+    TapResult t = s.ui().tap(s.at("Punch"));
+    EXPECT_FALSE(t.ok);
+    EXPECT_EQ(t.error, "object Punch waits under Dialog");
+}
+
 }  // namespace

@@ -355,6 +355,33 @@ Value AutomationServer::dispatch(const std::string& cmd, const Value& req) {
         eng.queueAway(engine::Engine::AwayBy::App, state == "background");
         return out;
     }
+    if (cmd == "safe_area" || cmd == "screen") {
+        engine::Ui& ui = eng.service<engine::Ui>();
+        // The screen's shape and its notch or rounded corners, as a phone's display reports them.
+        auto pixels = [&](const char* key, double most) {
+            double v = needNumber(req, key);
+            if (v < 0 || v > most) throw Refused(std::string("argument '") + key + "' must be from 0 to " + std::to_string(static_cast<int>(most)) + " pixels");
+            return static_cast<float>(v);
+        };
+        if (cmd == "safe_area" && (req.find("left") || req.find("top") || req.find("right") || req.find("bottom"))) {
+            engine::SafeArea a{pixels("left", 10000), pixels("top", 10000), pixels("right", 10000), pixels("bottom", 10000)};
+            ui.setSafeArea(a);
+        }
+        if (cmd == "screen" && (req.find("width") || req.find("height"))) {
+            long long w = needInt(req, "width"), h = needInt(req, "height");
+            if (w < 64 || w > 8192 || h < 64 || h > 8192) throw Refused("arguments 'width' and 'height' must be from 64 to 8192 pixels");
+            ui.setScreenSize(static_cast<int>(w), static_cast<int>(h));
+        }
+        engine::SafeArea a = ui.safeArea();
+        engine::Rect area = ui.layoutArea();
+        engine::Vec2 s = ui.screenSize(), p0 = ui.screenToReference({area.x, area.y}), p1 = ui.screenToReference({area.x + area.w, area.y + area.h});
+        out.set("screen", Value::Array{s.x, s.y});
+        out.set("safe_area", Value::Array{a.left, a.top, a.right, a.bottom});
+        out.set("layout_area_pixels", Value::Array{area.x, area.y, area.w, area.h});
+        // In the frame of find's rects and of fingers.
+        out.set("layout_area", Value::Array{p0.x, p0.y, p1.x - p0.x, p1.y - p0.y});
+        return out;
+    }
     if (cmd == "finger") {
         // A finger's report, as a touch screen sends it: down, move and up, several fingers at once.
         // "finger", not "id": a request's id is the client's, echoed in the reply.

@@ -23,6 +23,7 @@
 #endif
 #include "engine/host/sim_transport.h"
 #include "engine/platform/platform.h"
+#include "engine/ui/ui.h"
 #include "scenes/scenes.h"
 
 namespace {
@@ -334,7 +335,16 @@ int main(int argc, char** argv) {
     }
 
     const engine::EngineOptions eo = engineOptions(opts, replay != nullptr, resourceDir);
+    // An update over a build that kept its preferences elsewhere starts from what it kept.
+    engine::AdoptedPrefs adopted;
+    if (!eo.dataDir.empty() && opts.dataDir.empty()) adopted = engine::adoptOlderPrefs(engine::prefsFolders());
     engine::Engine eng(eo);
+    if (adopted.failed) eng.log().warning(adopted.line);
+    else if (!adopted.line.empty()) eng.log().info(adopted.line);
+    // The font file the player names; else the platform's CJK font.
+    const char* fontEnv = std::getenv("RAGBRAWL_FONT");
+    std::string font = !opts.fontFile.empty() ? opts.fontFile : fontEnv ? fontEnv : "";
+    if (!font.empty()) eng.service<engine::Ui>().setFontFile(font);
 
     std::string host = opts.host.empty() ? (opts.automation ? "script" : "sim") : opts.host;
     std::string err;
@@ -363,7 +373,10 @@ int main(int argc, char** argv) {
     std::unique_ptr<engine::Platform> window;
     if (!opts.headless) {
         std::string werr;
-        window = engine::Platform::open(eng, {}, &werr);
+        engine::WindowOptions wo;
+        wo.width = opts.windowWidth;
+        wo.height = opts.windowHeight;
+        window = engine::Platform::open(eng, wo, &werr);
         if (!window) {
             std::fprintf(stderr, "ragbrawl: %s\n", werr.c_str());
             return 2;

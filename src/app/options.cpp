@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "engine/core/utf8.h"
+#include "engine/platform/platform.h"
 
 namespace app {
 
@@ -19,9 +20,9 @@ bool parseInt(const std::string& s, T& out) {
 }  // namespace
 
 std::filesystem::path defaultDataDir() {
-    if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x) return std::filesystem::path(x) / "ragbrawl";
-    if (const char* h = std::getenv("HOME"); h && *h) return std::filesystem::path(h) / ".local/share/ragbrawl";
-    return std::filesystem::current_path() / ".ragbrawl";
+    std::filesystem::path d = engine::prefsFolders().dir;
+    std::error_code ec;
+    return d.is_absolute() ? d : std::filesystem::absolute(d, ec);
 }
 
 DataFolder findDataFolder(const std::filesystem::path& executable, const char* overridden) {
@@ -48,6 +49,9 @@ std::string usage() {
            "  --levels             print the number of levels (level1.json, level2.json, ... in a row) and exit\n"
            "  --host KIND          host activity transport: sim, none, script, pipe or jvm\n"
            "  --data-dir DIR       where preferences are kept (default $XDG_DATA_HOME/ragbrawl)\n"
+           "  --window WxH         the window's size in pixels (default 1280x720)\n"
+           "  --font FILE          the font file texts use (.ttf, .otf, .ttc; default RAGBRAWL_FONT,\n"
+           "                       else the system's CJK font through fontconfig)\n"
            "  --seed N             seed of the random source\n"
            "  --frames N           stop after N frames\n"
            "  --screenshot FILE    render one frame to a PNG file and exit\n"
@@ -57,7 +61,9 @@ std::string usage() {
            "  --replay FILE        play a recorded run again and compare its state hash\n"
            "  --help               this text\n"
            "The data folder (levels/, resources/) is RAGBRAWL_DATA when set, else data/ beside\n"
-           "the executable, else ../share/ragbrawl/data from it (an installed copy).\n";
+           "the executable, else ../share/ragbrawl/data from it (an installed copy).\n"
+           "RAGBRAWL_SAFE_AREA=LEFT,TOP,RIGHT,BOTTOM (pixels) keeps controls and text clear of\n"
+           "the window's edges, as a phone's notch or rounded corners do.\n";
 }
 
 ParsedOptions parseOptions(const std::vector<std::string>& args) {
@@ -147,6 +153,17 @@ ParsedOptions parseOptions(const std::vector<std::string>& args) {
             std::string v;
             if (!take(v) || v.empty()) return fail("option " + a + " needs a file name");
             (a == "--record" ? o.record : o.replay) = v;
+        } else if (a == "--window") {
+            std::string v;
+            if (!take(v)) return fail("option --window needs a size, WIDTHxHEIGHT");
+            auto x = v.find('x');
+            if (x == std::string::npos || !parseInt(v.substr(0, x), o.windowWidth) || !parseInt(v.substr(x + 1), o.windowHeight) ||
+                o.windowWidth < 64 || o.windowHeight < 64 || o.windowWidth > 8192 || o.windowHeight > 8192)
+                return fail("option --window: '" + shown(v) + "' is not a size from 64x64 to 8192x8192");
+        } else if (a == "--font") {
+            std::string v;
+            if (!take(v) || v.empty()) return fail("option --font needs a font file");
+            o.fontFile = v;
         } else if (a == "--screenshot") {
             std::string v;
             if (!take(v) || v.empty()) return fail("option --screenshot needs a file name");

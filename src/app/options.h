@@ -20,6 +20,8 @@ struct Options {
     std::string host;                      ///< empty: the default for the mode
     std::vector<std::string> hostCommand;  ///< after "--", for --host pipe
     std::filesystem::path dataDir;
+    int windowWidth = 1280, windowHeight = 720;  ///< --window WxH: the window's first size
+    std::string fontFile;  ///< --font FILE (else RAGBRAWL_FONT, else the platform's CJK font)
     std::optional<std::uint64_t> seed;
     std::optional<long long> frames;
     std::filesystem::path screenshot;
@@ -37,7 +39,8 @@ struct ParsedOptions {
 ParsedOptions parseOptions(const std::vector<std::string>& args);
 /// The --help text.
 std::string usage();
-/// $XDG_DATA_HOME/ragbrawl, else ~/.local/share/ragbrawl.
+/// Where preferences live (engine::prefsFolders): $XDG_DATA_HOME/ragbrawl, else
+/// ~/.local/share/ragbrawl on the desktop; SDL's per-app folder on a phone.
 std::filesystem::path defaultDataDir();
 
 /// The game's data folder (levels/, resources/), or "" with `error` set to one line.

@@ -114,7 +114,8 @@ uikit::Vorn_CanvasController& homeCanvas(Engine& e) {
     title.color = c::button;
     title.horizontalOverflow = HorizontalWrapMode::Overflow;
     title.verticalOverflow = VerticalWrapMode::Overflow;
-    labelChild(e, home, "Subtitle", "布娃娃大乱斗", 44, {0.5f, 1}, {0, -250}, {900, 64});
+    // Below the title's letters, which run past its box.
+    labelChild(e, home, "Subtitle", "布娃娃大乱斗", 44, {0.5f, 1}, {0, -272}, {900, 64});
     auto& start = button(e, home, "StartButton", "开始游戏", {0.5f, 0.5f}, {0, -70}, {380, 110});
     auto& notice = labelChild(e, home, "HealthNotice",
                               "抵制不良游戏，拒绝盗版游戏。注意自我保护，谨防受骗上当。\n适度游戏益脑，沉迷游戏伤身。合理安排时间，享受健康生活。",
@@ -168,7 +169,7 @@ GameObject& consentScreen(Engine& e) {
                            28, {0.5f, 1}, {0, -120}, {760, 150});
     body.alignment = TextAnchor::UpperLeft;
     auto& toggle = checkBox(e, card, "Toggle", {0, 0}, {70, 150}, 56, false);
-    auto& agree = darkLabel(e, card, "ToggleLabel", "我已阅读并同意《隐私政策》", 30, {0, 0}, {140, 150}, {520, 56});
+    auto& agree = darkLabel(e, card, "ToggleLabel", "我已阅读并同意《隐私政策》", 30, {0, 0}, {140, 150}, {440, 56});
     agree.alignment = TextAnchor::MiddleLeft;
     auto& privacy = button(e, card, "PrivacyBtn", "查看隐私政策", {1, 0}, {-50, 150}, {210, 56}, c::buttonAlt);
     auto& play = button(e, card, "PlayBtn", "同意并进入", {0.5f, 0}, {0, 30}, {340, 90});
@@ -239,6 +240,12 @@ uikit::PopOutController& sidePanel(Engine& e, GameObject& parent) {
     m.OpenCurve = AnimationCurve::easeInOut(0, 0, 1, 1);
     m.Btn_text = &captionOf(b);
     b.onClick.addPersistent(m, "ChangePanelState");
+    auto& shown = p.addComponent<uikit::ShownWhileOut>();
+    shown.panel = &p.requireComponent<RectTransform>();
+    shown.content = &content.requireComponent<RectTransform>();
+    shown.shutWidth = 60;
+    shown.outX = 70;
+    shown.lateUpdate();  // parked from the first frame drawn
     return m;
 }
 

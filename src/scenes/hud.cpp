@@ -60,12 +60,13 @@ Menu& buildTitleUi(Engine& e) {
     // A veil, not a wall: the live arena shows through behind the title.
     auto& bg = ui::panel(e, canvas, "Background", {0.08f, 0.1f, 0.16f, 0.35f}, true);
     bg.requireComponent<Image>().raycastTarget = false;
-    auto& title = ui::labelChild(e, canvas, "Title", "RAGBRAWL", 96, {0.5f, 1}, {0, -90}, {900, 130});
+    // Clear of the corner buttons; its letters run past the box's top and bottom.
+    auto& title = ui::labelChild(e, canvas, "Title", "RAGBRAWL", 96, {0.5f, 1}, {0, -90}, {700, 130});
     title.fontStyle = FontStyle::Bold;
     title.color = c::button;
     title.verticalOverflow = VerticalWrapMode::Overflow;
     title.horizontalOverflow = HorizontalWrapMode::Overflow;
-    ui::labelChild(e, canvas, "Subtitle", "布娃娃大乱斗", 40, {0.5f, 1}, {0, -215}, {900, 60});
+    ui::labelChild(e, canvas, "Subtitle", "布娃娃大乱斗", 40, {0.5f, 1}, {0, -232}, {520, 60});  // clear of the side panel
     auto& start = ui::button(e, canvas, "StartButton", "开始游戏", {0.5f, 0.5f}, {0, -40}, {360, 100});
     bind(start, m, &Menu::cliclStart);
     auto& more = ui::button(e, canvas, "MoreGameButton", "更多游戏", {0.5f, 0.5f}, {0, -160}, {360, 80}, c::buttonAlt);
@@ -148,7 +149,8 @@ LevelHud buildLevelHud(Engine& e, int targetScore, const std::string& tip, const
         auto& p = ui::modalPanel(e, canvas, name, {0, 0, 0, 0.6f}, false);
         auto& card = ui::box(e, p, "Card", {0.5f, 0.5f}, {0, 0}, {620, 420});
         card.addComponent<Image>().color = c::card;
-        auto& t = ui::labelChild(e, card, "Heading", heading, 60, {0.5f, 1}, {0, -40}, {560, 90});
+        // Narrow enough to leave the card's corner to a button.
+        auto& t = ui::labelChild(e, card, "Heading", heading, 60, {0.5f, 1}, {0, -40}, {360, 90});
         t.fontStyle = FontStyle::Bold;
         t.color = col;
         return card;

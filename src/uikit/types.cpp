@@ -15,6 +15,7 @@ void registerTypes() {
     engine::registerType<TipTimer>();
     engine::registerType<BadWordTest>();
     engine::registerType<PanelSwitch>();
+    engine::registerType<ShownWhileOut>();
     engine::registerType<BackKey>();
 }
 

@@ -7,6 +7,7 @@
 #include "uikit/music_choice.h"
 #include "uikit/native_test_manager.h"
 #include "uikit/panel_switch.h"
+#include "uikit/shown_while_out.h"
 #include "uikit/pop_out_controller.h"
 #include "uikit/pop_out_panel.h"
 #include "uikit/tip_timer.h"

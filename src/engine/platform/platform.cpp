@@ -3,8 +3,11 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <charconv>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <system_error>
 #include <utility>
 
 #if defined(__SANITIZE_ADDRESS__) && __has_include(<sanitizer/lsan_interface.h>)
@@ -14,9 +17,108 @@
 
 #include "engine/render/internal/gl_backend.h"
 #include "engine/render/render.h"
+#include "engine/core/utf8.h"
 #include "engine/ui/ui.h"
 
 namespace engine {
+
+// ---- the safe area ----
+
+namespace {
+/// The latest inset the host posted, until a window's pump takes it.
+struct PostedSafeArea {
+    std::mutex mutex;
+    std::optional<SafeArea> pending;
+};
+PostedSafeArea& posted() {
+    static PostedSafeArea p;
+    return p;
+}
+/// The SDL event that wakes the pump for a posted inset.
+Uint32 safeAreaEvent() {
+    static const Uint32 type = SDL_RegisterEvents(1);
+    return type;
+}
+}  // namespace
+
+void postSafeArea(SafeArea a) {
+    {
+        std::lock_guard lock(posted().mutex);
+        posted().pending = a;
+    }
+    if (safeAreaEvent() == static_cast<Uint32>(-1)) return;  // no event left: the window takes it when it opens
+    SDL_Event ev{};
+    ev.type = safeAreaEvent();
+    SDL_PushEvent(&ev);  // fails before SDL starts; Platform::open takes it then
+}
+
+std::optional<SafeArea> parseSafeArea(std::string_view text, std::string* error) {
+    auto fail = [&](const std::string& why) -> std::optional<SafeArea> {
+        if (error) *error = "safe area '" + oneLine(text, 60) + "': " + why;
+        return std::nullopt;
+    };
+    float v[4] = {};
+    std::size_t at = 0;
+    for (int i = 0; i < 4; ++i) {
+        std::size_t end = text.find(',', at);
+        if ((end == std::string_view::npos) != (i == 3)) return fail("four pixel counts are needed: left,top,right,bottom");
+        std::string_view part = text.substr(at, end == std::string_view::npos ? std::string_view::npos : end - at);
+        int n = 0;
+        auto [p, ec] = std::from_chars(part.data(), part.data() + part.size(), n);
+        if (ec != std::errc() || p != part.data() + part.size() || part.empty() || n < 0 || n > 10000)
+            return fail("'" + oneLine(part, 20) + "' is not a pixel count from 0 to 10000");
+        v[i] = static_cast<float>(n);
+        at = end + 1;
+    }
+    return SafeArea{v[0], v[1], v[2], v[3]};
+}
+
+// ---- where preferences live ----
+
+PrefsFolders prefsFolders(bool phone, const char* sdlPrefPath, const char* xdgDataHome, const char* home) {
+    namespace fs = std::filesystem;
+    auto set = [](const char* s) { return s && *s; };
+    fs::path desktop = set(xdgDataHome) ? fs::path(xdgDataHome) / "ragbrawl"
+                       : set(home)      ? fs::path(home) / ".local/share/ragbrawl"
+                                        : fs::path(".ragbrawl");
+    if (phone && set(sdlPrefPath)) return {fs::path(sdlPrefPath), {desktop}};
+    return {desktop, {}};
+}
+
+PrefsFolders prefsFolders() {
+#ifdef __ANDROID__
+    // The app's private files/ folder: it survives updates and goes with "clear data".
+    char* pref = SDL_GetPrefPath("ragbrawl", "ragbrawl");
+    PrefsFolders f = prefsFolders(true, pref, std::getenv("XDG_DATA_HOME"), std::getenv("HOME"));
+    SDL_free(pref);
+    return f;
+#else
+    return prefsFolders(false, nullptr, std::getenv("XDG_DATA_HOME"), std::getenv("HOME"));
+#endif
+}
+
+AdoptedPrefs adoptOlderPrefs(const PrefsFolders& f) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const fs::path now = f.dir / "prefs.json";
+    // Any store there already, even one that cannot be read, is this build's to deal with.
+    if (fs::symlink_status(now, ec).type() != fs::file_type::not_found) return {};
+    for (const fs::path& dir : f.older) {
+        const fs::path old = dir / "prefs.json";
+        if (!fs::is_regular_file(old, ec)) continue;
+        // Copied beside, then renamed: a kill half way leaves no half file to shadow the old one.
+        const fs::path part = f.dir / "prefs.json.adopting";
+        fs::create_directories(f.dir, ec);
+        if (!ec) fs::copy_file(old, part, fs::copy_options::overwrite_existing, ec);
+        if (!ec) fs::rename(part, now, ec);
+        if (ec) {
+            fs::remove(part, ec);
+            return {"prefs: cannot take the preferences of an older build from " + old.string() + " (" + ec.message() + ")", true};
+        }
+        return {"prefs: took the preferences an older build left in " + old.string()};
+    }
+    return {};
+}
 
 bool displayAvailable() {
     const char* x = std::getenv("DISPLAY");
@@ -117,6 +219,8 @@ std::unique_ptr<Platform> Platform::open(Engine& e, const WindowOptions& o, std:
     // Android's back button comes to us as a key and does not finish the activity: a press
     // mid-level must pause, not close the game.
     SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
+    // The game is landscape only; a phone turned over gets the other landscape.
+    SDL_SetHint(SDL_HINT_ORIENTATIONS, "LandscapeLeft LandscapeRight");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return fail(std::string("no window: ") + SDL_GetError());
     std::unique_ptr<Platform> p(new Platform(e));
     p->offscreen = o.offscreen;
@@ -155,7 +259,26 @@ std::unique_ptr<Platform> Platform::open(Engine& e, const WindowOptions& o, std:
     }
     e.service<Render>().setBackend(std::move(backend));
     e.service<ContextOwner>().platform = p.get();
-    p->resized();
+    // A window sets the screen's size; the hidden one headless screenshots draw with leaves the
+    // size headless runs and automation chose.
+    if (!o.offscreen) p->resized();
+    p->mainThread = std::this_thread::get_id();
+    // A phone may end the process soon after it says the app goes to the background, before
+    // the queue is read: the save happens as the event is sent.
+    SDL_AddEventWatch(&Platform::awayWatch, p.get());
+#ifndef __ANDROID__
+    // The desktop has no cutout; RAGBRAWL_SAFE_AREA stands in for one on a window (headless,
+    // automation's safe_area says it).
+    if (const char* inset = std::getenv("RAGBRAWL_SAFE_AREA"); inset && *inset && !o.offscreen) {
+        std::string why;
+        if (auto a = parseSafeArea(inset, &why)) e.service<Ui>().setSafeArea(*a);
+        else e.log().warning("RAGBRAWL_SAFE_AREA: " + why + "; no inset");
+    }
+#endif
+    {
+        std::lock_guard lock(posted().mutex);
+        if (posted().pending) e.service<Ui>().setSafeArea(*std::exchange(posted().pending, std::nullopt));
+    }
     if (!o.offscreen)
         for (int i = 0; i < SDL_NumJoysticks() && !p->pad; ++i)
             if (SDL_IsGameController(i)) p->pad = SDL_GameControllerOpen(i);
@@ -165,6 +288,7 @@ std::unique_ptr<Platform> Platform::open(Engine& e, const WindowOptions& o, std:
 
 Platform::~Platform() {
     [[maybe_unused]] DriverAllocations quiet;
+    if (mainThread != std::thread::id()) SDL_DelEventWatch(&Platform::awayWatch, this);
     // The renderer's GL objects go while their context is still current.
     if (auto* r = eng.findService<Render>(); r && context) r->setBackend(nullptr);
     if (auto* o = eng.findService<ContextOwner>(); o && o->platform == this) o->platform = nullptr;
@@ -194,9 +318,31 @@ int Platform::fingerSlot(long long sdlFinger, bool claim) {
     return -1;
 }
 
+int Platform::awayWatch(void* self, SDL_Event* ev) {
+    if (ev->type == SDL_APP_WILLENTERBACKGROUND) static_cast<Platform*>(self)->saveBeforeAway();
+    return 1;
+}
+
+void Platform::saveBeforeAway() {
+    // On the main thread (the desktop, a test) nothing else touches the store meanwhile. On a
+    // phone this is the Java thread: the save waits for the frame or event under way to end,
+    // but not for ever; the main loop saves again when it reads the event.
+    if (std::this_thread::get_id() == mainThread) {
+        eng.prefs().save();
+        return;
+    }
+    std::unique_lock lock(gameLock, std::defer_lock);
+    if (lock.try_lock_for(std::chrono::seconds(2))) eng.prefs().save();
+}
+
 void Platform::handle(const void* raw) {
     const SDL_Event& ev = *static_cast<const SDL_Event*>(raw);
     Input& in = eng.input();
+    if (ev.type == safeAreaEvent()) {
+        std::lock_guard lock(posted().mutex);
+        if (posted().pending) eng.service<Ui>().setSafeArea(*std::exchange(posted().pending, std::nullopt));
+        return;
+    }
     auto toReference = [&](float x, float y) {
         int ww = 1, wh = 1;
         SDL_GetWindowSize(static_cast<SDL_Window*>(window), &ww, &wh);
@@ -287,10 +433,14 @@ void Platform::handle(const void* raw) {
 
 bool Platform::pumpEvents() {
     SDL_Event ev;
+    // Not held while SDL polls: SDL sends its own events from in there, and those wait for a
+    // watch that may be waiting for this lock.
     while (SDL_PollEvent(&ev)) {
+        std::lock_guard game(gameLock);
         noteContextEvent(&ev);
         handle(&ev);
     }
+    std::lock_guard game(gameLock);
     if (contextNews) recoverContext();
     return !closed;
 }
@@ -365,7 +515,10 @@ long long Platform::run(long long maxFrames) {
         render.setPaused(isMinimized);
         {
             [[maybe_unused]] DriverAllocations quiet;
-            eng.frame(dt);
+            {
+                std::lock_guard game(gameLock);
+                eng.frame(dt);
+            }
             if (!isMinimized) present();
         }
         ++frames;

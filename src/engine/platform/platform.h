@@ -3,12 +3,20 @@
 // offscreen GL context that headless runs use for screenshots.
 #pragma once
 #include <array>
+#include <filesystem>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <string>
+#include <string_view>
+#include <thread>
 #include <vector>
 
 #include "engine/core/engine.h"
 #include "engine/core/input.h"
+#include "engine/ui/ui.h"
+
+union SDL_Event;
 
 namespace engine {
 
@@ -65,6 +73,13 @@ private:
     std::array<long long, kMaxFingers> fingerSlots{};
     std::array<bool, kMaxFingers> slotUsed{};
     int fingerSlot(long long sdlFinger, bool claim);
+    static int awayWatch(void* self, ::SDL_Event* ev);
+    void saveBeforeAway();
+    /// Held while the game runs on the main thread (a frame, an event's handling): the save on
+    /// the way to the background, on the phone's Java thread, waits for it rather than write
+    /// what is being changed (or log beside it).
+    std::timed_mutex gameLock;
+    std::thread::id mainThread;
     bool closed = false, isMinimized = false, offscreen = false;
     std::string ctxName;
     bool gles = false, vsync = true;
@@ -96,6 +111,35 @@ GlStatus glStatus(Engine& e);
 /// Platform::resetContext on the window's context, or on the offscreen one (made first when
 /// there is none yet). "" or one error line.
 std::string resetGlContext(Engine& e);
+
+/// The screen's safe-area inset as the host reads it (on a phone, the activity's display
+/// cutout, from its UI thread): any thread may call it. The window's next pump applies it; one
+/// posted before the window opens applies when it does.
+void postSafeArea(SafeArea a);
+/// "LEFT,TOP,RIGHT,BOTTOM" in pixels (each 0 to 10000) as RAGBRAWL_SAFE_AREA gives it on the
+/// desktop; nullopt and one line in `error` otherwise.
+std::optional<SafeArea> parseSafeArea(std::string_view text, std::string* error);
+
+/// Where the preferences live, and where older builds left them.
+struct PrefsFolders {
+    std::filesystem::path dir;                  ///< read and written here
+    std::vector<std::filesystem::path> older;   ///< read once when `dir` has no store yet
+};
+/// On a phone (`phone`), SDL's per-app folder (`sdlPrefPath`, the app's private files/), with
+/// the folder older builds used as the older one; on the desktop $XDG_DATA_HOME/ragbrawl, else
+/// $HOME/.local/share/ragbrawl, else .ragbrawl in the working folder. Null or empty
+/// arguments are unset.
+PrefsFolders prefsFolders(bool phone, const char* sdlPrefPath, const char* xdgDataHome, const char* home);
+/// This build's: the phone's on Android, the desktop's elsewhere.
+PrefsFolders prefsFolders();
+/// What adoptOlderPrefs did: nothing (""), took a file, or could not.
+struct AdoptedPrefs {
+    std::string line;     ///< one line for the log, "" when there was nothing to do
+    bool failed = false;  ///< the older file is there but could not be taken
+};
+/// A player's update: copies prefs.json from the first older folder that has one into `f.dir`
+/// when that has none yet (the older file stays).
+AdoptedPrefs adoptOlderPrefs(const PrefsFolders& f);
 
 /// True when a display server is reachable ($DISPLAY or $WAYLAND_DISPLAY).
 bool displayAvailable();

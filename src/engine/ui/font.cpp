@@ -1,6 +1,8 @@
 #include "engine/ui/internal/font.h"
 
+#ifndef __ANDROID__
 #include <fontconfig/fontconfig.h>
+#endif
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_SYNTHESIS_H
@@ -8,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wunused-function"
@@ -40,6 +43,7 @@ struct Match {
     int weight = 0;
 };
 
+#ifndef __ANDROID__
 bool matchFont(FcConfig* cfg, const std::string& pattern, Match& out) {
     FcPattern* pat = FcNameParse(reinterpret_cast<const FcChar8*>(pattern.c_str()));
     if (!pat) return false;
@@ -60,6 +64,25 @@ bool matchFont(FcConfig* cfg, const std::string& pattern, Match& out) {
     FcPatternDestroy(m);
     return ok;
 }
+#endif
+
+/// The face of a collection (.ttc) to use: the simplified-Chinese one when there is one
+/// ("Noto Sans CJK SC" among JP, KR, TC…), else the first.
+int simplifiedChineseFace(FT_Library lib, const std::string& file) {
+    FT_Face probe = nullptr;
+    if (FT_New_Face(lib, file.c_str(), -1, &probe) != 0) return 0;
+    long faces = probe->num_faces;
+    FT_Done_Face(probe);
+    for (long i = 0; i < faces && i < 64; ++i) {
+        FT_Face f = nullptr;
+        if (FT_New_Face(lib, file.c_str(), i, &f) != 0) continue;
+        std::string family = f->family_name ? f->family_name : "";
+        bool regularStyle = !(f->style_flags & FT_STYLE_FLAG_BOLD);
+        FT_Done_Face(f);
+        if (regularStyle && family.size() >= 3 && family.compare(family.size() - 3, 3, " SC") == 0) return static_cast<int>(i);
+    }
+    return 0;
+}
 
 std::uint64_t key(char32_t cp, int px, bool bold) {
     return static_cast<std::uint64_t>(cp) | (static_cast<std::uint64_t>(px) << 24) | (static_cast<std::uint64_t>(bold) << 40);
@@ -70,10 +93,10 @@ constexpr float kBuiltinEm = 10.0f;
 
 }  // namespace
 
-FontSystem::FontSystem(Log& l, std::string family) : log(l) {
+FontSystem::FontSystem(Log& l, std::string family, std::string fontFile) : log(l) {
     FT_Library lib = nullptr;
     if (FT_Init_FreeType(&lib) == 0) library = lib;
-    loadFaces(family);
+    loadFaces(family, fontFile);
     atlas.push_back(std::make_unique<AtlasPage>());
 }
 
@@ -84,36 +107,64 @@ FontSystem::~FontSystem() {
     if (library) FT_Done_FreeType(static_cast<FT_Library>(library));
 }
 
-void FontSystem::loadFaces(const std::string& family) {
+void FontSystem::loadFaces(const std::string& family, const std::string& fontFile) {
     if (!library) {
         log.warning("text: FreeType did not start; texts use the built-in font (install the package libfreetype6)");
         return;
     }
+    auto lib = static_cast<FT_Library>(library);
     auto open = [&](const Match& m) -> std::unique_ptr<Face> {
         FT_Face f = nullptr;
-        if (FT_New_Face(static_cast<FT_Library>(library), m.file.c_str(), m.index, &f) != 0) return nullptr;
+        if (FT_New_Face(lib, m.file.c_str(), m.index, &f) != 0) return nullptr;
         auto face = std::make_unique<Face>();
         face->face = f;
         return face;
     };
-    // A private configuration, released when done: the process-wide one is never freed.
-    FcConfig* cfg = FcInitLoadConfigAndFonts();
-    Match m;
-    if (cfg && matchFont(cfg, family, m)) regular = open(m);
-    if (regular) {
+    auto takeRegular = [&](const Match& m) {
+        regular = open(m);
+        if (!regular) return false;
         file = m.file;
         // U+89C2 and U+770B: two of the game's everyday characters.
         cjk = FT_Get_Char_Index(regular->face, 0x89C2) != 0 && FT_Get_Char_Index(regular->face, 0x770B) != 0;
-        Match b;
-        if (matchFont(cfg, family + ":weight=bold", b) && b.weight >= FC_WEIGHT_BOLD && b.file != m.file) bold = open(b);
-        if (!bold) {
-            bold = open(m);
-            if (bold) bold->synthBold = true;
+        return true;
+    };
+    // A font file named by the player, or the system's own on a phone: the bold is drawn from
+    // the regular face.
+    auto fromFile = [&](const std::string& path) {
+        // FreeType would wait for ever on a pipe, or read a device: only a plain file is a font.
+        std::error_code ec;
+        if (!std::filesystem::is_regular_file(path, ec)) return false;
+        Match m{path, simplifiedChineseFace(lib, path), 0};
+        if (!takeRegular(m)) return false;
+        bold = open(m);
+        if (bold) bold->synthBold = true;
+        return true;
+    };
+    if (!fontFile.empty() && !fromFile(fontFile))
+        log.warning("text: cannot open the font file " + oneLine(fontFile, 200) + "; the default font is used");
+#ifdef __ANDROID__
+    // No fontconfig on a phone: its CJK font is at a fixed path (older phones: Droid's fallback).
+    for (const char* path : {kPhoneCjkFont, "/system/fonts/DroidSansFallback.ttf"})
+        if (!regular) fromFile(path);
+    (void)family;
+#else
+    if (!regular) {
+        // A private configuration, released when done: the process-wide one is never freed.
+        FcConfig* cfg = FcInitLoadConfigAndFonts();
+        Match m;
+        if (cfg && matchFont(cfg, family, m) && takeRegular(m)) {
+            Match b;
+            if (matchFont(cfg, family + ":weight=bold", b) && b.weight >= FC_WEIGHT_BOLD && b.file != m.file) bold = open(b);
+            if (!bold) {
+                bold = open(m);
+                if (bold) bold->synthBold = true;
+            }
+            Match s;
+            if (matchFont(cfg, "sans-serif", s) && s.file != m.file) fallback = open(s);
         }
-        Match s;
-        if (matchFont(cfg, "sans-serif", s) && s.file != m.file) fallback = open(s);
+        if (cfg) FcConfigDestroy(cfg);
     }
-    if (cfg) FcConfigDestroy(cfg);
+#endif
     if (!cjk) {
         std::string what = regular ? "texts use " + file : "texts use the built-in font";
         log.warning("text: no CJK font found for \"" + family + "\"; " + what + " (install the package fonts-noto-cjk)");

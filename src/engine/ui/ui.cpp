@@ -41,6 +41,15 @@ struct Node {
     Affine world;
     Vec2 min, size;
     float scale = 1;  // pixels per unit of this element
+    // How far on to the screen's edge each side reaches (left, bottom, right, top; units of this
+    // element) while it lies on the layout area's edge; 0 for a side that does not.
+    float bleed[4] = {0, 0, 0, 0};
+};
+
+/// What a canvas lays out in: the screen, its edges and the layout area.
+struct Screen {
+    Vec2 size;
+    Rect area;
 };
 
 Canvas* enabledCanvas(const GameObject& go) {
@@ -55,13 +64,19 @@ bool hasCanvasAbove(const GameObject& go) {
     return false;
 }
 
-Node rootNode(const Canvas& c, Vec2 screen) {
-    float f = c.scaleFor(screen);
+Node rootNode(const Canvas& c, const Screen& s) {
+    const Rect& a = s.area;
+    float f = c.scaleFor({a.w, a.h});
     Node n;
-    n.size = {screen.x / f, screen.y / f};
+    n.size = {a.w / f, a.h / f};
     n.min = n.size * -0.5f;
-    n.world = {f, f, screen.x * 0.5f, screen.y * 0.5f};
+    // y grows upwards on the canvas: the area's middle, measured from the screen's bottom.
+    n.world = {f, f, a.x + a.w * 0.5f, s.size.y - (a.y + a.h * 0.5f)};
     n.scale = f;
+    n.bleed[0] = a.x / f;
+    n.bleed[1] = (s.size.y - a.y - a.h) / f;
+    n.bleed[2] = (s.size.x - a.x - a.w) / f;
+    n.bleed[3] = a.y / f;
     return n;
 }
 
@@ -86,11 +101,30 @@ Node childNode(const Node& parent, const GameObject& go) {
     Vec3 s = go.transform().localScale();
     n.world = parent.world.then({s.x, s.y, pivotPos.x, pivotPos.y});
     n.scale = parent.scale * std::abs(s.y);
+    // A side lying on its parent's side reaches as far on to the screen's edge as the parent's.
+    constexpr float kOnEdge = 1e-3f;
+    if (s.x > 0) {
+        if (std::abs(pivotPos.x + s.x * n.min.x - parent.min.x) < kOnEdge) n.bleed[0] = parent.bleed[0] / s.x;
+        if (std::abs(pivotPos.x + s.x * (n.min.x + n.size.x) - (parent.min.x + parent.size.x)) < kOnEdge) n.bleed[2] = parent.bleed[2] / s.x;
+    }
+    if (s.y > 0) {
+        if (std::abs(pivotPos.y + s.y * n.min.y - parent.min.y) < kOnEdge) n.bleed[1] = parent.bleed[1] / s.y;
+        if (std::abs(pivotPos.y + s.y * (n.min.y + n.size.y) - (parent.min.y + parent.size.y)) < kOnEdge) n.bleed[3] = parent.bleed[3] / s.y;
+    }
+    return n;
+}
+
+/// The node grown on to the screen's edges where it lies on the layout area's.
+Node bled(Node n) {
+    n.min.x -= n.bleed[0];
+    n.min.y -= n.bleed[1];
+    n.size.x += n.bleed[0] + n.bleed[2];
+    n.size.y += n.bleed[1] + n.bleed[3];
     return n;
 }
 
 /// Layout of one object, walking up to its canvas; false when it is not under one.
-bool nodeOf(const GameObject& go, Vec2 screen, Node& out) {
+bool nodeOf(const GameObject& go, const Screen& screen, Node& out) {
     if (auto* c = enabledCanvas(go); c && !hasCanvasAbove(go)) {
         out = rootNode(*c, screen);
         return true;
@@ -110,9 +144,9 @@ Rect toScreen(const Node& n, Vec2 screen) {
     return {x0, screen.y - y1, x1 - x0, y1 - y0};
 }
 
-Vec2 screenOf(const Engine& e) {
-    if (auto* ui = e.findService<Ui>()) return ui->screenSize();
-    return {1280, 720};
+Screen screenOf(const Engine& e) {
+    if (auto* ui = e.findService<Ui>()) return {ui->screenSize(), ui->layoutArea()};
+    return {{1280, 720}, {0, 0, 1280, 720}};
 }
 
 }  // namespace
@@ -132,10 +166,10 @@ Vec2 RectTransform::size() const {
 }
 
 Rect RectTransform::screenRect() const {
-    Vec2 screen = screenOf(engine());
+    Screen screen = screenOf(engine());
     Node n;
     if (!nodeOf(gameObject(), screen, n)) return {};
-    return toScreen(n, screen);
+    return toScreen(n, screen.size);
 }
 
 void RectTransform::reflect(TypeBuilder<RectTransform>& t) {
@@ -151,13 +185,18 @@ void RectTransform::reflect(TypeBuilder<RectTransform>& t) {
 float Canvas::scaleFor(Vec2 s) const {
     if (scaleMode == CanvasScaleMode::ConstantPixelSize) return constantScale > 0 ? constantScale : 1.0f;
     if (referenceResolution.x <= 0 || referenceResolution.y <= 0 || s.x <= 0 || s.y <= 0) return 1.0f;
+    // Expand: the whole reference frame fits, so what does not overlap there overlaps nowhere.
+    if (screenMatchMode == ScreenMatchMode::Expand) return std::min(s.x / referenceResolution.x, s.y / referenceResolution.y);
     // Blend in log space so that doubling one side and halving the other cancels out.
     float m = clamp01(matchWidthOrHeight);
     float lw = std::log2(s.x / referenceResolution.x), lh = std::log2(s.y / referenceResolution.y);
     return std::exp2(lw + (lh - lw) * m);
 }
 
-float Canvas::scaleFactor() const { return scaleFor(screenOf(engine())); }
+float Canvas::scaleFactor() const {
+    Rect a = screenOf(engine()).area;
+    return scaleFor({a.w, a.h});
+}
 
 bool Canvas::isRootCanvas() const { return overrideSorting || !hasCanvasAbove(gameObject()); }
 
@@ -170,6 +209,7 @@ void Canvas::reflect(TypeBuilder<Canvas>& t) {
     t.field("sortingOrder", &Canvas::sortingOrder)
         .field("overrideSorting", &Canvas::overrideSorting)
         .field("referenceResolution", &Canvas::referenceResolution)
+        .field("screenMatchMode", &Canvas::screenMatchMode)
         .field("matchWidthOrHeight", &Canvas::matchWidthOrHeight)
         .field("overModals", &Canvas::overModals);
 }
@@ -488,6 +528,28 @@ Ui::~Ui() { eng.removeHook(hook); }
 
 void Ui::setScreenSize(int w, int h) { screen = {static_cast<float>(std::max(1, w)), static_cast<float>(std::max(1, h))}; }
 
+void Ui::setSafeArea(SafeArea a) {
+    auto side = [](float v) { return std::isfinite(v) && v > 0 ? v : 0.0f; };
+    safe = {side(a.left), side(a.top), side(a.right), side(a.bottom)};
+}
+
+Rect Ui::layoutArea() const {
+    // Capped when used, not when set: the screen may turn or be resized under the same inset.
+    float l = std::min(safe.left, screen.x * 0.25f), r = std::min(safe.right, screen.x * 0.25f);
+    float t = std::min(safe.top, screen.y * 0.25f), b = std::min(safe.bottom, screen.y * 0.25f);
+    Rect a{l, t, screen.x - l - r, screen.y - t - b};
+    if (a.w > a.h * kWidestAspect) {
+        float w = a.h * kWidestAspect;
+        a.x += (a.w - w) * 0.5f;
+        a.w = w;
+    } else if (a.w < a.h * kNarrowestAspect) {
+        float h = a.w / kNarrowestAspect;
+        a.y += (a.h - h) * 0.5f;
+        a.h = h;
+    }
+    return a;
+}
+
 Vec2 Ui::referenceToScreen(Vec2 p) const { return {p.x * screen.x / 1280.0f, p.y * screen.y / 720.0f}; }
 Vec2 Ui::screenToReference(Vec2 p) const { return {p.x * 1280.0f / screen.x, p.y * 720.0f / screen.y}; }
 
@@ -559,8 +621,11 @@ bool leftOut(const GameObject& go, const Pass& pass) {
 
 void walk(const GameObject& go, const Node& n, Vec2 screen, int order, const Pass& pass, std::vector<UiDrawItem>& out) {
     Rect r = toScreen(n, screen);
+    // Texts stay in the layout area; pictures and plain rectangles on its edges reach the screen's.
+    Rect full = toScreen(bled(n), screen);
     for (auto& c : go.components())
-        if (auto* g = dynamic_cast<const Graphic*>(c.get()); g && g->isActiveAndEnabled()) out.push_back({g, r, n.scale, order});
+        if (auto* g = dynamic_cast<const Graphic*>(c.get()); g && g->isActiveAndEnabled())
+            out.push_back({g, dynamic_cast<const Text*>(g) ? r : full, n.scale, order});
     for (Transform* k : go.transform().children()) {
         const GameObject& child = k->gameObject();
         if (!child.activeInHierarchy()) continue;
@@ -646,6 +711,7 @@ std::vector<UiDrawItem> Ui::drawList() const {
     // Every canvas in its order, then the panel on top over all of them but the canvases drawn
     // over the panels (the host's own screens, the touch report).
     std::vector<UiDrawItem> out;
+    const Screen s{screen, layoutArea()};
     GameObject* top = topModal();
     Canvas* topCanvas = top ? rootCanvasOf(*top) : nullptr;
     bool topOver = topCanvas && topCanvas->overModals;
@@ -655,14 +721,14 @@ std::vector<UiDrawItem> Ui::drawList() const {
             const GameObject& go = c->gameObject();
             if (goingAway(go) || leftOut(go, Pass{top, over})) continue;
             Node n;
-            if (!nodeOf(go, screen, n)) continue;
+            if (!nodeOf(go, s, n)) continue;
             walk(go, n, screen, c->sortingOrder, Pass{top, over}, out);
         }
     };
     canvasPass(false);
     if (top && !topOver) {
         Node n;
-        if (nodeOf(*top, screen, n)) walk(*top, n, screen, topCanvas ? topCanvas->sortingOrder : 0, Pass{top, true}, out);
+        if (nodeOf(*top, s, n)) walk(*top, n, screen, topCanvas ? topCanvas->sortingOrder : 0, Pass{top, true}, out);
     }
     canvasPass(true);
     return out;
@@ -711,7 +777,7 @@ void Ui::dispatch(GameObject* receiver, int kind, PointerEventData& e) {
 
 std::optional<Rect> Ui::referenceRect(const GameObject& go) const {
     Node n;
-    if (!nodeOf(go, screen, n)) return std::nullopt;
+    if (!nodeOf(go, {screen, layoutArea()}, n)) return std::nullopt;
     Rect r = toScreen(n, screen);
     Vec2 a = screenToReference({r.x, r.y}), b = screenToReference({r.x + r.w, r.y + r.h});
     return Rect{a.x, a.y, b.x - a.x, b.y - a.y};
@@ -724,7 +790,7 @@ TapResult Ui::tap(GameObject& target) {
         return r;
     }
     Node n;
-    if (!nodeOf(target, screen, n)) {
+    if (!nodeOf(target, {screen, layoutArea()}, n)) {
         r.error = "object " + target.name() + " is not on a canvas";
         return r;
     }
@@ -836,7 +902,7 @@ void Ui::pointerStep() {
 }
 
 FontSystem& Ui::fonts() {
-    if (!fontSystem) fontSystem = std::make_unique<FontSystem>(eng.log());
+    if (!fontSystem) fontSystem = std::make_unique<FontSystem>(eng.log(), "Noto Sans CJK SC", fontFile);
     return *fontSystem;
 }
 

@@ -34,6 +34,18 @@ struct Rect {
     constexpr bool operator==(const Rect&) const = default;
 };
 
+/// Pixels along each edge of the screen that no control or text may cover: a notch, a camera
+/// hole, rounded corners. Backgrounds still reach the screen's edge.
+struct SafeArea {
+    float left = 0, top = 0, right = 0, bottom = 0;  ///< pixels
+    constexpr bool operator==(const SafeArea&) const = default;
+};
+
+/// The screen shapes layouts are made for: landscape, from 4:3 to 21:9. A screen of another
+/// shape (a portrait window, a 32:9 monitor) lays canvases out in the middle band of these.
+inline constexpr float kNarrowestAspect = 4.0f / 3.0f;
+inline constexpr float kWidestAspect = 21.0f / 9.0f;
+
 /// Where a text sits in its box (also the anchor of 3D text).
 enum class TextAnchor { UpperLeft, UpperCenter, UpperRight, MiddleLeft, MiddleCenter, MiddleRight, LowerLeft, LowerCenter, LowerRight };
 /// Wrap at the box width, or run past it.
@@ -67,9 +79,14 @@ public:
 
 /// Fixed pixels per unit, or scaled to fit the reference resolution.
 enum class CanvasScaleMode { ConstantPixelSize, ScaleWithScreenSize };
+/// How ScaleWithScreenSize follows a screen of another shape: blend width and height, or
+/// keep the whole reference resolution in view (the canvas only ever grows past it).
+enum class ScreenMatchMode { MatchWidthOrHeight, Expand };
 
-/// A UI root: its subtree is laid out over the whole screen and drawn in `sortingOrder`
-/// (higher on top). A canvas inside another draws with its parent unless it overrides sorting.
+/// A UI root: its subtree is laid out over the screen's layout area (Ui::layoutArea) and drawn
+/// in `sortingOrder` (higher on top). A canvas inside another draws with its parent unless it
+/// overrides sorting. Images whose edges lie on the area's edges reach on to the screen's
+/// (backgrounds and dimming fill the screen; what is on them stays inside the area).
 class Canvas : public Component {
 public:
     static constexpr std::string_view typeName = "Canvas";
@@ -79,13 +96,14 @@ public:
     bool overrideSorting = false;  ///< a nested canvas with its own draw order
     CanvasScaleMode scaleMode = CanvasScaleMode::ScaleWithScreenSize;  ///< how units map to pixels
     Vec2 referenceResolution{1280, 720};  ///< the screen the layout was made for
-    float matchWidthOrHeight = 0.5f;  ///< 0 follows the width, 1 the height
+    ScreenMatchMode screenMatchMode = ScreenMatchMode::Expand;  ///< how another shape of screen is met
+    float matchWidthOrHeight = 0.5f;  ///< MatchWidthOrHeight: 0 follows the width, 1 the height
     float constantScale = 1;          ///< pixels per unit with ConstantPixelSize
     /// Drawn over the panel on top, as the host's own screens and the touch report are.
     bool overModals = false;
 
-    /// Pixels per canvas unit for a screen of w×h pixels.
-    float scaleFor(Vec2 screen) const;
+    /// Pixels per canvas unit for a layout area of w×h pixels.
+    float scaleFor(Vec2 area) const;
     /// Pixels per canvas unit now.
     float scaleFactor() const;
     /// Draws as its own group (a root, or a nested canvas that overrides sorting).
@@ -373,7 +391,7 @@ private:
 /// One thing to draw, in draw order.
 struct UiDrawItem {
     const Graphic* graphic = nullptr;  ///< what to draw
-    Rect rect;            ///< pixels, origin top left
+    Rect rect;            ///< pixels, origin top left (as drawn and hit: a background's reaches the screen's edge)
     float scale = 1;      ///< pixels per canvas unit (text size, outline distance)
     int canvasOrder = 0;  ///< sorting order of its canvas group
 };
@@ -396,6 +414,14 @@ public:
     /// Window size in pixels (1280×720 headless).
     void setScreenSize(int w, int h);
     Vec2 screenSize() const { return screen; }  ///< pixels
+    /// The inset controls and text keep clear of, in pixels of the screen; negative or
+    /// non-finite sides count as 0. Set by the host (the display's cutout) or by automation.
+    void setSafeArea(SafeArea a);
+    SafeArea safeArea() const { return safe; }
+    /// Where canvases lay out, pixels, origin top left: the screen less the safe-area inset
+    /// (each side at most a quarter of the screen), narrowed about its middle to 21:9 or
+    /// shortened to 4:3 when it is of another shape.
+    Rect layoutArea() const;
     /// Reference-frame point (as Input reports it) to screen pixels, and back.
     Vec2 referenceToScreen(Vec2 p) const;
     Vec2 screenToReference(Vec2 p) const;
@@ -423,6 +449,10 @@ public:
     /// As tap, finding the object by name or path first.
     TapResult tap(std::string_view nameOrPath);
 
+    /// The font file texts use (a .ttf, .otf or .ttc), set before the first text is laid out;
+    /// empty: the platform's default (fontconfig's CJK match on the desktop, the system's CJK
+    /// font on a phone).
+    void setFontFile(std::string path) { fontFile = std::move(path); }
     /// The fonts behind texts, loaded on first use.
     FontSystem& fonts();
     bool fontsLoaded() const { return fontSystem != nullptr; }  ///< fonts() was used
@@ -458,10 +488,12 @@ private:
 
     Engine& eng;
     Vec2 screen{1280, 720};
+    SafeArea safe;
     std::vector<Ref<Canvas>> canvases;
     std::vector<Ref<Modal>> modals;  // panels and tips, bottom first
     std::vector<Ref<Modal>> cards;
     std::unique_ptr<FontSystem> fontSystem;
+    std::string fontFile;
     /// What each finger on the screen pressed, and where it was last seen.
     struct Press {
         int fingerId;

@@ -3,6 +3,11 @@
 #include "engine/ui/internal/font.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
 
 using namespace engine;
 
@@ -176,6 +181,56 @@ TEST(FontFallback, MissingCjkFontStillRendersAndNamesThePackage) {
     auto l = layoutText(f, "Score 3 分", st);
     EXPECT_EQ(l.lines, (std::vector<std::string>{"Score 3 分"}));
     EXPECT_GE(f.glyph('S', 20, false).page, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// A font file the player names: a collection gives its simplified-Chinese face, the one
+// fontconfig picks for the game; a file that is no font, or not there, is one line and the
+// default font.
+std::vector<std::uint8_t> inkOf(FontSystem& f, char32_t cp) {
+    const AtlasGlyph& g = f.glyph(cp, 40, false);
+    std::vector<std::uint8_t> out;
+    if (g.page < 0) return out;
+    const auto& page = *f.pages()[static_cast<std::size_t>(g.page)];
+    for (int y = g.y; y < g.y + g.h; ++y)
+        for (int x = g.x; x < g.x + g.w; ++x) out.push_back(page.pixels[static_cast<std::size_t>(y) * AtlasPage::kSize + x]);
+    return out;
+}
+
+TEST(FontFile, ACollectionGivesItsSimplifiedChineseFace) {
+    Log log;
+    FontSystem byName(log);
+    if (!byName.hasCjk() || byName.fontFile().size() < 4 || byName.fontFile().substr(byName.fontFile().size() - 4) != ".ttc")
+        GTEST_SKIP() << "the CJK font here is not a collection";
+    MemoryLogSink lines(log);
+    FontSystem byFile(log, "no family needed", byName.fontFile());
+    EXPECT_EQ(byFile.fontFile(), byName.fontFile());
+    EXPECT_TRUE(byFile.hasCjk());
+    EXPECT_EQ(lines.count("text:"), 0);
+    // 骨 and 直 are drawn differently in the Japanese and the Chinese faces of one collection.
+    for (char32_t cp : {U'骨', U'直'}) EXPECT_EQ(inkOf(byFile, cp), inkOf(byName, cp)) << "the same face as fontconfig's";
+}
+
+TEST(FontFile, ABadFileIsOneLineAndTheDefaultFont) {
+    namespace fs = std::filesystem;
+    fs::path dir = fs::temp_directory_path() / ("ragbrawl-fontfile-" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    std::ofstream(dir / "notes.ttf") << "not a font";
+    ASSERT_EQ(::mkfifo((dir / "pipe.ttf").c_str(), 0600), 0);
+    for (fs::path bad : {dir / "missing.ttf", dir / "notes.ttf", dir / "pipe.ttf", dir}) {
+        SCOPED_TRACE(bad.string());
+        Log log;
+        MemoryLogSink lines(log);
+        FontSystem f(log, "Noto Sans CJK SC", bad.string());  // a pipe must not be waited on
+        EXPECT_EQ(lines.count("cannot open the font file"), 1);
+        EXPECT_NE(f.fontFile(), bad.string());
+        EXPECT_GT(f.advance('A', 20, false), 0) << "texts still show";
+    }
+    fs::remove_all(dir);
 }
 
 }  // namespace

@@ -203,6 +203,7 @@ TEST(UiTap, ObjectOffEveryCanvasFails) {
 
 struct ScaleCase {
     int w, h;
+    ScreenMatchMode mode;
     float match;
     float factor;
 };
@@ -214,8 +215,11 @@ TEST_P(ScaleTable, CanvasScalesToTheReferenceResolution) {
     UiFixture f;
     f.ui().setScreenSize(c.w, c.h);
     auto& cv = f.canvas("C", 0);
+    cv.screenMatchMode = c.mode;
     cv.matchWidthOrHeight = c.match;
     EXPECT_NEAR(cv.scaleFactor(), c.factor, 1e-4);
+    // The canvas lays out in the landscape band of the screen.
+    const Rect area = f.ui().layoutArea();
 
     // A 225×75 button tied to the bottom edge, its own bottom edge 63 units above it.
     auto& go = f.rect("Btn", cv.gameObject(), {0, 63}, {225, 75});
@@ -226,7 +230,7 @@ TEST_P(ScaleTable, CanvasScalesToTheReferenceResolution) {
     EXPECT_NEAR(r.w, 225 * c.factor, 1e-2);
     EXPECT_NEAR(r.h, 75 * c.factor, 1e-2);
     EXPECT_NEAR(r.x + r.w / 2, c.w / 2.0f, 1e-2);
-    EXPECT_NEAR(r.y + r.h, c.h - 63 * c.factor, 1e-2);
+    EXPECT_NEAR(r.y + r.h, area.y + area.h - 63 * c.factor, 1e-2);
 
     // The pointer, given in the reference frame, still lands on it.
     go.addComponent<Image>();
@@ -239,10 +243,19 @@ TEST_P(ScaleTable, CanvasScalesToTheReferenceResolution) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, ScaleTable,
-                         ::testing::Values(ScaleCase{1280, 720, 0.5f, 1.0f}, ScaleCase{2560, 1440, 0.5f, 2.0f},
-                                           ScaleCase{640, 360, 0.5f, 0.5f}, ScaleCase{1920, 720, 0.5f, std::sqrt(1.5f)},
-                                           ScaleCase{1280, 1440, 0.0f, 1.0f}, ScaleCase{1280, 1440, 1.0f, 2.0f},
-                                           ScaleCase{1000, 1000, 0.0f, 1000.0f / 1280.0f}),
+                         ::testing::Values(ScaleCase{1280, 720, ScreenMatchMode::Expand, 0.5f, 1.0f},
+                                           ScaleCase{2560, 1440, ScreenMatchMode::Expand, 0.5f, 2.0f},
+                                           ScaleCase{640, 360, ScreenMatchMode::Expand, 0.5f, 0.5f},
+                                           // 21:9 and wider: the height is the reference's, the width more
+                                           ScaleCase{2520, 1080, ScreenMatchMode::Expand, 0.5f, 1.5f},
+                                           ScaleCase{1920, 720, ScreenMatchMode::Expand, 0.5f, 1.0f},
+                                           ScaleCase{1920, 720, ScreenMatchMode::MatchWidthOrHeight, 0.5f, std::sqrt(1.3125f)},
+                                           // 4:3: the width is the reference's, the height more
+                                           ScaleCase{1440, 1080, ScreenMatchMode::Expand, 0.5f, 1.125f},
+                                           ScaleCase{1440, 1080, ScreenMatchMode::MatchWidthOrHeight, 0.0f, 1.125f},
+                                           ScaleCase{1440, 1080, ScreenMatchMode::MatchWidthOrHeight, 1.0f, 1.5f},
+                                           // square: the 4:3 band across its middle
+                                           ScaleCase{1000, 1000, ScreenMatchMode::Expand, 0.5f, 1000.0f / 1280.0f}),
                          [](const auto& info) { return "case" + std::to_string(info.index); });
 
 TEST(UiLayout, AnchorsPivotAndScaleNest) {

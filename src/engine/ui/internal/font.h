@@ -1,4 +1,5 @@
-// Fonts for the UI and 3D text: the system CJK font found by fontconfig, read by FreeType,
+// Fonts for the UI and 3D text: a font file the player names, else the system CJK font
+// (found by fontconfig on the desktop, at its fixed path on a phone), read by FreeType,
 // glyphs rasterised on demand into atlas pages, and the line layout of a text in its box.
 //
 // With no CJK font the text still shows: the best other font fontconfig offers, or, with
@@ -33,11 +34,16 @@ struct AtlasPage {
     int version = 0;  ///< bumped on every change, so the renderer knows to upload
 };
 
+/// The CJK font every Android phone carries.
+inline constexpr const char* kPhoneCjkFont = "/system/fonts/NotoSansCJK-Regular.ttc";
+
 /// Fonts and the glyph atlas. Main thread only.
 class FontSystem {
 public:
-    /// Loads the font of `family` (a fontconfig pattern) and its bold face.
-    explicit FontSystem(Log& log, std::string family = "Noto Sans CJK SC");
+    /// Loads the font file `fontFile` when given (a collection gives its simplified-Chinese
+    /// face), else the platform's: the font of `family` (a fontconfig pattern) and its bold
+    /// face on the desktop, kPhoneCjkFont on a phone.
+    explicit FontSystem(Log& log, std::string family = "Noto Sans CJK SC", std::string fontFile = {});
     ~FontSystem();
     FontSystem(const FontSystem&) = delete;
     FontSystem& operator=(const FontSystem&) = delete;
@@ -66,7 +72,7 @@ private:
     struct Face;
     Face* faceFor(char32_t cp, bool bold, unsigned& index);
     void place(AtlasGlyph& g, int w, int h, const std::uint8_t* src, int pitch);
-    void loadFaces(const std::string& family);
+    void loadFaces(const std::string& family, const std::string& fontFile);
 
     Log& log;
     void* library = nullptr;  // FT_Library

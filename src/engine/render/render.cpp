@@ -121,16 +121,23 @@ Mat4 Camera::viewMatrix() const {
     return Mat4::view(t.position(), t.rotation());
 }
 
+float Camera::tanHalfFov(float aspect) const {
+    constexpr float kWide = 16.0f / 9.0f;
+    float t = std::tan(std::clamp(fieldOfView, 1.0f, 179.0f) * kDeg2Rad * 0.5f);
+    if (aspect > 0 && aspect < kWide) t = std::min(t * kWide / aspect, 57.0f);  // 57: under 179 degrees
+    return t;
+}
+
 Mat4 Camera::projectionMatrix(float aspect) const {
     float n = std::max(0.001f, nearClipPlane), f = std::max(n * 1.01f, farClipPlane);
-    return Mat4::perspective(std::clamp(fieldOfView, 1.0f, 179.0f), aspect, n, f);
+    return Mat4::perspective(2 * std::atan(tanHalfFov(aspect)) / kDeg2Rad, aspect, n, f);
 }
 
 ScreenRay Camera::screenPointToRay(Vec2 p) const {
     Vec2 s = screenSizeOf(engine());
     float aspect = s.x / s.y;
     float nx = p.x / 640.0f - 1, ny = 1 - p.y / 360.0f;
-    float th = std::tan(std::clamp(fieldOfView, 1.0f, 179.0f) * kDeg2Rad * 0.5f);
+    float th = tanHalfFov(aspect);
     Quat q = transform().rotation();
     Vec3 f = q * Vec3::forward(), r = q * Vec3::right(), u = q * Vec3::up();
     Vec3 d = (f + r * (nx * th * aspect) + u * (ny * th)).normalized();
@@ -140,7 +147,7 @@ ScreenRay Camera::screenPointToRay(Vec2 p) const {
 Vec3 Camera::worldToScreenPoint(Vec3 w) const {
     Vec2 s = screenSizeOf(engine());
     float aspect = s.x / s.y;
-    float th = std::tan(std::clamp(fieldOfView, 1.0f, 179.0f) * kDeg2Rad * 0.5f);
+    float th = tanHalfFov(aspect);
     Quat q = transform().rotation();
     Vec3 d = w - transform().position();
     float z = dot(d, q * Vec3::forward());

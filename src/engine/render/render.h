@@ -60,7 +60,7 @@ public:
     static constexpr std::string_view typeName = "Camera";
     static void reflect(TypeBuilder<Camera>& t);
 
-    float fieldOfView = 60;  ///< vertical, degrees
+    float fieldOfView = 60;  ///< vertical, degrees, on a 16:9 screen or wider
     float nearClipPlane = 0.3f;  ///< nearest distance drawn
     float farClipPlane = 1000;   ///< farthest distance drawn
     float depth = 0;  ///< higher draws later
@@ -80,6 +80,9 @@ public:
     PoseHistory drawPose;
     /// Camera to clip space for a target of this aspect ratio.
     Mat4 projectionMatrix(float aspect) const;
+    /// tan(half the vertical view angle) on a screen of this aspect: narrower than 16:9, the
+    /// view opens vertically so the sides a level was laid out for stay in sight.
+    float tanHalfFov(float aspect) const;
 };
 
 /// The sun: a directional light along its object's forward.

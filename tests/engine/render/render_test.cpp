@@ -71,6 +71,20 @@ INSTANTIATE_TEST_SUITE_P(Points, CameraRays,
                                            RayCase{{1200, 50}}),
                          [](const auto& info) { return "case" + std::to_string(info.index); });
 
+// A level is framed for 16:9: a narrower screen sees as far to the sides (more above and
+// below), a wider one as far up and down (more at the sides).
+TEST(Cameras, ScreensNarrowerThanSixteenByNineKeepTheSides) {
+    RenderFixture f;
+    auto& cam = f.camera("Cam", {0, 0, 0}, {0, 0, 1});
+    Vec3 edge{4, 2, 10};  // camera space: right and up of the centre
+    auto clip = [&](float aspect) { return (cam.projectionMatrix(aspect) * cam.viewMatrix()).transformPoint(edge); };
+    Vec3 wide = clip(16.0f / 9.0f);
+    for (float aspect : {4.0f / 3.0f, 3.0f / 2.0f, 9.0f / 16.0f}) EXPECT_NEAR(clip(aspect).x, wide.x, 1e-4) << aspect;
+    EXPECT_LT(std::abs(clip(4.0f / 3.0f).y), std::abs(wide.y));
+    for (float aspect : {19.5f / 9.0f, 21.0f / 9.0f}) EXPECT_NEAR(clip(aspect).y, wide.y, 1e-4) << aspect;
+    EXPECT_NEAR(cam.tanHalfFov(16.0f / 9.0f), std::tan(30 * kDeg2Rad), 1e-6);
+}
+
 TEST(Cameras, CentreRayLooksForwardAndMainPrefersTheTag) {
     RenderFixture f;
     auto& side = f.camera("Side", {0, 0, 0}, {1, 0, 0}, "Untagged");

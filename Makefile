@@ -43,8 +43,11 @@ run: release
 	@if [ -n "$$DISPLAY$$WAYLAND_DISPLAY" ]; then ./build/release/ragbrawl $(ARGS); \
 	else ./build/release/ragbrawl --headless --bot $(ARGS); fi
 
+# The engine frame and the renderer (each of its sizes in a process of its own); the other
+# benchmarks are run by hand (bench/README.md).
 bench: release
 	@./build/release/bench/bench_frame
+	@./build/release/bench/render/bench_render
 
 # libFuzzer on every reader of outside input, FUZZ_SECONDS (60) each; prints runs and crashes.
 fuzz:

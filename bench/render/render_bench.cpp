@@ -1,10 +1,20 @@
-// Renderer cost for a full level at 1280×720: CPU time to gather the frame packet, CPU time
-// to issue it to GL (offscreen context, Mesa), draw calls per frame and resident memory.
+// Renderer cost for a full level: CPU time to gather the frame packet; at 1280×720 and
+// 2400×1080, CPU time to issue it to GL (offscreen context, Mesa) and to swap and finish the
+// frame, triangles, draw calls per frame and resident memory. Each size runs in a process of
+// its own: the driver keeps its compiled shaders, threads and buffers from one size to the
+// next, which made whichever ran second look cheaper.
 #include <benchmark/benchmark.h>
+#include <epoxy/gl.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
+#include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/audio/audio.h"
 #include "engine/platform/platform.h"
@@ -100,14 +110,15 @@ void BM_GatherFullLevel(benchmark::State& state) {
 }
 BENCHMARK(BM_GatherFullLevel)->Unit(benchmark::kMicrosecond);
 
-/// Arg: target width (height 9/16 of it). A tiny target shows how much of the GL time is
-/// Mesa's software rasteriser rather than our own calls.
-void BM_RenderFullLevelOffscreen(benchmark::State& state) {
+/// Args: target width and height.
+void BM_RenderFullLevel(benchmark::State& state) {
     long before = residentKb();
     Engine e;
     WindowOptions o;
     o.offscreen = true;
     o.vsync = false;
+    o.width = static_cast<int>(state.range(0));
+    o.height = static_cast<int>(state.range(1));
     std::string err;
     auto platform = Platform::open(e, o, &err);
     if (!platform) {
@@ -117,30 +128,80 @@ void BM_RenderFullLevelOffscreen(benchmark::State& state) {
     long withGl = residentKb();
     e.service<Audio>().openDevice();
     buildLevel(e);
-    int w = static_cast<int>(state.range(0));
-    e.service<Ui>().setScreenSize(w, w * 9 / 16);
+    e.service<Ui>().setScreenSize(o.width, o.height);
     Render& r = e.service<Render>();
-    for (int i = 0; i < 3; ++i) {  // upload meshes, atlas and textures
+    auto frame = [&] {
         e.frame(1.0 / 60);
+        auto t = std::chrono::steady_clock::now();
         platform->present();
-    }
-    double gather = 0, submit = 0;
+        glFinish();  // the swap of a window waits for the raster as well; an offscreen one may not
+        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t).count();
+    };
+    for (int i = 0; i < 3; ++i) frame();  // upload meshes, atlas and textures; compile the shaders' variants
+    double gather = 0, submit = 0, swap = 0;
     for (auto _ : state) {
-        e.frame(1.0 / 60);
-        platform->present();
+        swap += frame();
         gather += r.stats().gatherMs;
         submit += r.stats().submitMs;
     }
     double n = static_cast<double>(state.iterations());
     state.counters["drawCalls"] = r.stats().drawCalls;
+    state.counters["triangles"] = r.stats().triangles;
+    state.counters["shadowTriangles"] = r.stats().shadowTriangles;
     state.counters["gatherMs"] = gather / n;
     state.counters["submitMs"] = submit / n;
-    state.counters["rendererMs"] = (gather + submit) / n;
+    state.counters["swapMs"] = swap / n;
     state.counters["rssMB"] = residentKb() / 1024.0;
     state.counters["rssGlContextMB"] = (withGl - before) / 1024.0;
 }
-BENCHMARK(BM_RenderFullLevelOffscreen)->Unit(benchmark::kMillisecond)->Iterations(100)->Arg(1280)->Arg(64);
+BENCHMARK(BM_RenderFullLevel)->Unit(benchmark::kMillisecond)->Iterations(100)->Args({1280, 720})->Args({2400, 1080});
+
+/// Runs the named benchmark in a fresh copy of this program; false when it failed.
+bool runAlone(const char* self, const std::vector<std::string>& passOn, const std::string& name) {
+    std::vector<std::string> args{self};
+    args.insert(args.end(), passOn.begin(), passOn.end());
+    args.push_back("--benchmark_filter=^" + name + "(/|$)");
+    args.push_back("--alone");
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    std::fflush(nullptr);
+    pid_t pid = fork();
+    if (pid < 0) return false;
+    if (pid == 0) {
+        execv("/proc/self/exe", argv.data());
+        _exit(127);
+    }
+    int status = 0;
+    if (waitpid(pid, &status, 0) != pid) return false;
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    bool alone = false, filtered = false;
+    std::vector<std::string> passOn;  // what the runs on their own are given too
+    std::vector<char*> mine{argv[0]};
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--alone") == 0) {
+            alone = true;
+            continue;
+        }
+        if (std::strncmp(argv[i], "--benchmark_filter", 18) == 0) filtered = true;
+        else passOn.push_back(argv[i]);
+        mine.push_back(argv[i]);
+    }
+    // Asked for something in particular, or one of the runs below: just that, here.
+    if (alone || filtered) {
+        int n = static_cast<int>(mine.size());
+        benchmark::Initialize(&n, mine.data());
+        if (benchmark::ReportUnrecognizedArguments(n, mine.data())) return 1;
+        benchmark::RunSpecifiedBenchmarks();
+        benchmark::Shutdown();
+        return 0;
+    }
+    bool ok = runAlone(argv[0], passOn, "BM_GatherFullLevel");
+    for (const char* size : {"1280/720", "2400/1080"}) ok = runAlone(argv[0], passOn, std::string("BM_RenderFullLevel/") + size) && ok;
+    return ok ? 0 : 1;
+}

@@ -6,11 +6,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <condition_variable>
 #include <cstdlib>
+#include <deque>
 #include <filesystem>
 #include <map>
 #include <mutex>
 #include <stdexcept>
+#include <thread>
 
 namespace engine {
 
@@ -20,12 +23,52 @@ namespace {
 
 struct ClipEntry {
     ClipDesign design;
-    AudioClipPtr built;  // made on first use, then shared
+    AudioClipPtr built;     // then shared for the run
+    bool building = false;  // by the worker or by whoever asked first
 };
 
+/// Designs are built on one worker from the moment they are registered, so a start-up that
+/// asks for the music finds it made while the window opened; asking first builds it in place.
 struct ClipRegistry {
     std::mutex mutex;
+    std::condition_variable built;
     std::map<std::string, ClipEntry, std::less<>> entries;
+    std::deque<std::string> queue;
+    std::thread worker;
+    bool working = false;
+
+    ~ClipRegistry() {
+        std::unique_lock lock(mutex);
+        queue.clear();
+        lock.unlock();
+        if (worker.joinable()) worker.join();
+    }
+
+    /// Builds the entry under `lock` (held again on return), or waits for whoever is building it.
+    AudioClipPtr make(std::unique_lock<std::mutex>& lock, std::map<std::string, ClipEntry, std::less<>>::iterator it) {
+        ClipEntry& e = it->second;
+        if (e.building) built.wait(lock, [&] { return !e.building; });
+        if (e.built) return e.built;
+        e.building = true;
+        lock.unlock();
+        auto c = std::make_shared<AudioClip>(e.design());
+        c->name = it->first;
+        lock.lock();
+        e.built = std::move(c);
+        e.building = false;
+        built.notify_all();
+        return e.built;
+    }
+
+    void work() {
+        std::unique_lock lock(mutex);
+        while (!queue.empty()) {
+            auto it = entries.find(queue.front());
+            queue.pop_front();
+            if (it != entries.end() && !it->second.built && !it->second.building) make(lock, it);
+        }
+        working = false;
+    }
 };
 
 ClipRegistry& clipRegistry() {
@@ -38,23 +81,27 @@ ClipRegistry& clipRegistry() {
 void registerClip(std::string_view name, ClipDesign design) {
     if (!design) throw std::logic_error("no design given for the clip \"" + std::string(name) + "\"");
     ClipRegistry& r = clipRegistry();
-    std::lock_guard lock(r.mutex);
+    std::unique_lock lock(r.mutex);
     auto [it, fresh] = r.entries.try_emplace(std::string(name), ClipEntry{design, nullptr});
     if (!fresh && it->second.design != design)
         throw std::logic_error("two designs for the clip \"" + std::string(name) + "\"");
+    if (!fresh) return;
+    r.queue.push_back(it->first);
+    if (r.working) return;
+    r.working = true;
+    std::thread old = std::move(r.worker);  // done with its queue
+    lock.unlock();
+    if (old.joinable()) old.join();
+    lock.lock();
+    r.worker = std::thread([&r] { r.work(); });
 }
 
 AudioClipPtr Audio::clip(std::string_view name) {
     ClipRegistry& r = clipRegistry();
-    std::lock_guard lock(r.mutex);
+    std::unique_lock lock(r.mutex);
     auto it = r.entries.find(name);
     if (it == r.entries.end()) return nullptr;
-    if (!it->second.built) {
-        auto c = std::make_shared<AudioClip>(it->second.design());
-        c->name = it->first;
-        it->second.built = std::move(c);
-    }
-    return it->second.built;
+    return it->second.built ? it->second.built : r.make(lock, it);
 }
 
 // ---- SDL2_mixer device ----

@@ -31,8 +31,9 @@ using AudioClipPtr = std::shared_ptr<const AudioClip>;
 using ClipDesign = AudioClip (*)();
 
 /// Names a clip's design, for `Audio::clip` and the clip fields of components. The clip is built
-/// the first time it is asked for and kept for the rest of the run. Registering the same design
-/// again changes nothing; another design under a name already taken throws std::logic_error.
+/// once, on a worker from now on (or by the first to ask for it, if that comes sooner), and kept
+/// for the rest of the run. Registering the same design again changes nothing; another design
+/// under a name already taken throws std::logic_error.
 void registerClip(std::string_view name, ClipDesign design);
 
 /// What actually makes sound; handles are the backend's own.

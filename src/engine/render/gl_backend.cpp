@@ -2,6 +2,8 @@
 
 #include <epoxy/gl.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -39,6 +41,9 @@ std::string writePng(const std::string& path, int w, int h, const unsigned char*
 
 namespace {
 
+// One source, two programs: solid things pass 9 interpolated floats between the shaders; the
+// glass program adds what its edges and shine need. On a software rasteriser every varying is
+// paid per triangle and per pixel; the colour is the instance's, so it is not interpolated.
 const char* const kMeshVs = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
@@ -51,20 +56,25 @@ layout(location = 7) in vec4 iColor;
 layout(location = 8) in float iExtra;
 uniform mat4 uViewProj;
 uniform mat4 uLightViewProj;
+uniform vec3 uCamPos;
 out vec3 vNormal;
-out vec3 vWorld;
-out vec4 vColor;
+out vec3 vToEye;
 out vec3 vLight;
+flat out vec4 vColor;
+#ifdef GLASS
 out vec3 vLocal;
-out vec3 vScale;
-out float vGlass;
+flat out vec3 vScale;
+flat out float vGlass;
+#endif
 void main() {
     mat4 m = mat4(iM0, iM1, iM2, iM3);
     vec4 w = m * vec4(aPos + vec3(0.0, aSide * max(iExtra, 0.0), 0.0), 1.0);
-    vWorld = w.xyz;
+    vToEye = uCamPos - w.xyz;
+#ifdef GLASS
     vLocal = aPos;
     vScale = vec3(length(iM0.xyz), length(iM1.xyz), length(iM2.xyz));
     vGlass = iExtra < -0.5 ? 1.0 : 0.0;
+#endif
     vNormal = mat3(m) * aNormal;
     vColor = iColor;
     vec4 l = uLightViewProj * w;
@@ -89,24 +99,26 @@ void main() {
 }
 )";
 
+// No colour target: nothing to write but the depth the rasteriser makes.
 const char* const kDepthFs = R"(
-out vec4 fragColor;
-void main() { fragColor = vec4(1.0); }
+void main() {}
 )";
 
 const char* const kMeshFs = R"(
 in vec3 vNormal;
-in vec3 vWorld;
-in vec4 vColor;
+in vec3 vToEye;
 in vec3 vLight;
+flat in vec4 vColor;
+#ifdef GLASS
 in vec3 vLocal;
-in vec3 vScale;
-in float vGlass;
-uniform vec3 uLightDir;
+flat in vec3 vScale;
+flat in float vGlass;
+#endif
+uniform vec3 uLightDir;  // normalised
 uniform vec3 uLightColor;
-uniform vec3 uCamPos;
 uniform float uAmbient;
 uniform float uShadows;
+uniform float uShadowTexel;
 uniform highp sampler2DShadow uShadowMap;
 out vec4 fragColor;
 float sunLight(vec3 n, vec3 l) {
@@ -114,7 +126,7 @@ float sunLight(vec3 n, vec3 l) {
     if (any(lessThan(vLight, vec3(0.0))) || any(greaterThan(vLight, vec3(1.0)))) return 1.0;
     // Slope-scaled bias and four taps: soft edges without acne.
     float bias = 0.0008 + 0.002 * (1.0 - max(dot(n, l), 0.0));
-    float t = 1.0 / 2048.0;
+    float t = uShadowTexel;
     float s = 0.0;
     s += texture(uShadowMap, vec3(vLight.xy + vec2(-t, -t), vLight.z - bias));
     s += texture(uShadowMap, vec3(vLight.xy + vec2(t, -t), vLight.z - bias));
@@ -124,14 +136,21 @@ float sunLight(vec3 n, vec3 l) {
 }
 void main() {
     vec3 n = normalize(vNormal);
-    vec3 l = -normalize(uLightDir);
-    float diffuse = max(dot(n, l), 0.0) * sunLight(n, l);
+    vec3 l = -uLightDir;
+    float facing = max(dot(n, l), 0.0);
+    // Faces turned from the sun get none of it, shadow or not: no taps for them.
+    float diffuse = facing > 0.0 ? facing * sunLight(n, l) : 0.0;
     float sky = 0.6 + 0.4 * (0.5 + 0.5 * n.y);
-    vec3 v = normalize(uCamPos - vWorld);
-    float spec = pow(max(dot(reflect(-l, n), v), 0.0), 24.0) * 0.2;
-    float rim = pow(1.0 - max(dot(n, v), 0.0), 3.0) * 0.25;
+    vec3 v = normalize(vToEye);
+    // Whole powers by multiplying: a software rasteriser's pow() is two transcendental calls.
+    float sp = max(dot(reflect(-l, n), v), 0.0);
+    float sp3 = sp * sp * sp, sp6 = sp3 * sp3, sp12 = sp6 * sp6;
+    float spec = sp12 * sp12 * 0.2;
+    float facingEye = 1.0 - max(dot(n, v), 0.0);
+    float rim = facingEye * facingEye * facingEye * 0.25;
     vec3 c = vColor.rgb * (uAmbient * sky + (1.0 - uAmbient) * diffuse * uLightColor) + vec3(spec + rim);
     float a = vColor.a < 1.0 ? mix(vColor.a, 1.0, rim) : 1.0;
+#ifdef GLASS
     if (vGlass > 0.5) {
         // Glass: a tinted body, bright rims a few centimetres wide, two streaks of shine and
         // more reflection at grazing angles.
@@ -140,10 +159,11 @@ void main() {
         float rimLine = 1.0 - smoothstep(0.015, 0.04, edge);
         float t = vLocal.x + vLocal.y + vLocal.z;
         float shine = (1.0 - smoothstep(0.0, 0.06, abs(t - 0.12))) * 0.55 + (1.0 - smoothstep(0.0, 0.025, abs(t - 0.3))) * 0.4;
-        float fres = pow(1.0 - max(dot(n, v), 0.0), 2.0);
+        float fres = facingEye * facingEye;
         c = mix(c, vec3(0.85, 0.95, 1.0), max(rimLine * 0.8, shine));
         a = clamp(vColor.a + 0.35 * fres + rimLine * 0.6 + shine * 0.5 + spec, 0.0, 0.95);
     }
+#endif
     fragColor = vec4(c, a);
 }
 )";
@@ -226,10 +246,11 @@ void boxMesh(std::vector<Vertex>& v, std::vector<std::uint32_t>& idx) {
     addQuadFace(v, idx, {0, 0, -1}, {-h, -h, -h}, {-h, h, -h}, {h, h, -h}, {h, -h, -h});
 }
 
-/// A sphere of radius 0.5; with `capsule` its upper half is tagged to move up and its lower
-/// half down, so that the stretch between the two equators forms the cylinder.
-void roundMesh(std::vector<Vertex>& v, std::vector<std::uint32_t>& idx, bool capsule) {
-    const int seg = 16, half = 5;
+/// A sphere of radius 0.5 cut `d` finely; with `capsule` its upper half is tagged to move up
+/// and its lower half down, so that the stretch between the two equators forms the cylinder.
+/// Triangles turn counter-clockwise seen from outside, as the box's do.
+void roundMesh(std::vector<Vertex>& v, std::vector<std::uint32_t>& idx, bool capsule, RoundDetail d) {
+    const int seg = d.segments, half = d.rings;
     std::vector<std::pair<float, float>> rings;  // latitude, side
     for (int i = 0; i <= half; ++i) rings.push_back({kPi * 0.5f - i * (kPi * 0.5f / half), capsule ? 1.0f : 0.0f});
     for (int i = capsule ? 0 : 1; i <= half; ++i) rings.push_back({-i * (kPi * 0.5f / half), capsule ? -1.0f : 0.0f});
@@ -242,7 +263,7 @@ void roundMesh(std::vector<Vertex>& v, std::vector<std::uint32_t>& idx, bool cap
     for (std::uint32_t r = 0; r + 1 < rings.size(); ++r)
         for (std::uint32_t j = 0; j < static_cast<std::uint32_t>(seg); ++j) {
             std::uint32_t a = r * (seg + 1) + j, b = a + seg + 1;
-            idx.insert(idx.end(), {a, b, a + 1, a + 1, b, b + 1});
+            idx.insert(idx.end(), {a, a + 1, b, a + 1, b + 1, b});
         }
 }
 
@@ -268,14 +289,15 @@ public:
     bool init(bool gles, std::string* err) {
         std::string header = gles ? "#version 300 es\nprecision highp float;\n" : "#version 330 core\n";
         mesh = program(header, kMeshVs, kMeshFs, err);
+        glass = program(header + "#define GLASS\n", kMeshVs, kMeshFs, err);
         ui = program(header, kUiVs, kUiFs, err);
         text = program(header, kTextVs, kTextFs, err);
         depth = program(header, kDepthVs, kDepthFs, err);
-        if (!mesh || !ui || !text || !depth) return false;
+        if (!mesh || !glass || !ui || !text || !depth) return false;
 
         glGenTextures(1, &shadowTex);
         glBindTexture(GL_TEXTURE_2D, shadowTex);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, kShadowSize, kShadowSize, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT16, kShadowSize, kShadowSize, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_SHORT, nullptr);
         filter(GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
@@ -289,11 +311,11 @@ public:
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
 
         glGenBuffers(1, &instanceVbo);
-        for (int k = 0; k < 3; ++k) {
+        for (std::size_t k = 0; k < builtin.size(); ++k) {
             std::vector<Vertex> v;
             std::vector<std::uint32_t> idx;
             if (k == 0) boxMesh(v, idx);
-            else roundMesh(v, idx, k == 2);
+            else roundMesh(v, idx, k > kRoundDetails.size(), kRoundDetails[(k - 1) % kRoundDetails.size()]);
             builtin[k] = upload(v, idx);
         }
         glGenVertexArrays(1, &uiVao);
@@ -346,6 +368,7 @@ public:
         glDeleteVertexArrays(2, vaos);
         glDeleteTextures(1, &whiteTex);
         glDeleteProgram(mesh);
+        glDeleteProgram(glass);
         glDeleteProgram(ui);
         glDeleteProgram(text);
         glDeleteProgram(depth);
@@ -494,8 +517,13 @@ private:
         m = {};
     }
 
-    const GpuMesh* meshFor(const FramePacket& p, int id) {
-        if (id < 3) return &builtin[id];
+    /// Builtin meshes: the box, then each cut of the sphere, then each cut of the capsule.
+    const GpuMesh* meshFor(const FramePacket& p, int id, int detail = 0) {
+        if (id == 0) return &builtin[0];
+        if (id < 3) {
+            auto d = static_cast<std::size_t>(std::clamp(detail, 0, static_cast<int>(kRoundDetails.size()) - 1));
+            return &builtin[1 + (id - 1) * kRoundDetails.size() + d];
+        }
         const MeshPtr& src = p.meshes[static_cast<std::size_t>(id - 3)];
         auto it = convex.find(src.get());
         if (it != convex.end() && it->second.owner.lock() == src) return &it->second.gpu;
@@ -589,6 +617,19 @@ private:
         return tex;
     }
 
+    /// Solid builtin shapes are closed and wound outwards (scaled positively): their far
+    /// sides cannot show, so they are dropped before the rasteriser. The world is left-handed,
+    /// so through the view its outward faces turn clockwise. Convex meshes come from outside
+    /// and keep both sides.
+    static void cullBackFaces(int mesh) {
+        if (mesh < 3) {
+            glEnable(GL_CULL_FACE);
+            glFrontFace(GL_CW);
+        } else {
+            glDisable(GL_CULL_FACE);
+        }
+    }
+
     /// The sun's depth pass: every shadow-casting solid batch into the shadow map.
     void shadowPass(const FramePacket& p) {
         glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
@@ -602,8 +643,11 @@ private:
         glUseProgram(depth);
         glUniformMatrix4fv(glGetUniformLocation(depth, "uLightViewProj"), 1, GL_FALSE, p.lightViewProjection.m.data());
         for (std::size_t i = 0; i < p.batches.size(); ++i)
-            if (!p.batches[i].transparent && p.batches[i].castShadow)
-                drawInstances(*meshFor(p, p.batches[i].mesh), offsets[i], p.batches[i].instances.size());
+            if (!p.batches[i].transparent && p.batches[i].castShadow) {
+                cullBackFaces(p.batches[i].mesh);
+                drawInstances(*meshFor(p, p.batches[i].mesh, p.batches[i].shadowDetail), offsets[i], p.batches[i].instances.size());
+            }
+        glDisable(GL_CULL_FACE);
         glBindFramebuffer(GL_FRAMEBUFFER, target);
     }
 
@@ -622,29 +666,40 @@ private:
 
         if (p.hasCamera) {
             Mat4 vp = p.projection * p.view;
-            glUseProgram(mesh);
-            glUniformMatrix4fv(glGetUniformLocation(mesh, "uViewProj"), 1, GL_FALSE, vp.m.data());
-            glUniform3f(glGetUniformLocation(mesh, "uLightDir"), p.lightDirection.x, p.lightDirection.y, p.lightDirection.z);
-            glUniform3f(glGetUniformLocation(mesh, "uLightColor"), p.lightColor.r, p.lightColor.g, p.lightColor.b);
-            glUniform3f(glGetUniformLocation(mesh, "uCamPos"), p.cameraPosition.x, p.cameraPosition.y, p.cameraPosition.z);
-            glUniform1f(glGetUniformLocation(mesh, "uAmbient"), p.ambient);
-            glUniformMatrix4fv(glGetUniformLocation(mesh, "uLightViewProj"), 1, GL_FALSE, p.lightViewProjection.m.data());
-            glUniform1f(glGetUniformLocation(mesh, "uShadows"), sun ? 1.0f : 0.0f);
+            Vec3 sunDir = p.lightDirection.lengthSq() > 1e-12f ? p.lightDirection.normalized() : Vec3{0, -1, 0};
             glActiveTexture(GL_TEXTURE2);
             glBindTexture(GL_TEXTURE_2D, shadowTex);
-            glUniform1i(glGetUniformLocation(mesh, "uShadowMap"), 2);
             glActiveTexture(GL_TEXTURE0);
+            for (GLuint prog : {mesh, glass}) {
+                glUseProgram(prog);
+                glUniformMatrix4fv(glGetUniformLocation(prog, "uViewProj"), 1, GL_FALSE, vp.m.data());
+                glUniform3f(glGetUniformLocation(prog, "uLightDir"), sunDir.x, sunDir.y, sunDir.z);
+                glUniform3f(glGetUniformLocation(prog, "uLightColor"), p.lightColor.r, p.lightColor.g, p.lightColor.b);
+                glUniform3f(glGetUniformLocation(prog, "uCamPos"), p.cameraPosition.x, p.cameraPosition.y, p.cameraPosition.z);
+                glUniform1f(glGetUniformLocation(prog, "uAmbient"), p.ambient);
+                glUniformMatrix4fv(glGetUniformLocation(prog, "uLightViewProj"), 1, GL_FALSE, p.lightViewProjection.m.data());
+                glUniform1f(glGetUniformLocation(prog, "uShadows"), sun ? 1.0f : 0.0f);
+                glUniform1f(glGetUniformLocation(prog, "uShadowTexel"), 1.0f / kShadowSize);
+                glUniform1i(glGetUniformLocation(prog, "uShadowMap"), 2);
+            }
+            glUseProgram(mesh);
             glEnable(GL_DEPTH_TEST);
             glDepthFunc(GL_LEQUAL);
             glDisable(GL_BLEND);
             std::size_t i = 0;
-            for (; i < p.batches.size() && !p.batches[i].transparent; ++i)
-                drawInstances(*meshFor(p, p.batches[i].mesh), offsets[i], p.batches[i].instances.size());
+            for (; i < p.batches.size() && !p.batches[i].transparent; ++i) {
+                if (!p.batches[i].onScreen) continue;
+                cullBackFaces(p.batches[i].mesh);
+                drawInstances(*meshFor(p, p.batches[i].mesh, p.batches[i].detail), offsets[i], p.batches[i].instances.size());
+            }
+            glDisable(GL_CULL_FACE);
             // Particles: blended, they do not hide what is behind them.
             glEnable(GL_BLEND);
             glDepthMask(GL_FALSE);
             drawInstances(builtin[0], particleFirst, p.particles.size());
-            for (; i < p.batches.size(); ++i) drawInstances(*meshFor(p, p.batches[i].mesh), offsets[i], p.batches[i].instances.size());
+            glUseProgram(glass);
+            for (; i < p.batches.size(); ++i)
+                drawInstances(*meshFor(p, p.batches[i].mesh, p.batches[i].detail), offsets[i], p.batches[i].instances.size());
             glDepthMask(GL_TRUE);
 
             if (!p.text3d.empty()) {
@@ -687,11 +742,11 @@ private:
         return calls;
     }
 
-    static constexpr int kShadowSize = 2048;
-    GLuint mesh = 0, ui = 0, text = 0, depth = 0;
+    static constexpr int kShadowSize = Render::shadowMapSize;
+    GLuint mesh = 0, glass = 0, ui = 0, text = 0, depth = 0;
     GLuint shadowTex = 0, shadowFbo = 0, target = 0;
     bool shadowsOk = false;
-    GpuMesh builtin[3];
+    std::array<GpuMesh, 1 + 2 * kRoundDetails.size()> builtin;
     std::map<const Mesh*, Convex> convex;
     std::map<const Sprite*, Tex> sprites;
     std::vector<AtlasTex> atlasTex;

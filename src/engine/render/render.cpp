@@ -121,16 +121,23 @@ Mat4 Camera::viewMatrix() const {
     return Mat4::view(t.position(), t.rotation());
 }
 
+float Camera::tanHalfFov(float aspect) const {
+    constexpr float kWide = 16.0f / 9.0f;
+    float t = std::tan(std::clamp(fieldOfView, 1.0f, 179.0f) * kDeg2Rad * 0.5f);
+    if (aspect > 0 && aspect < kWide) t = std::min(t * kWide / aspect, 57.0f);  // 57: under 179 degrees
+    return t;
+}
+
 Mat4 Camera::projectionMatrix(float aspect) const {
     float n = std::max(0.001f, nearClipPlane), f = std::max(n * 1.01f, farClipPlane);
-    return Mat4::perspective(std::clamp(fieldOfView, 1.0f, 179.0f), aspect, n, f);
+    return Mat4::perspective(2 * std::atan(tanHalfFov(aspect)) / kDeg2Rad, aspect, n, f);
 }
 
 ScreenRay Camera::screenPointToRay(Vec2 p) const {
     Vec2 s = screenSizeOf(engine());
     float aspect = s.x / s.y;
     float nx = p.x / 640.0f - 1, ny = 1 - p.y / 360.0f;
-    float th = std::tan(std::clamp(fieldOfView, 1.0f, 179.0f) * kDeg2Rad * 0.5f);
+    float th = tanHalfFov(aspect);
     Quat q = transform().rotation();
     Vec3 f = q * Vec3::forward(), r = q * Vec3::right(), u = q * Vec3::up();
     Vec3 d = (f + r * (nx * th * aspect) + u * (ny * th)).normalized();
@@ -140,7 +147,7 @@ ScreenRay Camera::screenPointToRay(Vec2 p) const {
 Vec3 Camera::worldToScreenPoint(Vec3 w) const {
     Vec2 s = screenSizeOf(engine());
     float aspect = s.x / s.y;
-    float th = std::tan(std::clamp(fieldOfView, 1.0f, 179.0f) * kDeg2Rad * 0.5f);
+    float th = tanHalfFov(aspect);
     Quat q = transform().rotation();
     Vec3 d = w - transform().position();
     float z = dot(d, q * Vec3::forward());
@@ -349,6 +356,50 @@ std::pair<Vec3, Quat> Render::drawnPose(PoseHistory& h, const Transform& t) {
     return {lerp(h.p0, h.p1, a), slerp(h.q0, h.q1, a)};
 }
 
+float RoundDetail::outlineError() const {
+    // Around: the chord's sag between two segments; up and down: the same between two rings.
+    float around = 1 - std::cos(kPi / static_cast<float>(segments));
+    float across = 1 - std::cos(kPi * 0.25f / static_cast<float>(rings));
+    return std::max(around, across);
+}
+
+int roundDetailFor(float radius, float tolerance) {
+    int pick = 0;
+    for (std::size_t i = 1; i < kRoundDetails.size(); ++i)
+        if (radius * kRoundDetails[i].outlineError() <= tolerance) pick = static_cast<int>(i);
+    return pick;
+}
+
+namespace {
+/// The six planes of a view-projection's clip box, to tell what lies wholly outside it.
+struct ClipBox {
+    std::array<std::array<float, 4>, 6> planes;
+    explicit ClipBox(const Mat4& m) {
+        for (int axis = 0; axis < 3; ++axis)
+            for (int sign = 0; sign < 2; ++sign) {
+                auto& pl = planes[static_cast<std::size_t>(axis * 2 + sign)];
+                for (int c = 0; c < 4; ++c) pl[static_cast<std::size_t>(c)] = m(3, c) + (sign ? -m(axis, c) : m(axis, c));
+                float len = std::sqrt(pl[0] * pl[0] + pl[1] * pl[1] + pl[2] * pl[2]);
+                if (len > 0)
+                    for (float& v : pl) v /= len;
+            }
+    }
+    /// Whether any of a sphere may show inside.
+    bool touches(Vec3 c, float radius) const {
+        for (auto& pl : planes)
+            if (pl[0] * c.x + pl[1] * c.y + pl[2] * c.z + pl[3] < -radius) return false;
+        return true;
+    }
+};
+}  // namespace
+
+int builtinTriangles(int mesh, int detail) {
+    if (mesh == 0) return 12;
+    const RoundDetail& d = kRoundDetails[static_cast<std::size_t>(std::clamp(detail, 0, static_cast<int>(kRoundDetails.size()) - 1))];
+    // Bands between rings, two triangles per segment; the capsule adds its cylinder's band.
+    return 2 * d.segments * (2 * d.rings + (mesh == 2 ? 1 : 0));
+}
+
 FramePacket Render::gather(int w, int h) {
     // Objects move in physics steps (50 Hz): a new step means a new pose to sample.
     sampleNow = eng.time().fixedTime != sampledAt;
@@ -394,7 +445,7 @@ FramePacket Render::gather(int w, int h) {
             if (fwd.y < -0.05f) centre = camPos + fwd * std::min(40.0f, (camPos.y - shadowPlaneY) / -fwd.y);
             Vec3 dir = p.lightDirection.lengthSq() > 1e-6f ? p.lightDirection.normalized() : Vec3{0, -1, 0};
             Quat lrot = Quat::lookRotation(dir, std::abs(dir.y) > 0.99f ? Vec3{0, 0, 1} : Vec3::up());
-            float texel = 2 * shadowReach / 2048;
+            float texel = 2 * shadowReach / shadowMapSize;
             Vec3 r = lrot * Vec3::right(), u = lrot * Vec3::up();
             float cx = std::floor(dot(centre, r) / texel) * texel, cy = std::floor(dot(centre, u) / texel) * texel;
             Vec3 snapped = r * cx + u * cy + dir * dot(centre, dir);
@@ -403,13 +454,33 @@ FramePacket Render::gather(int w, int h) {
             p.sunShadows = true;
         }
 
-        std::map<std::tuple<int, bool, bool>, std::size_t> slot;
+        // Round shapes are cut as finely as their size on screen (and in the shadow map) needs.
+        Vec3 camFwd = camRot * Vec3::forward();
+        float pixelsAtOne = 0.5f * static_cast<float>(p.height) * p.projection(1, 1);
+        float texelsPerUnit = static_cast<float>(shadowMapSize) / (2 * shadowReach);
+        struct Key {
+            int mesh, detail, shadowDetail;
+            bool transparent, caster, onScreen;
+            auto operator<=>(const Key&) const = default;
+        };
+        // Things wholly out of view or out of the sun's map are left out of that pass: a
+        // software vertex pipeline pays for every one of them.
+        ClipBox view(p.projection * p.view), sunBox(p.lightViewProjection);
+        std::map<Key, std::size_t> slot;
         std::map<const Mesh*, int> meshIndex;
-        auto batchFor = [&](int mesh, bool transparent, bool caster) -> MeshBatch& {
+        auto batchFor = [&](int mesh, bool transparent, bool caster, int detail, int shadowDetail, bool onScreen) -> MeshBatch& {
             caster = caster && !transparent;
-            auto [it, fresh] = slot.try_emplace({mesh, transparent, caster}, p.batches.size());
-            if (fresh) p.batches.push_back({mesh, transparent, caster, {}});
+            if (!caster) shadowDetail = 0;
+            if (!onScreen) detail = 0;
+            auto [it, fresh] = slot.try_emplace({mesh, detail, shadowDetail, transparent, caster, onScreen}, p.batches.size());
+            if (fresh) p.batches.push_back({mesh, transparent, caster, {}, detail, shadowDetail, onScreen});
             return p.batches[it->second];
+        };
+        auto roundDetails = [&](Vec3 centre, float radius) {
+            float depth = dot(centre - camPos, camFwd);
+            // Nearer than a radius (or behind): the finest; the view may be right against it.
+            int onScreen = depth > radius ? roundDetailFor(radius * pixelsAtOne / depth, roundTolerancePixels) : 0;
+            return std::pair{onScreen, roundDetailFor(radius * texelsPerUnit, roundToleranceTexels)};
         };
         for (auto* r : eng.findObjectsOfType<MeshRenderer>()) {
             if (!r->isActiveAndEnabled()) continue;
@@ -433,23 +504,34 @@ FramePacket Render::gather(int w, int h) {
                 }
             }
             int mesh = 0;
+            std::pair<int, int> detail{0, 0};
+            float reach = 0;  // of a sphere around `pos` holding the whole shape
             switch (r->shape) {
-                case ShapeKind::Box:
-                    in.model = Mat4::trs(pos, rot, scale(ls, r->size));
+                case ShapeKind::Box: {
+                    // A box looks the same mirrored: a positive scale keeps its faces wound outwards.
+                    Vec3 full = scale(ls, r->size);
+                    in.model = Mat4::trs(pos, rot, {std::abs(full.x), std::abs(full.y), std::abs(full.z)});
+                    reach = full.length() * 0.5f;
                     if (r->glass && r->transparent) in.extra = -1;
                     break;
+                }
                 case ShapeKind::Sphere: {
-                    float d = r->size.x * std::max({std::abs(ls.x), std::abs(ls.y), std::abs(ls.z)});
+                    float d = std::abs(r->size.x) * std::max({std::abs(ls.x), std::abs(ls.y), std::abs(ls.z)});
                     in.model = Mat4::trs(pos, rot, {d, d, d});
                     mesh = 1;
+                    detail = roundDetails(pos, d * 0.5f);
+                    reach = d * 0.5f;
                     break;
                 }
                 case ShapeKind::Capsule: {
-                    float d = r->size.x * std::max(std::abs(ls.x), std::abs(ls.z));
-                    float hgt = std::max(d, r->size.y * std::abs(ls.y));
+                    float d = std::abs(r->size.x) * std::max(std::abs(ls.x), std::abs(ls.z));
+                    float hgt = std::max(d, std::abs(r->size.y * ls.y));
                     in.model = Mat4::trs(pos, rot, {d, d, d});
                     in.extra = d > 0 ? (hgt - d) * 0.5f / d : 0;
                     mesh = 2;
+                    // Its nearest round end sets the cut: the whole capsule is one mesh.
+                    detail = roundDetails(pos - camFwd * ((hgt - d) * 0.5f), d * 0.5f);
+                    reach = hgt * 0.5f;
                     break;
                 }
                 case ShapeKind::ConvexMesh: {
@@ -458,10 +540,16 @@ FramePacket Render::gather(int w, int h) {
                     if (fresh) p.meshes.push_back(r->mesh);
                     in.model = Mat4::trs(pos, rot, scale(ls, r->size));
                     mesh = 3 + it->second;
+                    Vec3 full = scale(ls, r->size);
+                    float far = 0;
+                    for (Vec3 v : r->mesh->vertices) far = std::max(far, scale(v, full).lengthSq());
+                    reach = std::sqrt(far);
                     break;
                 }
             }
-            batchFor(mesh, glass, r->castShadow).instances.push_back(in);
+            bool seen = view.touches(pos, reach), casts = r->castShadow && !glass && sunBox.touches(pos, reach);
+            if (!seen && !casts) continue;
+            batchFor(mesh, glass, casts, detail.first, detail.second, seen).instances.push_back(in);
             ++instances;
         }
         // Solid batches first, glass after: the backend draws in this order.
@@ -480,6 +568,16 @@ FramePacket Render::gather(int w, int h) {
     }
     gatherUi(p);
     last.instances = instances + static_cast<int>(p.particles.size());
+    last.triangles = 12 * static_cast<int>(p.particles.size());
+    last.shadowTriangles = 0;
+    for (const MeshBatch& b : p.batches) {
+        auto n = static_cast<int>(b.instances.size());
+        auto per = [&](int detail) {
+            return b.mesh < 3 ? builtinTriangles(b.mesh, detail) : static_cast<int>(p.meshes[static_cast<std::size_t>(b.mesh - 3)]->indices.size() / 3);
+        };
+        if (b.onScreen) last.triangles += n * per(b.detail);
+        if (b.castShadow && p.sunShadows) last.shadowTriangles += n * per(b.shadowDetail);
+    }
     last.uiQuads = static_cast<int>(p.ui.size() / 6);
     return p;
 }

@@ -60,7 +60,7 @@ public:
     static constexpr std::string_view typeName = "Camera";
     static void reflect(TypeBuilder<Camera>& t);
 
-    float fieldOfView = 60;  ///< vertical, degrees
+    float fieldOfView = 60;  ///< vertical, degrees, on a 16:9 screen or wider
     float nearClipPlane = 0.3f;  ///< nearest distance drawn
     float farClipPlane = 1000;   ///< farthest distance drawn
     float depth = 0;  ///< higher draws later
@@ -80,6 +80,9 @@ public:
     PoseHistory drawPose;
     /// Camera to clip space for a target of this aspect ratio.
     Mat4 projectionMatrix(float aspect) const;
+    /// tan(half the vertical view angle) on a screen of this aspect: narrower than 16:9, the
+    /// view opens vertically so the sides a level was laid out for stay in sight.
+    float tanHalfFov(float aspect) const;
 };
 
 /// The sun: a directional light along its object's forward.
@@ -205,12 +208,29 @@ struct Instance {
     float extra = 0;  ///< capsule: cylinder half length in diameters; −1: a glass box
 };
 
+/// How finely a sphere or capsule is cut: segments around, rings from the equator to a pole.
+struct RoundDetail {
+    int segments, rings;
+    /// Widest gap between the cut outline and the true one, as a share of the radius.
+    float outlineError() const;
+};
+/// The round shapes' tessellations, finest first; small or far ones are drawn with coarser ones.
+inline constexpr std::array<RoundDetail, 4> kRoundDetails{{{16, 5}, {12, 4}, {8, 3}, {6, 2}}};
+/// The coarsest tessellation whose outline strays at most `tolerance` from a round shape's
+/// true one, for a radius of `radius` in the same units (pixels on screen, texels in a map).
+int roundDetailFor(float radius, float tolerance);
+/// Triangles of one instance of a builtin shape (0 box, 1 sphere, 2 capsule) at a detail.
+int builtinTriangles(int mesh, int detail);
+
 /// Instances that share a mesh and blend mode: one draw call.
 struct MeshBatch {
     int mesh = 0;  ///< 0 box, 1 sphere, 2 capsule, 3… convex meshes of the packet
     bool transparent = false;        ///< blended after the solid batches
     bool castShadow = true;          ///< also drawn into the sun's shadow map
     std::vector<Instance> instances;  ///< drawn in one call
+    int detail = 0;        ///< sphere and capsule: index into kRoundDetails on screen
+    int shadowDetail = 0;  ///< the same, in the sun's shadow map
+    bool onScreen = true;  ///< false: out of view, drawn only into the shadow map
 };
 
 /// A vertex of the 2D overlay, pixels from the top left. mode 0 solid, 1 glyph coverage, 2 picture.
@@ -257,6 +277,8 @@ struct RenderStats {
     int drawCalls = 0;  ///< GL draw calls issued
     int instances = 0;  ///< primitives and particles
     int uiQuads = 0;    ///< overlay rectangles and glyphs
+    int triangles = 0;        ///< of the lit things (particles included), as drawn on screen
+    int shadowTriangles = 0;  ///< of the things drawn into the shadow map
     double gatherMs = 0;  ///< CPU time to build the packet
     double submitMs = 0;  ///< CPU time to issue the GL calls
 };
@@ -293,6 +315,13 @@ public:
     float shadowPlaneY = 0;
     /// Half the width of the ground the shadow map covers around the view's centre, metres.
     float shadowReach = 14;
+    /// Texels along each side of the sun's shadow map.
+    static constexpr int shadowMapSize = 2048;
+    /// How far, in pixels, a round shape's drawn outline may stray from its true one: what
+    /// picks the coarser tessellations for small and far spheres and capsules.
+    float roundTolerancePixels = 0.5f;
+    /// The same for the shadow map, in its texels (its four soft taps hide about one).
+    float roundToleranceTexels = 1.0f;
     /// Draw moving things between their last two physics steps (one step behind, but steady).
     bool interpolate = true;
     /// Where an object is drawn this frame: its pose between physics steps.

@@ -2,6 +2,7 @@
 // the audio pause, and clips by name.
 #include "engine/audio/audio.h"
 
+#include <atomic>
 #include <optional>
 #include <gtest/gtest.h>
 
@@ -14,10 +15,8 @@ using namespace engine;
 
 namespace {
 
-/// A test's own clip design: a second of a quiet tone, counting how often it is built.
-int toneBuilds = 0;
+/// A test's own clip design: a second of a quiet tone.
 AudioClip tone() {
-    ++toneBuilds;
     AudioClip c;
     c.sampleRate = 1000;
     c.samples.assign(1000, 0.25f);
@@ -169,10 +168,18 @@ TEST(AudioSourceDevice, ReflectedFieldsAndOperations) {
     EXPECT_FALSE(src.isPlaying());
 }
 
+namespace {
+/// The tone, counting how often it is built (on the registry's worker or on the asking thread).
+std::atomic<int> countedBuilds = 0;
+AudioClip countedTone() {
+    ++countedBuilds;
+    return tone();
+}
+}  // namespace
+
 TEST(ClipRegistry, BuildsEachNamedClipOnceForTheRun) {
-    registerClip("test.once", tone);
-    registerClip("test.once", tone);  // the same design again: nothing changes
-    int before = toneBuilds;
+    registerClip("test.once", countedTone);
+    registerClip("test.once", countedTone);  // the same design again: nothing changes
     AudioClipPtr first;
     for (int engines = 0; engines < 2; ++engines) {  // a level load, a restart, a second engine: one build
         testing_support::SceneFixture f;
@@ -182,7 +189,7 @@ TEST(ClipRegistry, BuildsEachNamedClipOnceForTheRun) {
         EXPECT_EQ(c, first);
         EXPECT_EQ(Audio::clip("test.once"), first);
     }
-    EXPECT_EQ(toneBuilds, before + 1);
+    EXPECT_EQ(countedBuilds, 1);
     EXPECT_EQ(first->name, "test.once");
     EXPECT_EQ(first->samples.size(), 1000u);
     EXPECT_FLOAT_EQ(first->length(), 1.0f);

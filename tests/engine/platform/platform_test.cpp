@@ -429,6 +429,98 @@ INSTANTIATE_TEST_SUITE_P(
                       LossCase{"ForcedOnEs", Loss::Forced, 1, true}, LossCase{"NewContextOnReturnOnEs", Loss::NewContextOnReturn, 1, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// ---- round shapes cut for their size ----
+
+/// On OpenGL 3.3 or on OpenGL ES 3.0.
+class CoarseRoundShapes : public Screenshot, public ::testing::WithParamInterface<bool> {
+protected:
+    /// Six bodies of the game's sizes (a 0.22 m head, limbs 0.09–0.15 m across) seen from the
+    /// follow camera's distance, standing and lying, casting shadows on a floor.
+    void bodies() {
+        auto* cam = Camera::main(e);
+        cam->transform().setPosition({0, 6, -8});
+        cam->transform().lookAt({0, 0.8f, 0});
+        for (int b = 0; b < 6; ++b) {
+            Vec3 at{float(b % 3) * 1.2f - 1.2f, 0, float(b / 3) * 1.5f - 0.5f};
+            Quat lie = b == 4 ? Quat::euler(0, 0, 90) : Quat{};
+            auto part = [&](ShapeKind k, Vec3 local, Vec3 size) {
+                auto& go = e.createObject("Part");
+                auto& m = go.addComponent<MeshRenderer>();
+                m.shape = k;
+                m.size = size;
+                m.color = b == 0 ? Color{0.2f, 0.4f, 1, 1} : Color{1, 0.5f, 0.15f, 1};
+                go.transform().setPosition(at + lie * local + Vec3{0, b == 4 ? 0.2f : 0, 0});
+                go.transform().setRotation(lie * Quat::euler(0, 0, local.x * 40));
+            };
+            part(ShapeKind::Sphere, {0, 1.63f, 0}, {0.22f, 0.22f, 0.22f});
+            for (float side : {-1.0f, 1.0f}) {
+                part(ShapeKind::Capsule, {0.23f * side, 1.3f, 0}, {0.1f, 0.32f, 0.1f});
+                part(ShapeKind::Capsule, {0.23f * side, 0.97f, 0}, {0.09f, 0.32f, 0.09f});
+                part(ShapeKind::Capsule, {0.1f * side, 0.64f, 0}, {0.15f, 0.43f, 0.15f});
+                part(ShapeKind::Capsule, {0.1f * side, 0.21f, 0}, {0.12f, 0.4f, 0.12f});
+                part(ShapeKind::Sphere, {0.23f * side, 1.46f, 0}, {0.12f, 0.12f, 0.12f});  // a round joint
+            }
+        }
+    }
+};
+
+TEST_P(CoarseRoundShapes, LookTheSameAsTheFinestAtTheGameDistance) {
+    WindowOptions o;
+    o.offscreen = true;
+    o.preferGles = GetParam();
+    std::string err;
+    auto platform = Platform::open(e, o, &err);
+    ASSERT_NE(platform, nullptr) << err;
+    build();
+    bodies();
+    Render& render = e.service<Render>();
+    // The same scene and frame, first with every round shape at its finest, then as the game draws it.
+    const float tolerance[] = {render.roundTolerancePixels, render.roundToleranceTexels};
+    render.roundTolerancePixels = render.roundToleranceTexels = 0;
+    std::string fine = (dir / "fine.png").string(), cut = (dir / "cut.png").string();
+    ASSERT_EQ(takeScreenshot(e, fine), "");
+    const RenderStats finest = render.stats();
+    render.roundTolerancePixels = tolerance[0];
+    render.roundToleranceTexels = tolerance[1];
+    ASSERT_EQ(takeScreenshot(e, cut), "");
+    const RenderStats& drawn = render.stats();
+    // The bodies' round parts are where the triangles were: far fewer of them, on screen and in the shadow map.
+    EXPECT_LT(drawn.triangles, finest.triangles * 2 / 3) << finest.triangles;
+    EXPECT_LT(drawn.shadowTriangles, finest.shadowTriangles / 2) << finest.shadowTriangles;
+
+    Png a, b;
+    ASSERT_TRUE(a.load(fine));
+    ASSERT_TRUE(b.load(cut));
+    ASSERT_EQ(a.px.size(), b.px.size());
+    // Where the bodies and their shadows are, outlines and shadow edges may move by a pixel:
+    // a pixel that changed shows a colour the finest picture has within a pixel of it. With
+    // three times the outline error allowed (1.5 pixels) both counts double.
+    auto* cam = Camera::main(e);
+    Vec3 lo = cam->worldToScreenPoint({-2.2f, 0, -1.2f}), hi = cam->worldToScreenPoint({2.2f, 2, 1.5f});
+    int x0 = std::max(1, int(std::min(lo.x, hi.x)) - 60), x1 = std::min(a.w - 1, int(std::max(lo.x, hi.x)) + 60);
+    int y0 = std::max(1, int(std::min(lo.y, hi.y)) - 60), y1 = std::min(a.h - 1, int(std::max(lo.y, hi.y)) + 60);
+    const float seen = 0.2f;  // about 17 of 255 per channel
+    int changed = 0, moved = 0, bodyPixels = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) {
+            Color c = a.at(x, y);
+            bodyPixels += c.r > 0.6f && c.g < 0.6f && c.b < 0.3f;  // orange
+            if (diff(c, b.at(x, y)) <= seen) continue;
+            ++changed;
+            float nearest = 9;
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx) nearest = std::min(nearest, diff(a.at(x + dx, y + dy), b.at(x, y)));
+            moved += nearest > seen;
+        }
+    ASSERT_GT(bodyPixels, 4000) << "the bodies are in view";
+    EXPECT_GT(changed, 0) << "the coarser cuts were drawn";
+    EXPECT_LT(changed, bodyPixels / 15) << bodyPixels << " body pixels";
+    EXPECT_LT(moved, bodyPixels / 80) << "of " << changed << " changed pixels";
+}
+
+INSTANTIATE_TEST_SUITE_P(Contexts, CoarseRoundShapes, ::testing::Values(false, true),
+                         [](const auto& info) { return std::string(info.param ? "OpenGlEs" : "OpenGl"); });
+
 TEST_F(Screenshot, BadPathIsOneClearError) {
     build();
     std::string err = takeScreenshot(e, (dir / "nofolder" / "x.png").string());

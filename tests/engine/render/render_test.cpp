@@ -71,6 +71,20 @@ INSTANTIATE_TEST_SUITE_P(Points, CameraRays,
                                            RayCase{{1200, 50}}),
                          [](const auto& info) { return "case" + std::to_string(info.index); });
 
+// A level is framed for 16:9: a narrower screen sees as far to the sides (more above and
+// below), a wider one as far up and down (more at the sides).
+TEST(Cameras, ScreensNarrowerThanSixteenByNineKeepTheSides) {
+    RenderFixture f;
+    auto& cam = f.camera("Cam", {0, 0, 0}, {0, 0, 1});
+    Vec3 edge{4, 2, 10};  // camera space: right and up of the centre
+    auto clip = [&](float aspect) { return (cam.projectionMatrix(aspect) * cam.viewMatrix()).transformPoint(edge); };
+    Vec3 wide = clip(16.0f / 9.0f);
+    for (float aspect : {4.0f / 3.0f, 3.0f / 2.0f, 9.0f / 16.0f}) EXPECT_NEAR(clip(aspect).x, wide.x, 1e-4) << aspect;
+    EXPECT_LT(std::abs(clip(4.0f / 3.0f).y), std::abs(wide.y));
+    for (float aspect : {19.5f / 9.0f, 21.0f / 9.0f}) EXPECT_NEAR(clip(aspect).y, wide.y, 1e-4) << aspect;
+    EXPECT_NEAR(cam.tanHalfFov(16.0f / 9.0f), std::tan(30 * kDeg2Rad), 1e-6);
+}
+
 TEST(Cameras, CentreRayLooksForwardAndMainPrefersTheTag) {
     RenderFixture f;
     auto& side = f.camera("Side", {0, 0, 0}, {1, 0, 0}, "Untagged");
@@ -125,6 +139,95 @@ TEST(Packet, InstancesAreBatchedByShapeAndGlassComesLast) {
     EXPECT_NEAR(cap.extra, (2 - 0.5f) * 0.5f / 0.5f, 1e-5);
     // Solid things are drawn into the sun's shadow map; glass is not.
     for (auto& b : p.batches) EXPECT_EQ(b.castShadow, !b.transparent) << "mesh " << b.mesh;
+}
+
+TEST(Packet, RoundShapesAreCutForTheirSizeOnScreenAndInTheShadowMap) {
+    // The finer a cut, the smaller its outline error; each is kept while its error stays under the tolerance.
+    for (std::size_t i = 1; i < kRoundDetails.size(); ++i) EXPECT_GT(kRoundDetails[i].outlineError(), kRoundDetails[i - 1].outlineError());
+    int last = static_cast<int>(kRoundDetails.size()) - 1;
+    EXPECT_EQ(roundDetailFor(200, 0.5f), 0);
+    EXPECT_EQ(roundDetailFor(1, 0.5f), last);
+    EXPECT_EQ(roundDetailFor(5, 0), 0);
+    for (float r = 1; r < 40; r += 0.5f) EXPECT_LE(roundDetailFor(r + 0.5f, 0.5f), roundDetailFor(r, 0.5f)) << r;
+    for (float r : {2.0f, 6.0f, 12.0f})  // beyond these the finest cut is all there is
+        EXPECT_LE(r * kRoundDetails[static_cast<std::size_t>(roundDetailFor(r, 0.5f))].outlineError(), 0.5f) << r;
+
+    RenderFixture f;
+    f.camera("Cam", {0, 6, -8}, {0, 0, 0});  // the follow camera's distance
+    struct Case {
+        const char* what;
+        ShapeKind shape;
+        Vec3 pos, size;
+    };
+    const Case cases[] = {
+        {"a head at the game's distance", ShapeKind::Sphere, {0, 1.6f, 0}, {0.22f, 0.22f, 0.22f}},
+        {"a forearm", ShapeKind::Capsule, {0.3f, 1, 0}, {0.09f, 0.32f, 0.09f}},
+        {"a big ball", ShapeKind::Sphere, {2, 1, 0}, {1.6f, 1.6f, 1.6f}},
+        {"a head in front of the lens", ShapeKind::Sphere, {0, 5.7f, -7.6f}, {0.22f, 0.22f, 0.22f}},
+        {"a pebble far along the view", ShapeKind::Sphere, {0, -30, 40}, {0.1f, 0.1f, 0.1f}},
+    };
+    std::vector<MeshRenderer*> made;
+    for (auto& c : cases) {
+        made.push_back(&f.shape(c.shape, c.pos));
+        made.back()->size = c.size;
+    }
+    auto details = [&](int w, int h) {
+        std::vector<std::pair<int, int>> out(std::size(cases), {-1, -1});
+        FramePacket p = f.render().gather(w, h);
+        for (auto& b : p.batches)
+            for (auto& in : b.instances)
+                for (std::size_t i = 0; i < std::size(cases); ++i)
+                    if (std::abs(in.model(0, 3) - cases[i].pos.x) < 1e-4f && std::abs(in.model(2, 3) - cases[i].pos.z) < 1e-4f &&
+                        std::abs(in.model(1, 3) - cases[i].pos.y) < 1e-4f)
+                        out[i] = {b.detail, b.shadowDetail};
+        return out;
+    };
+    auto small = details(1280, 720), big = details(2400, 1080);
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].what);
+        ASSERT_GE(small[i].first, 0);
+        EXPECT_LE(big[i].first, small[i].first) << "a bigger screen never cuts coarser";
+        EXPECT_EQ(big[i].second, small[i].second) << "the shadow map does not change with the screen";
+    }
+    EXPECT_GE(small[0].first, 1);
+    EXPECT_EQ(small[1].first, last);
+    EXPECT_EQ(small[2].first, 0);
+    EXPECT_EQ(small[3].first, 0);
+    EXPECT_EQ(small[4].first, last);
+    EXPECT_GE(small[0].second, 2) << "a head is a few texels in the shadow map";
+    EXPECT_LE(small[2].second, 1);
+}
+
+TEST(Packet, ThingsOutOfViewOnlyCastAndThingsOutOfBothAreLeftOut) {
+    RenderFixture f;
+    f.camera("Cam", {0, 6, -8}, {0, 0, 0});
+    f.spawn("Sun").addComponent<Light>().transform().setEulerAngles({50, 30, 0});
+    struct Case {
+        const char* what;
+        Vec3 pos;
+        bool onScreen, casts;
+    };
+    const Case cases[] = {
+        {"in view", {0, 0.5f, 0}, true, true},
+        {"just behind the camera, its shadow in view", {0, 3, -9.5f}, false, true},
+        {"far off to the side", {200, 0.5f, 0}, false, false},
+        {"in view beyond the shadow map", {0, -30, 40}, true, false},
+        {"its edge in view", {9.2f, 0.5f, 0}, true, true},
+    };
+    for (auto& c : cases) f.shape(ShapeKind::Box, c.pos).size = {1.5f, 1, 1.5f};
+    FramePacket p = f.render().gather(1280, 720);
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        int found = 0;
+        for (auto& b : p.batches)
+            for (auto& in : b.instances)
+                if (std::abs(in.model(0, 3) - c.pos.x) < 1e-4f && std::abs(in.model(2, 3) - c.pos.z) < 1e-4f) {
+                    ++found;
+                    EXPECT_EQ(b.onScreen, c.onScreen);
+                    EXPECT_EQ(b.castShadow, c.casts);
+                }
+        EXPECT_EQ(found, c.onScreen || c.casts ? 1 : 0);
+    }
 }
 
 TEST(Packet, ThingsThatCastNoShadowAndGlassStayOutOfTheShadowMap) {

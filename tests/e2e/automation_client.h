@@ -34,6 +34,7 @@ public:
         if (dataDir.empty()) {
             dataDir = std::filesystem::temp_directory_path() / ("ragbrawl-e2e-" + std::to_string(::getpid()) + "-" + std::to_string(counter()++));
             std::filesystem::remove_all(dataDir);
+            ownsDataDir = true;
         }
         this->dataDir = dataDir;
         int in[2], out[2];
@@ -64,6 +65,9 @@ public:
             waitpid(pid, nullptr, 0);
         }
         if (fromChild >= 0) close(fromChild);
+        // A folder made here goes with the client; one passed in belongs to the test.
+        std::error_code ec;
+        if (ownsDataDir) std::filesystem::remove_all(dataDir, ec);
     }
     AutomationClient(const AutomationClient&) = delete;
     AutomationClient& operator=(const AutomationClient&) = delete;
@@ -133,6 +137,7 @@ public:
 
     std::vector<engine::Value> events;
     std::filesystem::path dataDir;
+    bool ownsDataDir = false;
 
 private:
     static int& counter() { static int c = 0; return c; }

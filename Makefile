@@ -23,20 +23,26 @@ test: build
 
 # The arm64 cross-build under qemu-aarch64: every unit test, then the demo twice at once; it
 # must win every level (as many as `ragbrawl --levels` finds) and both runs must end the same.
+# Then replays across the CPUs (scripts/cross_replay.sh, with the dev build as the x86 side): the
+# arm64 demo's recording plays on x86, x86's on arm64, and a session with fingers, the help
+# button's rewarded video and the host's answer, recorded on each, on the other.
 QEMU_ARM64 = qemu-aarch64 -L /
-test-arm64:
+test-arm64: build
 	@bash scripts/deps.sh arm64
 	@$(CONFIGURE) arm64 >/dev/null
 	@cmake --build --preset arm64
 	@ctest --preset arm64
 	@echo "arm64 demo under qemu-aarch64:"
-	@cd build/arm64 && { $(QEMU_ARM64) ./ragbrawl --headless --bot >demo-a.txt 2>&1 & \
-	  $(QEMU_ARM64) ./ragbrawl --headless --bot >demo-b.txt 2>&1; wait; }
+	@cd build/arm64 && rm -rf demo-a demo-b cross && mkdir -p demo-a demo-b cross && \
+	  { (cd demo-a && $(QEMU_ARM64) ../ragbrawl --headless --bot --record demo.replay >../demo-a.txt 2>&1) & \
+	    (cd demo-b && $(QEMU_ARM64) ../ragbrawl --headless --bot --record demo.replay >../demo-b.txt 2>&1); wait; }
 	@cat build/arm64/demo-a.txt
-	@cmp -s build/arm64/demo-a.txt build/arm64/demo-b.txt || \
+	@cmp -s build/arm64/demo-a.txt build/arm64/demo-b.txt && cmp -s build/arm64/demo-a/demo.replay build/arm64/demo-b/demo.replay || \
 	  { echo "arm64 demo: two runs of one seed differ"; diff build/arm64/demo-a.txt build/arm64/demo-b.txt; exit 1; }
 	@n=$$(cd build/arm64 && $(QEMU_ARM64) ./ragbrawl --levels) && \
 	  grep -q "^summary: $$n/$$n won" build/arm64/demo-a.txt || { echo "arm64 demo: not every level won"; exit 1; }
+	@cp build/arm64/demo-a/demo.replay build/arm64/cross/arm64-demo.replay
+	@bash scripts/cross_replay.sh "$(CURDIR)/build/dev/ragbrawl" "$(QEMU_ARM64) $(CURDIR)/build/arm64/ragbrawl" build/arm64/cross
 
 # With a display: the window. Without one: the headless demo (the bot plays).
 run: release

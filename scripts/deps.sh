@@ -16,7 +16,6 @@ esac
 packages=(
   build-essential cmake ninja-build pkg-config
   nlohmann-json3-dev
-  libbullet-dev librecast-dev
   libsdl2-dev libsdl2-mixer-dev libepoxy-dev libgl1-mesa-dri libegl-dev libgles-dev
   libfreetype-dev libfontconfig-dev fonts-noto-cjk libstb-dev
   libgtest-dev libgmock-dev libbenchmark-dev
@@ -31,7 +30,7 @@ if [ $arm64 -eq 1 ]; then
   jack=libjack-dev
   dpkg-query -W -f='${Status}' libjack-jackd2-dev:amd64 2>/dev/null | grep -q 'install ok installed' && jack=libjack-jackd2-dev
   packages+=(crossbuild-essential-arm64 qemu-user)
-  for p in libbullet-dev librecast-dev libsdl2-dev libsdl2-mixer-dev $jack libepoxy-dev libgl1-mesa-dri \
+  for p in libsdl2-dev libsdl2-mixer-dev $jack libepoxy-dev libgl1-mesa-dri \
            libfreetype-dev libfontconfig-dev libstb-dev libgtest-dev libgmock-dev; do
     packages+=("$p:arm64")
   done

@@ -227,7 +227,7 @@ void Bot::fight() {
         skipUntil = now + 12;
         wanderUntil = now + 2.5;
         float a = eng.random().range(0.0f, 2 * kPi);
-        wander = {std::cos(a), std::sin(a)};
+        wander = {engine::pmath::cos(a), engine::pmath::sin(a)};
         lastProgress = now;
     }
     if (now < wanderUntil) {

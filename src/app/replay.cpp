@@ -92,6 +92,7 @@ bool ReplayRecorder::open(engine::Engine& e, const std::filesystem::path& file, 
     }
     Value head;
     head.set("replay", 1);
+    head.set("version", std::string(kVersion));
     head.set("seed", std::to_string(h.seed));  // as text: a JSON number does not hold every 64-bit seed
     head.set("scene", h.scene);
     head.set("bot", h.bot);
@@ -199,6 +200,13 @@ bool ReplayPlayer::parse(std::string_view content, const std::string& name, std:
             const Value& v = *parsed.value;
             if (n == 1) {
                 if (smallInt(member(v, "replay"), 1, 1) != 1) throw Bad{"not a replay"};
+                // Another build simulates otherwise: its run would replay into something else.
+                const Value* version = v.find("version");
+                if (!version) throw Bad{std::string("recorded by an older ragbrawl (no version in its header); this is ragbrawl ") + kVersion};
+                head.version = text(*version);
+                if (head.version != kVersion)
+                    throw Bad{"recorded by ragbrawl " + engine::oneLine(head.version, 40) + "; this is ragbrawl " + kVersion +
+                              ": a replay plays only on the version that made it"};
                 const std::string& seed = text(member(v, "seed"));
                 char* endp = nullptr;
                 errno = 0;

@@ -23,8 +23,12 @@ namespace app {
 std::uint64_t stateHash(engine::Engine& e);
 std::string hashText(std::uint64_t h);
 
+/// This build's version (the project's): a replay plays only on the version that recorded it.
+inline constexpr const char* kVersion = RAGBRAWL_VERSION;
+
 /// What a replay file says before its frames.
 struct ReplayHeader {
+    std::string version;  ///< the build that recorded it
     std::uint64_t seed = 0;
     int scene = 0;
     bool bot = false;

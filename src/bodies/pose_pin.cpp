@@ -16,7 +16,7 @@ namespace T = tuning;
 Quat yawOf(Quat q) {
     Vec3 f = q * Vec3::forward();
     if (f.x * f.x + f.z * f.z < 1e-8f) return Quat::identity();
-    return Quat::euler(0, std::atan2(f.x, f.z) * engine::kRad2Deg, 0);
+    return Quat::euler(0, engine::pmath::atan2(f.x, f.z) * engine::kRad2Deg, 0);
 }
 
 void PosePin::reflect(engine::TypeBuilder<PosePin>& t) {

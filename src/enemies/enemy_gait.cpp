@@ -51,7 +51,7 @@ void EnemyGait::turnToFace() {
     Vec3 to = target->transform().position() - t.position();
     to.y = 0;
     if (to.lengthSq() > faceRange * faceRange || to.lengthSq() < 1e-4f) return;
-    float want = std::atan2(to.x, to.z) * engine::kRad2Deg;
+    float want = engine::pmath::atan2(to.x, to.z) * engine::kRad2Deg;
     t.setRotation(Quat::euler(0, engine::moveTowardsAngle(t.eulerAngles().y, want, turnSpeed * time().deltaTime), 0));
 }
 

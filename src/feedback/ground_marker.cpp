@@ -49,7 +49,7 @@ GroundMarker& buildGroundMarker(engine::Engine& e, engine::GameObject& parent, e
         float a = 360.0f * i / kBars;
         auto& seg = e.createObject("Bar", &look);
         float r = a * 3.14159265f / 180;
-        seg.transform().setLocalPosition({radius * std::sin(r), 0.01f, radius * std::cos(r)});
+        seg.transform().setLocalPosition({radius * engine::pmath::sin(r), 0.01f, radius * engine::pmath::cos(r)});
         seg.transform().setLocalEulerAngles({0, a, 0});
         auto& m = seg.addComponent<engine::MeshRenderer>();
         m.shape = engine::ShapeKind::Box;

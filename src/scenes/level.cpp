@@ -88,7 +88,7 @@ std::optional<std::string> offMeshEnemy(engine::Engine& e, const LevelData& leve
         engine::Vec3 spawn = level.enemies[i].spawn;
         auto on = nav.nearestPoint(spawn, 0.6f);
         // The mesh keeps an agent's radius off walls and edges: a spawn that close still counts.
-        if (!on || std::abs(on->y - spawn.y) > 0.3f || std::hypot(on->x - spawn.x, on->z - spawn.z) > 0.5f)
+        if (!on || std::abs(on->y - spawn.y) > 0.3f || engine::pmath::hypot(on->x - spawn.x, on->z - spawn.z) > 0.5f)
             return "enemies[" + std::to_string(i) + "]: spawn " + at(spawn) + " is not on the navigation mesh";
     }
     return std::nullopt;

@@ -27,7 +27,7 @@ void TitleShow::update() {
     if (GameObject* cam = camera.get()) {
         angle += turnSpeed * dt;
         float a = angle * engine::kDeg2Rad;
-        cam->transform().setPosition({std::sin(a) * radius, height, -std::cos(a) * radius});
+        cam->transform().setPosition({engine::pmath::sin(a) * radius, height, -engine::pmath::cos(a) * radius});
         cam->transform().lookAt({0, 2.2f, 0});
     }
     untilToss -= dt;

@@ -9,6 +9,9 @@
 #include "automation_client.h"
 #include "engine/core/input.h"
 
+// A replay header's start, as this build writes it.
+#define REPLAY_HEAD "{\"replay\":1,\"version\":\"" RAGBRAWL_VERSION "\","
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -32,7 +35,7 @@ struct ReplayTest : ::testing::Test {
     /// Plays a made-up file of 120 frames in level 1 with the input `in(frame)` (a JSON list,
     /// "" for none) and returns the state hash it ends on.
     std::string hashOfReplay(const std::function<std::string(int)>& in) {
-        std::string text = R"({"replay":1,"seed":"7","scene":2,"bot":false,"host":"sim","sim_video":"watch","frames":-1,"prefs":{}})" "\n";
+        std::string text = REPLAY_HEAD R"("seed":"7","scene":2,"bot":false,"host":"sim","sim_video":"watch","frames":-1,"prefs":{}})" "\n";
         for (int f = 1; f <= 120; ++f) {
             std::string fed = in(f);
             text += R"({"f":)" + std::to_string(f) + R"(,"t":)" + std::to_string(f / 60.0) + (fed.empty() ? "" : R"(,"in":)" + fed) + "}\n";
@@ -138,26 +141,31 @@ TEST_F(ReplayTest, ABrokenReplayFileIsOneLineNamingFileAndLine) {
     const Case cases[] = {
         {"", "empty file"},
         {"not json\n", ":1: "},
-        {R"({"replay":1,"seed":"5","scene":1,"bot":true,"host":"sim","sim_video":"watch","frames":-1,"prefs":{}})",
+        {REPLAY_HEAD R"("seed":"5","scene":1,"bot":true,"host":"sim","sim_video":"watch","frames":-1,"prefs":{}})",
          ":0: no complete header line"},
-        {R"({"replay":1,"seed":"5","scene":1,"bot":true,"host":"sim","sim_video":"watch","frames":-1,"prefs":{}})" "\n"
+        {REPLAY_HEAD R"("seed":"5","scene":1,"bot":true,"host":"sim","sim_video":"watch","frames":-1,"prefs":{}})" "\n"
          R"({"f":1,"t":0.016})" "\n" R"({"f":2,"t":0.03,"in":1})" "\n" R"({"f":3,"t":0.05})" "\n",
          ":3: 'in' must be an array"},
-        {R"({"replay":1,"seed":"5","scene":1000,"bot":true,"host":"sim","sim_video":"watch","frames":-1,"prefs":{}})" "\n"
+        {REPLAY_HEAD R"("seed":"5","scene":1000,"bot":true,"host":"sim","sim_video":"watch","frames":-1,"prefs":{}})" "\n"
          R"({"end":0,"hash":"0000000000000000"})" "\n",
          ":1: the header's scene 1000 is no scene of this game"},
-        {R"({"replay":1,"seed":"x","scene":1,"bot":true,"host":"sim","sim_video":"watch","frames":-1,"prefs":{}})" "\n", ":1: bad seed"},
-        {R"({"replay":1,"seed":"5","scene":1,"bot":true,"host":"sim","sim_video":"rewind","frames":-1,"prefs":{}})" "\n",
+        {REPLAY_HEAD R"("seed":"x","scene":1,"bot":true,"host":"sim","sim_video":"watch","frames":-1,"prefs":{}})" "\n", ":1: bad seed"},
+        {REPLAY_HEAD R"("seed":"5","scene":1,"bot":true,"host":"sim","sim_video":"rewind","frames":-1,"prefs":{}})" "\n",
          ":1: 'sim_video' must be one of watch, skip, fail"},
-        {R"({"replay":1,"seed":"5","scene":1,"bot":true,"host":"sim","sim_video":"watch","frames":-1,"prefs":{}})" "\n"
+        {REPLAY_HEAD R"("seed":"5","scene":1,"bot":true,"host":"sim","sim_video":"watch","frames":-1,"prefs":{}})" "\n"
          R"({"f":1,"t":0.016,"in":[[0,9999,true,0,0,0]]})" "\n",
          ":2: expected an integer"},
-        {R"({"replay":1,"seed":"5","scene":1,"bot":true,"host":"sim","sim_video":"watch","frames":-1,"prefs":{}})" "\n"
+        {REPLAY_HEAD R"("seed":"5","scene":1,"bot":true,"host":"sim","sim_video":"watch","frames":-1,"prefs":{}})" "\n"
          R"({"f":1,"t":0.016,"in":[[0,6,true,0,0,0,3]]})" "\n",
          ":2: bad input"},
-        {R"({"replay":1,"seed":"5","scene":1,"bot":true,"host":"sim","sim_video":"watch","frames":-1,"prefs":{}})" "\n"
+        {REPLAY_HEAD R"("seed":"5","scene":1,"bot":true,"host":"sim","sim_video":"watch","frames":-1,"prefs":{}})" "\n"
          R"({"f":1,"t":0.016,"in":[[6,0,true,0,0,0]]})" "\n",
          ":2: bad input"},
+        // Another build's recording would replay into something else: both versions are named.
+        {R"({"replay":1,"version":"0.1","seed":"5","scene":1,"bot":true,"host":"sim","sim_video":"watch","frames":-1,"prefs":{}})" "\n",
+         ":1: recorded by ragbrawl 0.1; this is ragbrawl " RAGBRAWL_VERSION ": a replay plays only on the version that made it"},
+        {R"({"replay":1,"seed":"5","scene":1,"bot":true,"host":"sim","sim_video":"watch","frames":-1,"prefs":{}})" "\n",
+         ":1: recorded by an older ragbrawl (no version in its header); this is ragbrawl " RAGBRAWL_VERSION},
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.mentions);

@@ -35,13 +35,13 @@ Vec3 Quat::eulerAngles() const {
     // Inverse of euler(): Y * X * Z order.
     float sinx = 2 * (w * x - y * z);
     sinx = std::clamp(sinx, -1.0f, 1.0f);
-    float ex = std::asin(sinx);
+    float ex = engine::pmath::asin(sinx);
     float ey, ez;
     if (std::abs(sinx) < 0.9999f) {
-        ey = std::atan2(2 * (w * y + x * z), 1 - 2 * (x * x + y * y));
-        ez = std::atan2(2 * (w * z + x * y), 1 - 2 * (x * x + z * z));
+        ey = engine::pmath::atan2(2 * (w * y + x * z), 1 - 2 * (x * x + y * y));
+        ez = engine::pmath::atan2(2 * (w * z + x * y), 1 - 2 * (x * x + z * z));
     } else {
-        ey = std::atan2(-2 * (x * z - w * y), 1 - 2 * (y * y + z * z));
+        ey = engine::pmath::atan2(-2 * (x * z - w * y), 1 - 2 * (y * y + z * z));
         ez = 0;
     }
     auto wrap = [](float d) { d = std::fmod(d, 360.0f); return d < 0 ? d + 360.0f : d; };
@@ -55,14 +55,14 @@ Quat slerp(Quat a, Quat b, float t) {
         Quat r{a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, a.z + (b.z - a.z) * t, a.w + (b.w - a.w) * t};
         return r.normalized();
     }
-    float th = std::acos(d), s = std::sin(th);
-    float wa = std::sin((1 - t) * th) / s, wb = std::sin(t * th) / s;
+    float th = engine::pmath::acos(d), s = engine::pmath::sin(th);
+    float wa = engine::pmath::sin((1 - t) * th) / s, wb = engine::pmath::sin(t * th) / s;
     return Quat{a.x * wa + b.x * wb, a.y * wa + b.y * wb, a.z * wa + b.z * wb, a.w * wa + b.w * wb}.normalized();
 }
 
 float angleBetween(Quat a, Quat b) {
     float d = std::abs(a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w);
-    return 2.0f * std::acos(std::min(d, 1.0f)) * kRad2Deg;
+    return 2.0f * engine::pmath::acos(std::min(d, 1.0f)) * kRad2Deg;
 }
 
 }  // namespace engine

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/portable_math.h"
+
 namespace engine {
 
 inline constexpr float kPi = 3.14159265358979323846f;
@@ -79,8 +81,8 @@ struct Quat {
     /// Rotation of `radians` about `axis`.
     static Quat angleAxis(float radians, Vec3 axis) {
         Vec3 a = axis.normalized();
-        float s = std::sin(radians * 0.5f);
-        return {a.x * s, a.y * s, a.z * s, std::cos(radians * 0.5f)};
+        float s = engine::pmath::sin(radians * 0.5f);
+        return {a.x * s, a.y * s, a.z * s, engine::pmath::cos(radians * 0.5f)};
     }
     /// Euler angles in degrees, applied Z, then X, then Y (the usual engine order).
     static Quat euler(float xDeg, float yDeg, float zDeg) {

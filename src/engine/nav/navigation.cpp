@@ -328,7 +328,7 @@ void Navigation::step(float dt) {
         a->wroteOnce = true;
         float sp = v.length();
         if (sp > 0.05f) {
-            float targetYaw = std::atan2(v.x, v.z) * kRad2Deg;
+            float targetYaw = engine::pmath::atan2(v.x, v.z) * kRad2Deg;
             float cur = t.eulerAngles().y;
             t.setRotation(Quat::euler(0, moveTowardsAngle(cur, targetYaw, a->angularSpeed * dt), 0));
         }

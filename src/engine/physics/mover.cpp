@@ -161,7 +161,7 @@ void CharacterMover::fixedUpdate() {
         if (detail::sweepCapsule(w, r, cyl, pos, to, layer, t, f, n)) {
             float go = std::max(0.0f, f * std::abs(dy) - skin);
             pos.y += dy < 0 ? -go : go;
-            if (dy < 0 && n.y >= std::cos(slopeLimit * kDeg2Rad)) {
+            if (dy < 0 && n.y >= engine::pmath::cos(slopeLimit * kDeg2Rad)) {
                 grounded = true;
                 fall = 0;
             } else if (dy > 0) {
@@ -184,7 +184,7 @@ void CharacterMover::fixedUpdate() {
 
     Vec3 flat{delta.x, 0, delta.z};
     if (want.lengthSq() > 1e-6f) {
-        float target = std::atan2(want.x, want.z) * kRad2Deg;
+        float target = engine::pmath::atan2(want.x, want.z) * kRad2Deg;
         float current = t.eulerAngles().y;
         t.setRotation(Quat::euler(0, moveTowardsAngle(current, target, turnSpeed * dt), 0));
     }

@@ -314,7 +314,7 @@ float CharacterJoint::pivotError() const {
 Ray screenPointToRay(Vec3 camPos, Quat camRot, float fovDeg, Vec2 screen, Vec2 point) {
     float w = screen.x > 0 ? screen.x : 1, h = screen.y > 0 ? screen.y : 1;
     float nx = 2 * point.x / w - 1, ny = 1 - 2 * point.y / h;
-    float t = std::tan(0.5f * fovDeg * kDeg2Rad);
+    float t = engine::pmath::tan(0.5f * fovDeg * kDeg2Rad);
     Vec3 d{nx * t * (w / h), ny * t, 1};
     return {camPos, (camRot * d).normalized()};
 }

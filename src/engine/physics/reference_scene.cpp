@@ -23,7 +23,7 @@ std::vector<Static> arenaStatics(float half) {
             {{-half, 1, 0}, {0.5f, 2, 2 * half}}};
 }
 
-float damping(float drag) { return 1.0f - std::pow(1.0f / (1.0f + drag * 0.02f), 1.0f / 0.02f); }
+float damping(float drag) { return 1.0f - engine::pmath::pow(1.0f / (1.0f + drag * 0.02f), 1.0f / 0.02f); }
 
 }  // namespace
 

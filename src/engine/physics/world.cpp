@@ -20,7 +20,7 @@ const Entry* entryOf(const btCollisionObject* o) { return o ? static_cast<const 
 float dampingFor(float drag) {
     if (!(drag > 0)) return 0;
     const float dt = Time::fixedDeltaTime;
-    return std::clamp(1.0f - std::pow(1.0f / (1.0f + drag * dt), 1.0f / dt), 0.0f, 1.0f);
+    return std::clamp(1.0f - engine::pmath::pow(1.0f / (1.0f + drag * dt), 1.0f / dt), 0.0f, 1.0f);
 }
 
 int depthOf(const Transform& t) {

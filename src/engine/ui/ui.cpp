@@ -189,8 +189,8 @@ float Canvas::scaleFor(Vec2 s) const {
     if (screenMatchMode == ScreenMatchMode::Expand) return std::min(s.x / referenceResolution.x, s.y / referenceResolution.y);
     // Blend in log space so that doubling one side and halving the other cancels out.
     float m = clamp01(matchWidthOrHeight);
-    float lw = std::log2(s.x / referenceResolution.x), lh = std::log2(s.y / referenceResolution.y);
-    return std::exp2(lw + (lh - lw) * m);
+    float lw = engine::pmath::log2(s.x / referenceResolution.x), lh = engine::pmath::log2(s.y / referenceResolution.y);
+    return engine::pmath::exp2(lw + (lh - lw) * m);
 }
 
 float Canvas::scaleFactor() const {

@@ -48,7 +48,7 @@ std::vector<Vec3> hull(PropKind kind, Vec3 size) {
     if (kind == PropKind::Barrel) {
         for (int i = 0; i < 8; ++i) {
             float a = static_cast<float>(i) * engine::kPi / 4;
-            for (float y : {-0.5f, 0.5f}) pts.push_back({0.5f * size.x * std::cos(a), y * size.y, 0.5f * size.z * std::sin(a)});
+            for (float y : {-0.5f, 0.5f}) pts.push_back({0.5f * size.x * engine::pmath::cos(a), y * size.y, 0.5f * size.z * engine::pmath::sin(a)});
         }
     } else {
         for (int i = 0; i < 8; ++i)

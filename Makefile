@@ -23,9 +23,10 @@ test: build
 
 # The arm64 cross-build under qemu-aarch64: every unit test, then the demo twice at once; it
 # must win every level (as many as `ragbrawl --levels` finds) and both runs must end the same.
-# Then replays across the CPUs (scripts/cross_replay.sh, with the dev build as the x86 side): the
-# arm64 demo's recording plays on x86, x86's on arm64, and a session with fingers, the help
-# button's rewarded video and the host's answer, recorded on each, on the other.
+# Then the two CPUs against each other (scripts/cross_replay.sh, the dev build as the x86 side):
+# the physics step by step, the arm64 demo's recording played on x86, x86's on arm64, and a
+# session with fingers, the help button's rewarded video and the host's answer, recorded on each
+# and played on the other.
 QEMU_ARM64 = qemu-aarch64 -L /
 test-arm64: build
 	@bash scripts/deps.sh arm64
@@ -42,7 +43,7 @@ test-arm64: build
 	@n=$$(cd build/arm64 && $(QEMU_ARM64) ./ragbrawl --levels) && \
 	  grep -q "^summary: $$n/$$n won" build/arm64/demo-a.txt || { echo "arm64 demo: not every level won"; exit 1; }
 	@cp build/arm64/demo-a/demo.replay build/arm64/cross/arm64-demo.replay
-	@bash scripts/cross_replay.sh "$(CURDIR)/build/dev/ragbrawl" "$(QEMU_ARM64) $(CURDIR)/build/arm64/ragbrawl" build/arm64/cross
+	@bash scripts/cross_replay.sh "$(CURDIR)/build/dev" "$(CURDIR)/build/arm64" "$(QEMU_ARM64)" build/arm64/cross
 
 # With a display: the window. Without one: the headless demo (the bot plays).
 run: release

@@ -1,24 +1,38 @@
 #!/usr/bin/env bash
 # Replays across CPUs: a run recorded by one build plays on the other and must end "the same".
-#   cross_replay.sh X86_GAME ARM64_GAME WORK_DIR
-# ARM64_GAME may be a command with its emulator ("qemu-aarch64 -L / build/arm64/ragbrawl").
-# In WORK_DIR: arm64-demo.replay (the arm64 demo, recorded by `make test-arm64`'s demo run) is
+#   cross_replay.sh X86_BUILD ARM64_BUILD EMULATOR WORK_DIR
+# The builds' folders (ragbrawl and tests/engine/physics/step_hashes in each); EMULATOR runs the
+# arm64 programs ("qemu-aarch64 -L /"). First the physics alone: every step of a level-sized load
+# must give the same digest on both, else the first frame that differs is named. Then, in
+# WORK_DIR: arm64-demo.replay (the arm64 demo, recorded by `make test-arm64`'s demo run) is
 # replayed by x86; x86 records its own demo, which arm64 replays; and a session played with
 # fingers on level 1 (walking, punching, the help button and its rewarded video, during which the
 # game is held) is recorded on each and replayed on the other.
 set -euo pipefail
-x86=$1
-arm=$2
-dir=$3
+x86_build=$1
+arm_build=$2
+emulator=$3
+dir=$4
+x86=$x86_build/ragbrawl
+arm="$emulator $arm_build/ragbrawl"
 cd "$dir"
 
 fail() { echo "cross replay: $*" >&2; exit 1; }
+
+"$x86_build/tests/engine/physics/step_hashes" 600 >x86-steps.txt || fail "x86 step_hashes failed"
+$emulator "$arm_build/tests/engine/physics/step_hashes" 600 >arm64-steps.txt || fail "arm64 step_hashes failed"
+if ! cmp -s x86-steps.txt arm64-steps.txt; then
+  first=$(diff x86-steps.txt arm64-steps.txt | sed -n 's/^< \(frame [0-9]*\):.*/\1/p' | head -1)
+  fail "the physics steps of x86 and arm64 part at ${first:-the end}"
+fi
+echo "physics: x86 and arm64 step alike for $(wc -l <x86-steps.txt) frames"
 
 # The end line of a replay run: "replay: N frames, state hash H, recorded ...: the same".
 replays_same() {  # NAME GAME FILE
   local out
   out=$($2 --replay "$3" 2>"$3.$1.err") || { echo "$out" >&2; fail "$1 does not replay $3 the same"; }
   grep -q ': the same$' <<<"$out" || { echo "$out" >&2; fail "$1 does not replay $3 the same"; }
+  out=$(tail -n 1 <<<"$out")
   echo "$1 replays $3: ${out#replay: }"
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <stdexcept>
 
 #include "app/bot.h"
@@ -42,9 +43,9 @@ double needNumber(const Value& req, const char* key) {
 }
 
 long long needInt(const Value& req, const char* key) {
-    double d = needNumber(req, key);
-    if (d != std::floor(d) || std::abs(d) > 9e15) throw Refused(std::string("argument '") + key + "' must be an integer");
-    return static_cast<long long>(d);
+    auto n = engine::wholeNumber(needNumber(req, key));
+    if (!n) throw Refused(std::string("argument '") + key + "' must be an integer");
+    return *n;
 }
 
 // The most frames one step or advance runs.
@@ -198,8 +199,9 @@ int AutomationServer::run(int fd) {
             emit(reply);
         },
         [&] { return done; });
-    eng.prefs().save();
-    return 0;
+    if (eng.prefs().save()) return 0;
+    std::fprintf(stderr, "ragbrawl: %s\n", eng.prefs().saveError().c_str());
+    return 1;
 }
 
 Value AutomationServer::dispatch(const std::string& cmd, const Value& req) {
@@ -478,8 +480,9 @@ Value AutomationServer::dispatch(const std::string& cmd, const Value& req) {
         return out;
     }
     if (cmd == "quit") {
-        eng.prefs().save();
         done = true;
+        // The caller hears of a save that did not reach the disk; the exit status says it too.
+        if (!eng.prefs().save()) throw Refused(eng.prefs().saveError());
         return out;
     }
     if (cmd == "tap") {

@@ -337,7 +337,8 @@ void Bot::fight() {
     }
     // Now and then grab an enemy in reach and throw it a moment later.
     if (releaseAt > 0 && now >= releaseAt) {
-        eng.input().queueKeyPress(Key::R);
+        // A grab that caught nothing has let its arms down already: nothing to release.
+        if (pc->pickIndex == 1) eng.input().queueKeyPress(Key::R);
         releaseAt = -1;
         nextGrab = now + 6;
     } else if (inReach && releaseAt < 0 && now >= nextGrab && pc->pickIndex == 0 && eng.random().value() < 0.004f) {

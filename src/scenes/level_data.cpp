@@ -26,7 +26,7 @@ constexpr LevelField kFields[] = {
     {"", "tip", T::Text, 0, kMaxTipBytes, {}, "bytes",
      "the level's tip: on the tutorial panel when the level has a tutorial zone, else on a banner over the level's start"},
     {"", "fighter", T::Object, 0, 0, {}, "", "the fighter: its hit points and where it starts"},
-    {"", "crowd", T::Object, 0, 0, {}, "", "how the enemies take turns at the fighter"},
+    {"", "crowd", T::Object, 0, 0, {}, "", "the enemies take turns at the fighter (without it each punches on its own counter)"},
     {"", "arena", T::List, 1, kMaxArenaPieces, {}, "pieces", "the static pieces: floors, walls, ledges, blocks (at most 2000 m² seen from above)"},
     {"", "enemies", T::List, 0, 6, {}, "enemies", "the enemies, each standing on the navigation mesh"},
     {"", "props", T::List, 0, 100, {}, "props", "loose crates and barrels the fighter can pick up, and breakables"},
@@ -228,8 +228,10 @@ LevelData read(Problems& p, const Value& root) {
     }
     if (const Value* c = top.get("crowd")) {
         Fields crowd(p, *c, "crowd", "crowd");
-        L.swingersAtOnce = crowd.integer("swingersAtOnce");
-        L.riseGrace = crowd.number("riseGrace");
+        LevelData::Crowd turns;
+        turns.swingersAtOnce = crowd.integer("swingersAtOnce");
+        turns.riseGrace = crowd.number("riseGrace");
+        L.crowd = turns;
     }
     eachItem(p, top, "arena", [&](const Value& v, const std::string& at) {
         Fields f(p, v, at, "arena");

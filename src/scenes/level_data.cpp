@@ -133,8 +133,10 @@ LevelData read(const Value& root) {
     }
     if (const Value* c = top.get("crowd")) {
         Fields crowd(*c, "crowd", {"swingersAtOnce", "riseGrace"});
-        L.swingersAtOnce = crowd.integer("swingersAtOnce", 1, 1, 6);
-        L.riseGrace = crowd.number("riseGrace", 1.2f, 0, 10);
+        LevelData::Crowd turns;
+        turns.swingersAtOnce = crowd.integer("swingersAtOnce", turns.swingersAtOnce, 1, 6);
+        turns.riseGrace = crowd.number("riseGrace", turns.riseGrace, 0, 10);
+        L.crowd = turns;
     }
     eachItem(top, "arena", kMaxArenaPieces, [&](const Value& v, const std::string& p) {
         Fields f(v, p, {"kind", "center", "size", "yaw", "color"});

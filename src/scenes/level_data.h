@@ -119,10 +119,14 @@ struct LevelData {
     std::vector<PropSpec> props;
     std::vector<PaneSpec> panes;
     std::vector<ZoneSpec> zones;
-    /// The crowd's turns: how many enemies may swing at once, and the fighter's moment after
-    /// it stands up.
-    int swingersAtOnce = 1;
-    float riseGrace = 1.2f;
+    /// The crowd's turns, for a level whose file asks for them (its `crowd` block): how many
+    /// enemies may swing at once, and the fighter's moment after it stands up. Without the
+    /// block each enemy punches on its own counter.
+    struct Crowd {
+        int swingersAtOnce = 1;
+        float riseGrace = 1.2f;
+    };
+    std::optional<Crowd> crowd;
 
     /// Whether the level has a zone of this kind: with a finish it is won there, with a
     /// tutorial trigger its tip goes on the tutorial panel.

@@ -34,8 +34,15 @@ TEST(LevelData, ReadsAGoodLevelWithDefaults) {
     EXPECT_EQ(L.panes[0].kind, scenes::PaneKind::Glass90);
     EXPECT_EQ(L.enemies[0].kind, scenes::EnemyKind::Standard) << "an enemy without a kind is a standard one";
     EXPECT_EQ(L.zones.size(), 2u);
-    EXPECT_EQ(L.swingersAtOnce, 2);
-    EXPECT_FLOAT_EQ(L.riseGrace, 1.2f) << "a crowd that leaves the moment out gets the default one";
+    ASSERT_TRUE(L.crowd);
+    EXPECT_EQ(L.crowd->swingersAtOnce, 2);
+    EXPECT_FLOAT_EQ(L.crowd->riseGrace, 1.2f) << "a crowd that leaves the moment out gets the default one";
+
+    std::string plain = kGood;
+    plain.erase(plain.find(R"(  "crowd")"), std::string(R"(  "crowd": {"swingersAtOnce": 2},)").size() + 1);
+    auto noTurns = parseLevel(plain, "level1.json");
+    ASSERT_TRUE(noTurns.level) << noTurns.error;
+    EXPECT_FALSE(noTurns.level->crowd) << "a level takes turns only when its file says so";
 }
 
 TEST(LevelData, BadFilesSayFilePositionAndProblem) {

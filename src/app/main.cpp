@@ -16,6 +16,7 @@
 #include "app/sim_overlay.h"
 #include "app/options.h"
 #include "app/replay.h"
+#include "app/watch.h"
 #include "engine/audio/audio.h"
 #include "engine/core/engine.h"
 #include "engine/core/process.h"
@@ -443,6 +444,10 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "ragbrawl: option --scene: no scene with build index %d\n", opts.scene);
         return 2;
     }
+
+    // The designer's mode: the level on screen follows its file.
+    std::unique_ptr<app::LevelWatch> watch;
+    if (opts.watch) watch = std::make_unique<app::LevelWatch>(eng, scenes::levelsDirOf(resourceDir));
 
     // Without a window a stop signal ends the run as its end would (the window's own loop
     // takes it as a close); a replay has nothing to keep.

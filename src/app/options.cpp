@@ -49,6 +49,8 @@ std::string usage() {
            "  --levels             print the number of levels (level1.json, level2.json, ... in a row) and exit\n"
            "  --check              read every level and designers' file; print each problem as\n"
            "                       FILE:LINE:COLUMN: ... (warnings too); exit 1 on any error\n"
+           "  --watch              the designer's mode: a level is loaded again when its file is saved;\n"
+           "                       an edit the reader refuses leaves the last good level, its lines over it\n"
            "  --buttons            with --check: each screen's controls and the placement a tap asks for\n"
            "  --host KIND          host activity transport: sim, none, script, pipe or jvm\n"
            "  --data-dir DIR       where preferences are kept (default $XDG_DATA_HOME/ragbrawl)\n"
@@ -112,6 +114,8 @@ ParsedOptions parseOptions(const std::vector<std::string>& args) {
             if (!flag(o.levels)) return fail("option --levels takes no value");
         } else if (a == "--check") {
             if (!flag(o.check)) return fail("option --check takes no value");
+        } else if (a == "--watch") {
+            if (!flag(o.watch)) return fail("option --watch takes no value");
         } else if (a == "--buttons") {
             if (!flag(o.buttons)) return fail("option --buttons takes no value");
         } else if (a == "--help" || a == "-h") {
@@ -186,6 +190,7 @@ ParsedOptions parseOptions(const std::vector<std::string>& args) {
         }
     }
     if (o.buttons && !o.check) return fail("--buttons goes with --check");
+    if (o.watch && !(o.record.empty() && o.replay.empty())) return fail("--watch does not go with --record or --replay");
     if (o.automation) o.headless = true;
     if (!o.hostCommand.empty() && o.host != "pipe") return fail("a host command after -- needs --host pipe");
     if (o.host == "pipe" && o.hostCommand.empty()) return fail("--host pipe needs the host command after --");

@@ -11,6 +11,7 @@
 
 #include "ads/email_manager.h"
 #include "app/automation.h"
+#include "app/check.h"
 #include "app/bot.h"
 #include "app/sim_overlay.h"
 #include "app/options.h"
@@ -365,6 +366,20 @@ int main(int argc, char** argv) {
         if (unreadable) return 1;
         std::printf("%zu\n", levelFiles.files.size());
         return 0;
+    }
+    if (opts.check) {
+        try {
+            scenes::registerTypes();
+            engine::registerType<app::SimHostOverlay>();
+        } catch (const std::exception& ex) {
+            std::fprintf(stderr, "ragbrawl: %s\n", ex.what());
+            return 2;
+        }
+        app::CheckReport report = app::checkData(data.dir, opts.buttons);
+        for (auto& line : report.errors) std::printf("%s\n", line.c_str());
+        for (auto& line : report.warnings) std::printf("%s\n", line.c_str());
+        std::fputs(report.buttons.c_str(), stdout);
+        return report.errors.empty() ? 0 : 1;
     }
     std::unique_ptr<app::ReplayPlayer> replay;
     if (!opts.replay.empty()) {

@@ -47,6 +47,9 @@ std::string usage() {
            "  --bot                the autopilot plays (the demo)\n"
            "  --scene N            start at build index N (0 start-up, 1 menu, 2 level 1, 3 level 2, ...)\n"
            "  --levels             print the number of levels (level1.json, level2.json, ... in a row) and exit\n"
+           "  --check              read every level and designers' file; print each problem as\n"
+           "                       FILE:LINE:COLUMN: ... (warnings too); exit 1 on any error\n"
+           "  --buttons            with --check: each screen's controls and the placement a tap asks for\n"
            "  --host KIND          host activity transport: sim, none, script, pipe or jvm\n"
            "  --data-dir DIR       where preferences are kept (default $XDG_DATA_HOME/ragbrawl)\n"
            "  --window WxH         the window's size in pixels (default 1280x720)\n"
@@ -106,6 +109,10 @@ ParsedOptions parseOptions(const std::vector<std::string>& args) {
             if (!flag(o.bot)) return fail("option --bot takes no value");
         } else if (a == "--levels") {
             if (!flag(o.levels)) return fail("option --levels takes no value");
+        } else if (a == "--check") {
+            if (!flag(o.check)) return fail("option --check takes no value");
+        } else if (a == "--buttons") {
+            if (!flag(o.buttons)) return fail("option --buttons takes no value");
         } else if (a == "--help" || a == "-h") {
             o.help = true;
         } else if (a == "--scene") {
@@ -172,6 +179,7 @@ ParsedOptions parseOptions(const std::vector<std::string>& args) {
             return fail("unknown option '" + shown(args[i]) + "' (see --help)");
         }
     }
+    if (o.buttons && !o.check) return fail("--buttons goes with --check");
     if (o.automation) o.headless = true;
     if (!o.hostCommand.empty() && o.host != "pipe") return fail("a host command after -- needs --host pipe");
     if (o.host == "pipe" && o.hostCommand.empty()) return fail("--host pipe needs the host command after --");

@@ -16,6 +16,8 @@ struct Options {
     bool bot = false;
     bool help = false;
     bool levels = false;  ///< --levels: print the level count and exit
+    bool check = false;   ///< --check: read every level and designers' file, report every problem, exit
+    bool buttons = false;  ///< --check --buttons: also each screen's controls and their placements
     int scene = 0;
     std::string host;                      ///< empty: the default for the mode
     std::vector<std::string> hostCommand;  ///< after "--", for --host pipe

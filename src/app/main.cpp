@@ -16,6 +16,7 @@
 #include "app/sim_overlay.h"
 #include "app/options.h"
 #include "app/replay.h"
+#include "app/watch.h"
 #include "engine/audio/audio.h"
 #include "engine/core/engine.h"
 #include "engine/core/process.h"
@@ -399,7 +400,9 @@ int main(int argc, char** argv) {
         opts.headless = true;
     }
 
-    // Every component type is known by name before anything is built.
+    // Every component type is known by name before anything is built. Without a window
+    // nothing is heard: the sounds are not made (start-up time).
+    if (opts.headless) engine::setClipSynthesis(false);
     try {
         scenes::registerTypes();
         engine::registerType<app::SimHostOverlay>();
@@ -442,6 +445,10 @@ int main(int argc, char** argv) {
         return 2;
     }
 
+    // The designer's mode: the level on screen follows its file.
+    std::unique_ptr<app::LevelWatch> watch;
+    if (opts.watch) watch = std::make_unique<app::LevelWatch>(eng, scenes::levelsDirOf(resourceDir));
+
     // Without a window a stop signal ends the run as its end would (the window's own loop
     // takes it as a close); a replay has nothing to keep.
     if (opts.headless && !replay) engine::catchStopSignals();
@@ -459,6 +466,8 @@ int main(int argc, char** argv) {
         engine::WindowOptions wo;
         wo.width = opts.windowWidth;
         wo.height = opts.windowHeight;
+        wo.fpsCap = opts.fps;
+        wo.vsync = opts.fps > 0;  // uncapped means uncapped: the display does not pace it either
         window = engine::Platform::open(eng, wo, &werr);
         if (!window) {
             std::fprintf(stderr, "ragbrawl: %s\n", werr.c_str());

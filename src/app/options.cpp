@@ -46,6 +46,7 @@ std::string usage() {
            "  --automation         JSON-lines automation protocol on stdin/stdout (implies --headless)\n"
            "  --bot                the autopilot plays (the demo)\n"
            "  --scene N            start at build index N (0 start-up, 1 menu, 2 level 1, 3 level 2, ...)\n"
+           "  --level N            with --bot: play level N only (3 tries, headless), print its figures; status 0 when won\n"
            "  --levels             print the number of levels (level1.json, level2.json, ... in a row) and exit\n"
            "  --check              read every level and designers' file; print each problem as\n"
            "                       FILE:LINE:COLUMN: ... (warnings too); exit 1 on any error\n"
@@ -113,6 +114,12 @@ ParsedOptions parseOptions(const std::vector<std::string>& args) {
             if (!flag(o.levels)) return fail("option --levels takes no value");
         } else if (a == "--check") {
             if (!flag(o.check)) return fail("option --check takes no value");
+        } else if (a == "--level") {
+            std::string v;
+            int n = 0;
+            if (!take(v)) return fail("option --level needs a level number");
+            if (!parseInt(v, n) || n < 1 || n > 99) return fail("option --level: '" + shown(v) + "' is not a level number (1 to 99)");
+            o.level = n;
         } else if (a == "--watch") {
             if (!flag(o.watch)) return fail("option --watch takes no value");
         } else if (a == "--buttons") {
@@ -182,6 +189,12 @@ ParsedOptions parseOptions(const std::vector<std::string>& args) {
         } else {
             return fail("unknown option '" + shown(args[i]) + "' (see --help)");
         }
+    }
+    if (o.level && !o.bot) return fail("--level goes with --bot");
+    if (o.level) {
+        if (o.scene != 0) return fail("--level and --scene do not go together");
+        o.scene = *o.level + 1;  // the level's build index
+        o.headless = true;       // its figures are the point, on the virtual clock
     }
     if (o.buttons && !o.check) return fail("--buttons goes with --check");
     if (o.watch && !(o.record.empty() && o.replay.empty())) return fail("--watch does not go with --record or --replay");

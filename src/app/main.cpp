@@ -426,7 +426,9 @@ int main(int argc, char** argv) {
         opts.headless = true;
     }
 
-    // Every component type is known by name before anything is built.
+    // Every component type is known by name before anything is built. Without a window
+    // nothing is heard: the sounds are not made (start-up time).
+    if (opts.headless) engine::setClipSynthesis(false);
     try {
         scenes::registerTypes();
         engine::registerType<app::SimHostOverlay>();
@@ -492,6 +494,8 @@ int main(int argc, char** argv) {
         engine::WindowOptions wo;
         wo.width = opts.windowWidth;
         wo.height = opts.windowHeight;
+        wo.fpsCap = opts.fps;
+        wo.vsync = opts.fps > 0;  // uncapped means uncapped: the display does not pace it either
         window = engine::Platform::open(eng, wo, &werr);
         if (!window) {
             std::fprintf(stderr, "ragbrawl: %s\n", werr.c_str());

@@ -60,6 +60,7 @@ std::string usage() {
            "                       else the system's CJK font through fontconfig)\n"
            "  --seed N             seed of the random source\n"
            "  --frames N           stop after N frames\n"
+           "  --fps N              the window's frame rate cap (default 120; 0: no cap and no vsync)\n"
            "  --screenshot FILE    render one frame to a PNG file and exit\n"
            "  --sim-video MODE     how the sim (or jvm) host's rewarded videos end: watch, skip or fail\n"
            "  --sim-ads MODE       sim host ad cards: paced (at most one per 45 s) or all\n"
@@ -155,6 +156,11 @@ ParsedOptions parseOptions(const std::vector<std::string>& args) {
             if (!take(v)) return fail("option --frames needs a number");
             if (!parseInt(v, n) || n < 0) return fail("option --frames: '" + shown(v) + "' is not a frame count");
             o.frames = n;
+        } else if (a == "--fps") {
+            std::string v;
+            if (!take(v)) return fail("option --fps needs a number");
+            if (!parseInt(v, o.fps) || o.fps < 0 || o.fps > 1000)
+                return fail("option --fps: '" + shown(v) + "' is not a frame rate from 0 to 1000");
         } else if (a == "--sim-video") {
             std::string v;
             if (!take(v)) return fail("option --sim-video needs one of " + engine::videoModeNames());

@@ -28,6 +28,7 @@ struct Options {
     std::string fontFile;  ///< --font FILE (else RAGBRAWL_FONT, else the platform's CJK font)
     std::optional<std::uint64_t> seed;
     std::optional<long long> frames;
+    int fps = 120;  ///< --fps N: the window's frame rate cap; 0: none (and no vsync)
     std::filesystem::path screenshot;
     std::filesystem::path record;  ///< --record FILE: write a replay of this run
     std::filesystem::path replay;  ///< --replay FILE: play a recorded run again (its options come from the file)

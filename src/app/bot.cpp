@@ -178,9 +178,10 @@ void Bot::think() {
         return;
     }
     if (levelIndex < 0) return;
-    if (auto* fall = eng.findObjectOfType<fighter::PlayerFall>(); fall && !levelOver) {
-        if (lastHp >= 0 && fall->Hp < lastHp) hpLost += lastHp - fall->Hp;
-        lastHp = fall->Hp;
+    // What the level takes of the fighter's health, from the engine's kept list (no search a frame).
+    if (const auto& falls = eng.objectsOfType<fighter::PlayerFall>(); !falls.empty() && !levelOver) {
+        if (lastHp >= 0 && falls.front()->Hp < lastHp) hpLost += lastHp - falls.front()->Hp;
+        lastHp = falls.front()->Hp;
     }
     if (GameObject* win = held(paths::kWinPanel); win && win->activeSelf()) {
         finishLevel(true);

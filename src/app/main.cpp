@@ -16,11 +16,14 @@
 #include "app/sim_overlay.h"
 #include "app/options.h"
 #include "app/replay.h"
+#include "app/top_view.h"
 #include "app/watch.h"
 #include "engine/audio/audio.h"
 #include "engine/core/engine.h"
 #include "engine/core/process.h"
 #include "engine/host/pipe_transport.h"
+#include "engine/nav/navigation.h"
+#include "match/levels.h"
 #ifdef RAGBRAWL_HAVE_JVM
 #include "engine/host/jvm_transport.h"
 #endif
@@ -232,9 +235,21 @@ struct RunEnd {
         }
         return recorded ? status : 1;
     }
+    // The level on screen from above, read again from its file and drawn over its built world.
+    std::string topView() {
+        int level = match::levelAt(eng.scenes(), eng.scenes().active().buildIndex);
+        if (level < 1) return "--view top needs a level (--scene 2 or above)";
+        if (!eng.scenes().active().refused.empty()) return "the level could not load: " + eng.scenes().active().refused;
+        auto file = scenes::levelsDirOf(eng.resources().directory()) / ("level" + std::to_string(level) + ".json");
+        auto read = scenes::loadLevel(file);
+        if (!read.level) return read.error;
+        auto& nav = eng.service<engine::Navigation>();
+        if (!nav.ready()) nav.build();
+        return app::drawTopView(eng, *read.level, opts.screenshot.string());
+    }
     // One picture written, then the game exits.
     int shoot() {
-        std::string serr = engine::takeScreenshot(eng, opts.screenshot);
+        std::string serr = opts.topView ? topView() : engine::takeScreenshot(eng, opts.screenshot);
         eng.prefs().save();
         if (!serr.empty()) {
             std::fprintf(stderr, "ragbrawl: cannot take a screenshot: %s\n", serr.c_str());

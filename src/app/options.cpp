@@ -62,6 +62,8 @@ std::string usage() {
            "  --frames N           stop after N frames\n"
            "  --fps N              the window's frame rate cap (default 120; 0: no cap and no vsync)\n"
            "  --screenshot FILE    render one frame to a PNG file and exit\n"
+           "  --view top           with --screenshot: the level from above (arena, navigation mesh,\n"
+           "                       spawns by kind, fall and finish zones, each enemy's reach)\n"
            "  --sim-video MODE     how the sim (or jvm) host's rewarded videos end: watch, skip or fail\n"
            "  --sim-ads MODE       sim host ad cards: paced (at most one per 45 s) or all\n"
            "  --record FILE        write a replay of this run (the bug-report format)\n"
@@ -121,6 +123,11 @@ ParsedOptions parseOptions(const std::vector<std::string>& args) {
             if (!take(v)) return fail("option --level needs a level number");
             if (!parseInt(v, n) || n < 1 || n > 99) return fail("option --level: '" + shown(v) + "' is not a level number (1 to 99)");
             o.level = n;
+        } else if (a == "--view") {
+            std::string v;
+            if (!take(v)) return fail("option --view needs top");
+            if (v != "top") return fail("option --view: '" + shown(v) + "' is not top");
+            o.topView = true;
         } else if (a == "--watch") {
             if (!flag(o.watch)) return fail("option --watch takes no value");
         } else if (a == "--buttons") {
@@ -196,6 +203,7 @@ ParsedOptions parseOptions(const std::vector<std::string>& args) {
             return fail("unknown option '" + shown(args[i]) + "' (see --help)");
         }
     }
+    if (o.topView && o.screenshot.empty()) return fail("--view goes with --screenshot");
     if (o.level && !o.bot) return fail("--level goes with --bot");
     if (o.level) {
         if (o.scene != 0) return fail("--level and --scene do not go together");

@@ -8,8 +8,8 @@ masher:  walks at the nearest standing enemy and punches every 0.2 s for up to 6
 For both, every rise is timed: from the moment the fighter's hit volume is back on (it stands up)
 to the next knock-down. "rises >= 1 s" is the share of rises followed by at least 1 s on its feet
 (a rise whose run ended sooner is not counted either way). For the masher, also how many of its
-punch presses came while it lay down, whether it lost all its HP to blows ("out"), and when the
-first blow landed (game time from the level's start; "-" when none did).
+punch presses came while it lay down and whether it lost all its HP to blows ("out"). For both, when
+the first blow landed (game time from the level's start; "-" when none did).
 
 bot:     the demo's bot plays the level alone (`ragbrawl --bot --level N`, three tries at most):
          whether it won, its knock-outs and the HP it lost on the try that ended it.
@@ -22,7 +22,7 @@ folder, and prints their figures side by side, per seed and over all seeds.
 
 Every level the binary reports (`--levels`), or those listed in LEVELS (e.g. LEVELS="4 6"). One
 line per level and seed, then one per level over all its seeds: the share of masher runs that
-ended out of HP, and the earliest and latest first blow.
+ended out of HP, and each fighter's earliest and latest first blow.
 """
 import json
 import math
@@ -116,7 +116,7 @@ def passive(binary, scene, seed, cap=120.0, data=None):
         g.req({"cmd": "advance", "seconds": SAMPLE})
         r.look()
     g.close()
-    return r.t, r.finish()
+    return r.t, r.finish(), r.firstBlow
 
 
 def masher(binary, scene, seed, cap=60.0, data=None):
@@ -190,6 +190,12 @@ def blow(t):
     return "-" if t is None else f"{t:.2f}"
 
 
+def span(times):
+    """Earliest and latest of the runs' first blows ('-' when none landed)."""
+    landed = [t for t in times if t is not None]
+    return f"{min(landed):.2f}–{max(landed):.2f}" if landed else "-"
+
+
 def main():
     binary = sys.argv[1] if len(sys.argv) > 1 else "build/release/ragbrawl"
     if len(sys.argv) > 2 and sys.argv[2] == "--compare":
@@ -197,36 +203,35 @@ def main():
     seeds = [int(s) for s in sys.argv[2:]] or list(range(41, 51))
     count = int(subprocess.run([binary, "--levels"], capture_output=True, text=True, check=True).stdout)
     levels = [int(x) for x in os.environ.get("LEVELS", " ".join(str(n) for n in range(1, count + 1))).split()]
-    print("| level | seed | passive: survives (s) | passive: rises >= 1 s | masher: HP lost | masher: rises >= 1 s "
-          "| masher: presses while down | masher: out of HP | masher: first blow (s) | bot: won | bot: knock-outs | bot: HP lost |")
-    print("|---:|---:|---:|---|---|---|---|---|---|---|---:|---:|")
+    print("| level | seed | passive: survives (s) | passive: rises >= 1 s | passive: first blow (s) | masher: HP lost "
+          "| masher: rises >= 1 s | masher: presses while down | masher: out of HP | masher: first blow (s) "
+          "| bot: won | bot: knock-outs | bot: HP lost |")
+    print("|---:|---:|---:|---|---|---|---|---|---|---|---|---:|---:|")
     with ThreadPoolExecutor(max_workers=int(os.environ.get("JOBS", "4"))) as pool:
         for level in levels:
             scene = level + 1
             ps = list(pool.map(lambda s: passive(binary, scene, s), seeds))
             ms = list(pool.map(lambda s: masher(binary, scene, s), seeds))
             bs = list(pool.map(lambda s: bot(binary, level, s), seeds))
-            for s, (pt, pf), (mh, mf, (md, mp), out, first), b in zip(seeds, ps, ms, bs):
-                print(f"| {level} | {s} | {pt:g} | {share(pf)} | {mh} | {share(mf)} | {md}/{mp} | {'yes' if out else 'no'} "
-                      f"| {blow(first)} | {' | '.join(botText(b))} |", flush=True)
-            allp = [f for _, pf in ps for f in pf]
+            for s, (pt, pf, pb), (mh, mf, (md, mp), out, first), b in zip(seeds, ps, ms, bs):
+                print(f"| {level} | {s} | {pt:g} | {share(pf)} | {blow(pb)} | {mh} | {share(mf)} | {md}/{mp} "
+                      f"| {'yes' if out else 'no'} | {blow(first)} | {' | '.join(botText(b))} |", flush=True)
+            allp = [f for _, pf, _ in ps for f in pf]
             allm = [f for _, mf, _, _, _ in ms for f in mf]
-            mean = sum(t for t, _ in ps) / len(ps)
+            mean = sum(t for t, _, _ in ps) / len(ps)
             down = sum(d for _, _, (d, _), _, _ in ms)
             pressed = sum(p for _, _, (_, p), _, _ in ms)
             outs = sum(1 for m in ms if m[3])
-            firsts = [m[4] for m in ms if m[4] is not None]
-            span = f"{min(firsts):.2f}–{max(firsts):.2f}" if firsts else "-"
             played = [b for b in bs if b is not None]
             wins = sum(1 for b in played if b[0])
-            print(f"| {level} | all | mean {mean:.0f}, max {max(t for t, _ in ps):g} | {share(allp)} | | {share(allm)} | "
-                  f"{down}/{pressed} | {outs}/{len(ms)} ({100 * outs / len(ms):.0f} %) | {span} | {wins}/{len(bs)} "
-                  f"| {sum(b[1] for b in played)} | {sum(b[2] for b in played)} |", flush=True)
+            print(f"| {level} | all | mean {mean:.0f}, max {max(t for t, _, _ in ps):g} | {share(allp)} | {span([p[2] for p in ps])} "
+                  f"| | {share(allm)} | {down}/{pressed} | {outs}/{len(ms)} ({100 * outs / len(ms):.0f} %) | {span([m[4] for m in ms])} "
+                  f"| {wins}/{len(bs)} | {sum(b[1] for b in played)} | {sum(b[2] for b in played)} |", flush=True)
 
 
 def figures(binary, level, seed, data):
     """One seed's figures of a level, as compare shows them."""
-    pt, _ = passive(binary, level + 1, seed, data=data)
+    pt, _, _ = passive(binary, level + 1, seed, data=data)
     mh, _, _, out, first = masher(binary, level + 1, seed, data=data)
     b = botText(bot(binary, level, seed, data=data))
     return {"passive survives (s)": f"{pt:g}", "masher HP lost": mh, "masher out of HP": "yes" if out else "no",

@@ -344,7 +344,8 @@ private:
     void renderStep();
     void gatherUi(FramePacket& p);
     void gatherText3d(FramePacket& p, Quat cameraRotation);
-    const TextLayout& laidOut(const Component* owner, FontSystem& fonts, const std::string& text, const TextStyle& st);
+    /// The text's layout, and how far its glyphs are to be moved (its box moved, the lines did not).
+    const TextLayout& laidOut(const Component* owner, FontSystem& fonts, const std::string& text, const TextStyle& st, Vec2& shift);
     void forgetOldLayouts();
 
     Engine& eng;

@@ -443,6 +443,13 @@ void Render::gather(FramePacket& p, int w, int h) {
     }
     p.width = std::max(1, w);
     p.height = std::max(1, h);
+    p.sceneWidth = p.width;
+    p.sceneHeight = p.height;
+    if (double all = static_cast<double>(p.width) * p.height; sceneMaxPixels > 0 && all > sceneMaxPixels) {
+        double k = std::sqrt(sceneMaxPixels / all);
+        p.sceneWidth = std::max(1, static_cast<int>(std::lround(p.width * k)));
+        p.sceneHeight = std::max(1, static_cast<int>(std::lround(p.height * k)));
+    }
     int instances = 0;
     Camera* cam = Camera::main(eng);
     if (cam) {
@@ -493,7 +500,7 @@ void Render::gather(FramePacket& p, int w, int h) {
 
         // Round shapes are cut as finely as their size on screen (and in the shadow map) needs.
         Vec3 camFwd = camRot * Vec3::forward();
-        float pixelsAtOne = 0.5f * static_cast<float>(p.height) * p.projection(1, 1);
+        float pixelsAtOne = 0.5f * static_cast<float>(p.sceneHeight) * p.projection(1, 1);
         float texelsPerUnit = static_cast<float>(shadowMapSize) / (2 * shadowReach);
         // Things wholly out of view or out of the sun's map are left out of that pass: a
         // software vertex pipeline pays for every one of them.

@@ -1,5 +1,6 @@
 #include "scenes/level_data.h"
 
+#include <algorithm>
 #include <cmath>
 #include <set>
 #include <sstream>
@@ -189,6 +190,14 @@ LevelData read(const Value& root) {
         bad(*top.get("arena"), "arena", "the pieces cover " + std::to_string(static_cast<long long>(std::ceil(area))) +
                                             " m² seen from above, at most " + std::to_string(static_cast<long long>(kMaxArenaArea)));
     if (!L.has(ZoneKind::Fall)) bad(root, "zones", "a level needs a 'fall' zone below the arena");
+    if (const TipBar& bar = tipBarOf(L); !L.tip.empty()) {
+        TipFit fit = tipFit(L.tip, bar);
+        if (!fit.fits())
+            bad(*top.get("tip"), "tip",
+                "is " + std::to_string(static_cast<int>(std::ceil(fit.width))) + " units wide in its bar's font, " +
+                    std::to_string(fit.lines) + " lines; its bar shows " + std::to_string(fit.room) + " lines of " +
+                    std::to_string(static_cast<int>(bar.width)));
+    }
     if (!L.has(ZoneKind::Finish) && static_cast<int>(L.enemies.size()) * 2 < L.targetScore)
         bad(top.get("targetScore") ? *top.get("targetScore") : root, "targetScore",
             "cannot be reached by the level's enemies and has no finish zone");
@@ -211,6 +220,24 @@ LevelLoad parseLevel(std::string_view text, const std::string& fileName) {
                   (b.path.empty() ? "" : b.path + ": ") + b.what;
     }
     return r;
+}
+
+TipFit tipFit(std::string_view tip, const TipBar& bar) {
+    TipFit fit;
+    fit.room = bar.lines;
+    const float em = static_cast<float>(bar.fontSize), perLine = std::max(em, bar.width - em);
+    float line = 0;
+    auto endLine = [&] {
+        fit.lines += std::max(1, static_cast<int>(std::ceil(line / perLine)));
+        fit.width += line;
+        line = 0;
+    };
+    for (char32_t cp : engine::decodeUtf8(tip)) {
+        if (cp == U'\n') endLine();
+        else line += cp < 0x80 ? 0.6f * em : em;
+    }
+    endLine();
+    return fit;
 }
 
 LevelLoad loadLevel(const std::filesystem::path& file) {

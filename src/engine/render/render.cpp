@@ -623,8 +623,20 @@ void Render::gatherText3d(FramePacket& p, Quat cq) {
 namespace {
 struct UiBuilder {
     FramePacket& p;
+    const Rect* clip = nullptr;  // pixels of the packet; what lies outside is cut off
     void quad(float x0, float y0, float x1, float y1, float u0, float v0, float u1, float v1, Color c, float mode,
               const SpritePtr& sprite, int page) {
+        if (clip) {
+            // Cut the quad to the clip, its texture coordinates with it.
+            float cx0 = std::max(x0, clip->x), cy0 = std::max(y0, clip->y);
+            float cx1 = std::min(x1, clip->x + clip->w), cy1 = std::min(y1, clip->y + clip->h);
+            if (cx0 >= cx1 || cy0 >= cy1) return;
+            auto lerp = [](float a, float b, float t) { return a + (b - a) * t; };
+            float w = x1 - x0, h = y1 - y0;
+            float nu0 = lerp(u0, u1, (cx0 - x0) / w), nu1 = lerp(u0, u1, (cx1 - x0) / w);
+            float nv0 = lerp(v0, v1, (cy0 - y0) / h), nv1 = lerp(v0, v1, (cy1 - y0) / h);
+            x0 = cx0, x1 = cx1, y0 = cy0, y1 = cy1, u0 = nu0, u1 = nu1, v0 = nv0, v1 = nv1;
+        }
         // Plain rectangles ignore the texture, so they never break a run.
         bool fits = !p.uiBatches.empty() && (mode == 0 || (p.uiBatches.back().sprite == sprite && p.uiBatches.back().atlasPage == page));
         if (!fits) {
@@ -652,6 +664,12 @@ void Render::gatherUi(FramePacket& p) {
     for (const UiDrawItem& item : ui->drawList()) {
         const Graphic* g = item.graphic;
         Rect r{item.rect.x * sx, item.rect.y * sy, item.rect.w * sx, item.rect.h * sy};
+        Rect clip;
+        if (item.clip) {
+            clip = {item.clip->x * sx, item.clip->y * sy, item.clip->w * sx, item.clip->h * sy};
+            if (clip.w <= 0 || clip.h <= 0) continue;
+        }
+        out.clip = item.clip ? &clip : nullptr;
         float scaleNow = item.scale * sy;
         std::vector<std::pair<Vec2, Color>> passes;
         if (auto* o = g->gameObject().getComponent<Outline>(); o && o->enabled()) {

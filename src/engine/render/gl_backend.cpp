@@ -651,6 +651,39 @@ private:
         glBindFramebuffer(GL_FRAMEBUFFER, target);
     }
 
+    /// Silhouettes of the batches from `first` on, drawn only where something else covers
+    /// them: first their own visible pixels are marked in the stencil (depth only, pulled a
+    /// little towards the camera), then they are blended where they lie behind the depth
+    /// drawn and unmarked, each pixel once.
+    void silhouettePass(const FramePacket& p, const Mat4& vp, std::size_t first) {
+        glEnable(GL_STENCIL_TEST);
+        glDepthMask(GL_FALSE);
+        glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+        glUseProgram(depth);
+        glUniformMatrix4fv(glGetUniformLocation(depth, "uLightViewProj"), 1, GL_FALSE, vp.m.data());
+        glEnable(GL_POLYGON_OFFSET_FILL);
+        glPolygonOffset(-1, -4);
+        glStencilFunc(GL_ALWAYS, 1, 0xFF);
+        glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
+        for (std::size_t i = first; i < p.batches.size(); ++i) {
+            cullBackFaces(p.batches[i].mesh);
+            drawInstances(*meshFor(p, p.batches[i].mesh, p.batches[i].detail), offsets[i], p.batches[i].instances.size());
+        }
+        glDisable(GL_POLYGON_OFFSET_FILL);
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        glUseProgram(glass);
+        glDepthFunc(GL_GREATER);
+        glStencilFunc(GL_EQUAL, 0, 0xFF);
+        glStencilOp(GL_KEEP, GL_KEEP, GL_INCR);
+        for (std::size_t i = first; i < p.batches.size(); ++i) {
+            cullBackFaces(p.batches[i].mesh);
+            drawInstances(*meshFor(p, p.batches[i].mesh, p.batches[i].detail), offsets[i], p.batches[i].instances.size());
+        }
+        glDisable(GL_CULL_FACE);
+        glDepthFunc(GL_LEQUAL);
+        glDisable(GL_STENCIL_TEST);
+    }
+
     int render(const FramePacket& p) {
         calls = 0;
         bool sun = p.hasCamera && p.sunShadows && shadowsOk;
@@ -659,8 +692,10 @@ private:
         glViewport(0, 0, p.width, p.height);
         glClearColor(p.clearColor.r, p.clearColor.g, p.clearColor.b, 1);
         glClearDepthf(1);
+        glClearStencil(0);
         glDepthMask(GL_TRUE);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glStencilMask(0xFF);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
         glDisable(GL_CULL_FACE);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
 
@@ -698,8 +733,14 @@ private:
             glDepthMask(GL_FALSE);
             drawInstances(builtin[0], particleFirst, p.particles.size());
             glUseProgram(glass);
-            for (; i < p.batches.size(); ++i)
+            std::size_t silhouettes = i;
+            while (silhouettes < p.batches.size() && !p.batches[silhouettes].silhouette) ++silhouettes;
+            // Glass and faded walls keep their depth only when a silhouette needs to know what
+            // stands in front of it.
+            if (silhouettes < p.batches.size()) glDepthMask(GL_TRUE);
+            for (; i < silhouettes; ++i)
                 drawInstances(*meshFor(p, p.batches[i].mesh, p.batches[i].detail), offsets[i], p.batches[i].instances.size());
+            if (i < p.batches.size()) silhouettePass(p, vp, i);
             glDepthMask(GL_TRUE);
 
             if (!p.text3d.empty()) {

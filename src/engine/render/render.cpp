@@ -166,7 +166,8 @@ void MeshRenderer::reflect(TypeBuilder<MeshRenderer>& t) {
         .field("color", &MeshRenderer::color)
         .field("transparent", &MeshRenderer::transparent)
         .field("castShadow", &MeshRenderer::castShadow)
-        .field("glass", &MeshRenderer::glass);
+        .field("glass", &MeshRenderer::glass)
+        .field("showThrough", &MeshRenderer::showThrough);
 }
 
 void TextMesh::reflect(TypeBuilder<TextMesh>& t) {
@@ -460,7 +461,7 @@ FramePacket Render::gather(int w, int h) {
         float texelsPerUnit = static_cast<float>(shadowMapSize) / (2 * shadowReach);
         struct Key {
             int mesh, detail, shadowDetail;
-            bool transparent, caster, onScreen;
+            bool transparent, caster, onScreen, silhouette;
             auto operator<=>(const Key&) const = default;
         };
         // Things wholly out of view or out of the sun's map are left out of that pass: a
@@ -468,12 +469,14 @@ FramePacket Render::gather(int w, int h) {
         ClipBox view(p.projection * p.view), sunBox(p.lightViewProjection);
         std::map<Key, std::size_t> slot;
         std::map<const Mesh*, int> meshIndex;
-        auto batchFor = [&](int mesh, bool transparent, bool caster, int detail, int shadowDetail, bool onScreen) -> MeshBatch& {
+        auto batchFor = [&](int mesh, bool transparent, bool caster, int detail, int shadowDetail, bool onScreen,
+                            bool silhouette = false) -> MeshBatch& {
+            transparent = transparent || silhouette;
             caster = caster && !transparent;
             if (!caster) shadowDetail = 0;
             if (!onScreen) detail = 0;
-            auto [it, fresh] = slot.try_emplace({mesh, detail, shadowDetail, transparent, caster, onScreen}, p.batches.size());
-            if (fresh) p.batches.push_back({mesh, transparent, caster, {}, detail, shadowDetail, onScreen});
+            auto [it, fresh] = slot.try_emplace({mesh, detail, shadowDetail, transparent, caster, onScreen, silhouette}, p.batches.size());
+            if (fresh) p.batches.push_back({mesh, transparent, caster, {}, detail, shadowDetail, onScreen, silhouette});
             return p.batches[it->second];
         };
         auto roundDetails = [&](Vec3 centre, float radius) {
@@ -551,9 +554,18 @@ FramePacket Render::gather(int w, int h) {
             if (!seen && !casts) continue;
             batchFor(mesh, glass, casts, detail.first, detail.second, seen).instances.push_back(in);
             ++instances;
+            if (r->showThrough && seen && !glass) {
+                // The same shape in its own colour, brightened past full so that even its shaded
+                // side stands out from what covers it, and a little see-through.
+                Instance ghost = in;
+                ghost.color = {0.1f + 1.7f * in.color.r, 0.1f + 1.7f * in.color.g, 0.1f + 1.7f * in.color.b, 0.85f};
+                batchFor(mesh, true, false, detail.first, 0, true, true).instances.push_back(ghost);
+            }
         }
-        // Solid batches first, glass after: the backend draws in this order.
-        std::stable_sort(p.batches.begin(), p.batches.end(), [](const MeshBatch& a, const MeshBatch& b) { return a.transparent < b.transparent; });
+        // Solid batches first, glass after, silhouettes last: the backend draws in this order.
+        std::stable_sort(p.batches.begin(), p.batches.end(), [](const MeshBatch& a, const MeshBatch& b) {
+            return a.transparent + a.silhouette < b.transparent + b.silhouette;
+        });
         for (auto* b : eng.findObjectsOfType<ParticleBurst>()) {
             if (!b->isActiveAndEnabled()) continue;
             for (auto& part : b->particles()) {

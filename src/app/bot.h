@@ -1,7 +1,9 @@
 // The autopilot: plays the levels through the same input paths as a player (steering axis,
 // keys, taps on the UI), and reports each level's outcome.
 #pragma once
+#include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/core/engine.h"
@@ -17,6 +19,7 @@ public:
         int knockOuts = 0;
         int hostCalls = 0;
         int cardsShown = 0;    ///< ad cards the host put up during the level
+        std::string refused;   ///< the reader's line when the level could not load (not played)
     };
 
     explicit Bot(engine::Engine& e);
@@ -42,13 +45,15 @@ public:
 
 private:
     void think();
-    void onScene(int index);
+    void onScene(const engine::SceneInfo& s);
     void fight();
     bool tapIfShown(const char* panelPath, const char* buttonPath);
     /// Consent, home canvas, loading and the pause panels and tips over any scene.
     bool frameworkScreens();
     bool takeOffers();
     void finishLevel(bool won);
+    /// Engine::find, held: looked up again only after the engine's objects changed.
+    engine::GameObject* held(const char* path, bool includeInactive = false);
 
     engine::Engine& eng;
     bool active = false;
@@ -57,6 +62,7 @@ private:
     double levelStart = 0;
     int hostCallsAtStart = 0, hostCalls = 0, cardsAtStart = 0;
     bool levelOver = false;
+    bool refusedScene = false;  // on a level that could not load: on to the next, else the title
     double nextPunch = 0, nextGrab = 0, releaseAt = -1, nextTap = 0;
     // Getting unstuck: when the score stands still for a while the current target is skipped
     // for a bit and the bot wanders off in some direction.
@@ -72,6 +78,11 @@ private:
     std::vector<engine::Vec3> path;
     double nextPath = 0;
     std::vector<LevelResult> done;
+    struct Held {
+        engine::Ref<engine::GameObject> go;
+        std::uint64_t at = ~std::uint64_t{0};  // the engine's structure version of the lookup
+    };
+    std::unordered_map<const char*, Held> heldObjects[2];  // by path constant: active only, any
 };
 
 }  // namespace app

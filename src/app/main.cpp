@@ -1,4 +1,5 @@
 // ragbrawl: the game binary (window, headless demo, automation server).
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -10,10 +11,12 @@
 
 #include "ads/email_manager.h"
 #include "app/automation.h"
+#include "app/check.h"
 #include "app/bot.h"
 #include "app/sim_overlay.h"
 #include "app/options.h"
 #include "app/replay.h"
+#include "app/watch.h"
 #include "engine/audio/audio.h"
 #include "engine/core/engine.h"
 #include "engine/core/process.h"
@@ -24,6 +27,7 @@
 #include "engine/host/sim_transport.h"
 #include "engine/platform/platform.h"
 #include "engine/ui/ui.h"
+#include "scenes/level_data.h"
 #include "scenes/scenes.h"
 
 namespace {
@@ -56,6 +60,7 @@ void takeReplayOptions(app::Options& opts, const app::ReplayHeader& h) {
     opts.bot = h.bot;
     opts.host = h.host;
     opts.simVideo = h.simVideo;
+    opts.simAdsAll = h.simAdsAll;
     opts.headless = true;
     opts.dataDir.clear();
 }
@@ -175,6 +180,7 @@ std::unique_ptr<app::ReplayRecorder> startRecording(engine::Engine& eng, const a
     h.bot = opts.bot;
     h.host = host;
     h.simVideo = opts.simVideo;
+    h.simAdsAll = opts.simAdsAll;
     h.frames = opts.frames.value_or(-1);
     auto recorder = std::make_unique<app::ReplayRecorder>();
     if (!recorder->open(eng, opts.record, h, error)) return nullptr;
@@ -190,10 +196,19 @@ int runAutomation(engine::Engine& eng, const app::Options& opts, engine::ScriptT
     eng.scenes().loadNow(opts.scene);
     int status = server.run(0);  // stdin
     if (stopSignal()) {
-        std::fprintf(stderr, "ragbrawl: stopped by %s; preferences saved\n", signalName(stopSignal()).c_str());
+        std::fprintf(stderr, "ragbrawl: stopped by %s; preferences %s\n", signalName(stopSignal()).c_str(),
+                     eng.prefs().dirty() ? "not saved" : "saved");
         return 128 + stopSignal();
     }
     return status;
+}
+
+// The preferences saved as a run ends; false, said on stderr, when they did not reach the disk
+// (another game holds the data folder's lock, the folder cannot be made).
+bool saveAtEnd(engine::Engine& eng) {
+    if (eng.prefs().save()) return true;
+    std::fprintf(stderr, "ragbrawl: %s\n", eng.prefs().saveError().c_str());
+    return false;
 }
 
 // How a run ends: the recording's last line and, when asked for, the screenshot.
@@ -219,25 +234,26 @@ struct RunEnd {
                      opts.record.c_str(), app::hashText(h).c_str(), stopSignal() ? " (cut short by a signal)" : "");
         return true;
     }
-    // The run's exit status once it has ended: a signal's, a failed recording's, or `status`.
-    int status(bool recorded, int status) const {
+    // The run's exit status once it has ended: a signal's, 1 for a failed recording or save
+    // (`ok` false), or `status`.
+    int status(bool ok, int status) const {
         if (stopSignal()) {
-            std::fprintf(stderr, "ragbrawl: stopped by %s after %lld frames; preferences saved\n", signalName(stopSignal()).c_str(),
-                         static_cast<long long>(eng.time().frameCount));
+            std::fprintf(stderr, "ragbrawl: stopped by %s after %lld frames; preferences %s\n", signalName(stopSignal()).c_str(),
+                         static_cast<long long>(eng.time().frameCount), eng.prefs().dirty() ? "not saved" : "saved");
             return 128 + stopSignal();
         }
-        return recorded ? status : 1;
+        return ok ? status : 1;
     }
     // One picture written, then the game exits.
     int shoot() {
         std::string serr = engine::takeScreenshot(eng, opts.screenshot);
-        eng.prefs().save();
+        bool saved = saveAtEnd(eng);
         if (!serr.empty()) {
             std::fprintf(stderr, "ragbrawl: cannot take a screenshot: %s\n", serr.c_str());
             return 1;
         }
         std::fprintf(stderr, "ragbrawl: screenshot written to %s\n", opts.screenshot.c_str());
-        return 0;
+        return saved ? 0 : 1;
     }
 };
 
@@ -246,6 +262,11 @@ std::unique_ptr<app::Bot> demoBot(engine::Engine& eng, engine::SimTransport* sim
     auto bot = std::make_unique<app::Bot>(eng);
     if (sim) bot->cardsShown = [sim] { return sim->cardsShown(); };
     bot->onLevelEnd = [](const app::Bot::LevelResult& r) {
+        if (!r.refused.empty()) {
+            std::printf("level %d: could not load: %s\n", r.level, r.refused.c_str());
+            std::fflush(stdout);
+            return;
+        }
         std::printf("level %d: %s in %.1f s, %d knock-outs, %d host calls, %d cards shown\n", r.level, r.won ? "won" : "lost",
                     r.seconds, r.knockOuts, r.hostCalls, r.cardsShown);
         std::fflush(stdout);
@@ -280,9 +301,8 @@ int runReplay(engine::Engine& eng, app::ReplayPlayer& replay, const std::string&
 int runWindowed(engine::Engine& eng, engine::Platform& window, const app::Options& opts, RunEnd& end) {
     window.run(opts.screenshot.empty() ? opts.frames.value_or(-1) : opts.frames.value_or(60));
     bool recorded = end.endRecording();
-    if (!opts.screenshot.empty()) return recorded ? end.shoot() : (eng.prefs().save(), 1);
-    eng.prefs().save();
-    return recorded ? 0 : 1;
+    if (!opts.screenshot.empty()) return recorded ? end.shoot() : (saveAtEnd(eng), 1);
+    return saveAtEnd(eng) && recorded ? 0 : 1;
 }
 
 // Headless: a screenshot, the bot's demo, or a fixed number of frames, on the virtual clock.
@@ -292,7 +312,7 @@ int runHeadless(engine::Engine& eng, const app::Options& opts, app::Bot* bot, in
         for (long long i = 0; i < n && end.running(); ++i) eng.frame(1.0 / 60.0);
         bool recorded = end.endRecording();
         if (stopSignal() || !recorded) {
-            eng.prefs().save();
+            saveAtEnd(eng);
             return end.status(recorded, 1);
         }
         return end.shoot();
@@ -303,16 +323,18 @@ int runHeadless(engine::Engine& eng, const app::Options& opts, app::Bot* bot, in
         for (long long i = 0; i < limit && end.running() && !bot->finishedAllLevels(); ++i) eng.frame(1.0 / 60.0);
         printDemoSummary(eng, *bot, levels);
         bool recorded = end.endRecording();
-        eng.prefs().save();
-        return end.status(recorded, 0);
+        bool saved = saveAtEnd(eng);
+        const auto& played = bot->results();
+        bool unreadable = std::any_of(played.begin(), played.end(), [](const app::Bot::LevelResult& r) { return !r.refused.empty(); });
+        return end.status(recorded && saved, unreadable ? 1 : 0);
     }
     long long frames = opts.frames.value_or(600);
     for (long long i = 0; i < frames && end.running(); ++i) eng.frame(1.0 / 60.0);
     std::printf("ragbrawl: %lld frames, %.2f s of game time, scene %d \"%s\"\n", static_cast<long long>(eng.time().frameCount),
                 eng.time().time, eng.scenes().active().buildIndex, eng.scenes().active().name.c_str());
     bool recorded = end.endRecording();
-    eng.prefs().save();
-    return end.status(recorded, 0);
+    bool saved = saveAtEnd(eng);
+    return end.status(recorded && saved, 0);
 }
 
 }  // namespace
@@ -346,8 +368,30 @@ int main(int argc, char** argv) {
     }
     if (opts.levels) {
         if (!levelFiles.warning.empty()) std::fprintf(stderr, "ragbrawl: %s\n", levelFiles.warning.c_str());
+        // A level the reader refuses is no level to count: said with the reader's line, and no count.
+        bool unreadable = false;
+        for (std::size_t i = 0; i < levelFiles.files.size(); ++i)
+            if (auto l = scenes::loadLevel(levelFiles.files[i]); !l.level) {
+                std::fprintf(stderr, "ragbrawl: level %zu could not load: %s\n", i + 1, l.error.c_str());
+                unreadable = true;
+            }
+        if (unreadable) return 1;
         std::printf("%zu\n", levelFiles.files.size());
         return 0;
+    }
+    if (opts.check) {
+        try {
+            scenes::registerTypes();
+            engine::registerType<app::SimHostOverlay>();
+        } catch (const std::exception& ex) {
+            std::fprintf(stderr, "ragbrawl: %s\n", ex.what());
+            return 2;
+        }
+        app::CheckReport report = app::checkData(data.dir, opts.buttons);
+        for (auto& line : report.errors) std::printf("%s\n", line.c_str());
+        for (auto& line : report.warnings) std::printf("%s\n", line.c_str());
+        std::fputs(report.buttons.c_str(), stdout);
+        return report.errors.empty() ? 0 : 1;
     }
     std::unique_ptr<app::ReplayPlayer> replay;
     if (!opts.replay.empty()) {
@@ -367,7 +411,9 @@ int main(int argc, char** argv) {
         opts.headless = true;
     }
 
-    // Every component type is known by name before anything is built.
+    // Every component type is known by name before anything is built. Without a window
+    // nothing is heard: the sounds are not made (start-up time).
+    if (opts.headless) engine::setClipSynthesis(false);
     try {
         scenes::registerTypes();
         engine::registerType<app::SimHostOverlay>();
@@ -410,6 +456,10 @@ int main(int argc, char** argv) {
         return 2;
     }
 
+    // The designer's mode: the level on screen follows its file.
+    std::unique_ptr<app::LevelWatch> watch;
+    if (opts.watch) watch = std::make_unique<app::LevelWatch>(eng, scenes::levelsDirOf(resourceDir));
+
     // Without a window a stop signal ends the run as its end would (the window's own loop
     // takes it as a close); a replay has nothing to keep.
     if (opts.headless && !replay) engine::catchStopSignals();
@@ -427,6 +477,8 @@ int main(int argc, char** argv) {
         engine::WindowOptions wo;
         wo.width = opts.windowWidth;
         wo.height = opts.windowHeight;
+        wo.fpsCap = opts.fps;
+        wo.vsync = opts.fps > 0;  // uncapped means uncapped: the display does not pace it either
         window = engine::Platform::open(eng, wo, &werr);
         if (!window) {
             std::fprintf(stderr, "ragbrawl: %s\n", werr.c_str());
@@ -435,6 +487,7 @@ int main(int argc, char** argv) {
         eng.service<engine::Audio>().openDevice();
     }
     if (replay) {
+        replay->startScreen(eng);
         eng.prefs().deleteAll();
         for (auto& [k, v] : replay->header().prefs) eng.prefs().set(k, v);
     }

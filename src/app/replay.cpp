@@ -7,6 +7,7 @@
 #include "engine/core/read_file.h"
 #include "engine/core/utf8.h"
 #include "engine/physics/physics.h"
+#include "engine/ui/ui.h"
 #include "match/menu.h"
 #include "scenes/paths.h"
 
@@ -55,6 +56,87 @@ float coord(const Value& v) {
     return static_cast<float>(d);
 }
 
+// The fields of an input entry, as messages name them.
+constexpr const char* kInputFields[] = {"kind", "key", "down", "x", "y", "source", "finger id"};
+
+// One entry of a frame's "in": [kind, key, down, x, y, source] and, for a finger, its id.
+engine::InputFeed inputEntry(const Value& x, int entry) {
+    const std::string where = "input " + std::to_string(entry) + " of the frame";
+    if (!x.isArray()) throw Bad{where + " is not an array"};
+    auto& a = x.asArray();
+    if (a.size() < 6 || a.size() > 7)
+        throw Bad{where + " has " + std::to_string(a.size()) + " fields; a key's has 6 (kind, key, down, x, y, source), a finger's 7 (and its id)"};
+    // A bad field is named by its place and meaning.
+    auto field = [&](std::size_t i, auto read) {
+        try {
+            return read(a[i]);
+        } catch (const Bad& b) {
+            throw Bad{where + ", field " + std::to_string(i + 1) + " (" + kInputFields[i] + "): " + b.what};
+        }
+    };
+    engine::InputFeed feed;
+    feed.kind = field(0, [](const Value& v) { return static_cast<engine::InputFeed::Kind>(smallInt(v, 0, static_cast<int>(engine::InputFeed::Kind::FingerUp))); });
+    const bool finger = feed.kind >= engine::InputFeed::Kind::FingerDown;
+    const std::string kind = std::to_string(static_cast<int>(feed.kind));
+    if (finger && a.size() == 6) throw Bad{where + ": a finger's report (kind " + kind + ") has 7 fields, the 7th its finger id; this one has 6"};
+    if (!finger && a.size() == 7) throw Bad{where + ": a key or pointer report (kind " + kind + ") has 6 fields; this one has a 7th"};
+    feed.key = field(1, [](const Value& v) { return static_cast<engine::Key>(smallInt(v, 0, static_cast<int>(engine::Key::Count) - 1)); });
+    feed.down = field(2, [](const Value& v) {
+        if (!v.isBool()) throw Bad{"expected true or false"};
+        return v.asBool();
+    });
+    feed.position = {field(3, coord), field(4, coord)};
+    feed.source = field(5, [](const Value& v) { return static_cast<engine::SteerSource>(smallInt(v, 0, static_cast<int>(engine::SteerSource::Count) - 1)); });
+    if (finger) feed.finger = field(6, [](const Value& v) { return smallInt(v, engine::kMouseFinger, 1000); });
+    return feed;
+}
+
+ReplayScreen screenOf(engine::Engine& e) {
+    ReplayScreen s;
+    if (auto* ui = e.findService<engine::Ui>()) {
+        s.width = ui->screenSize().x;
+        s.height = ui->screenSize().y;
+        engine::SafeArea a = ui->safeArea();
+        s.inset = {a.left, a.top, a.right, a.bottom};
+    }
+    return s;
+}
+
+// Puts the screen as recorded; the default one needs no UI made for it.
+void applyScreen(engine::Engine& e, const ReplayScreen& s) {
+    if (s == screenOf(e)) return;
+    auto& ui = e.service<engine::Ui>();
+    ui.setScreenSize(static_cast<int>(s.width), static_cast<int>(s.height));
+    ui.setSafeArea({s.inset[0], s.inset[1], s.inset[2], s.inset[3]});
+}
+
+void writeScreen(Value& line, const ReplayScreen& s) {
+    line.set("screen", Value::Array{static_cast<int>(s.width), static_cast<int>(s.height)});
+    line.set("safe_area", Value::Array{s.inset[0], s.inset[1], s.inset[2], s.inset[3]});
+}
+
+// "screen" and "safe_area" of a header or frame line, when there.
+std::optional<ReplayScreen> readScreen(const Value& v) {
+    const Value* size = v.find("screen");
+    const Value* inset = v.find("safe_area");
+    if (!size && !inset) return std::nullopt;
+    ReplayScreen s;
+    if (size) {
+        if (!size->isArray() || size->asArray().size() != 2) throw Bad{"'screen' must be [width, height]"};
+        s.width = static_cast<float>(smallInt(size->asArray()[0], 1, 16384));
+        s.height = static_cast<float>(smallInt(size->asArray()[1], 1, 16384));
+    }
+    if (inset) {
+        if (!inset->isArray() || inset->asArray().size() != 4) throw Bad{"'safe_area' must be [left, top, right, bottom]"};
+        for (int i = 0; i < 4; ++i) {
+            double d = number(inset->asArray()[i]);
+            if (d < 0 || d > 10000) throw Bad{"'safe_area' sides must be from 0 to 10000 pixels"};
+            s.inset[i] = static_cast<float>(d);
+        }
+    }
+    return s;
+}
+
 }  // namespace
 
 std::uint64_t stateHash(engine::Engine& e) {
@@ -97,6 +179,9 @@ bool ReplayRecorder::open(engine::Engine& e, const std::filesystem::path& file, 
     head.set("bot", h.bot);
     head.set("host", h.host);
     head.set("sim_video", std::string(engine::videoModeName(h.simVideo)));
+    head.set("sim_ads", h.simAdsAll ? "all" : "paced");
+    screen = screenOf(e);
+    writeScreen(head, screen);
     head.set("frames", static_cast<std::int64_t>(h.frames));
     Value::Object prefs;
     for (auto& [k, v] : e.prefs().values()) prefs.emplace_back(k, Value(v));
@@ -130,6 +215,11 @@ void ReplayRecorder::frameStart() {
     line.set("f", eng->time().frameCount);
     // The wall clock: frames while the game was away take their time too.
     line.set("t", eng->time().wallTime);
+    // A window resized, or an inset posted, since the last frame.
+    if (ReplayScreen now = screenOf(*eng); !(now == screen)) {
+        screen = now;
+        writeScreen(line, screen);
+    }
     if (!feeds.empty()) line.set("in", std::move(feeds));
     feeds.clear();
 }
@@ -211,6 +301,13 @@ bool ReplayPlayer::parse(std::string_view content, const std::string& name, std:
                 auto video = engine::videoModeNamed(text(member(v, "sim_video")));
                 if (!video) throw Bad{"'sim_video' must be one of " + engine::videoModeNames()};
                 head.simVideo = *video;
+                // Added later: a file without them had the defaults.
+                if (const Value* ads = v.find("sim_ads")) {
+                    const std::string& mode = text(*ads);
+                    if (mode != "all" && mode != "paced") throw Bad{"'sim_ads' must be one of paced, all"};
+                    head.simAdsAll = mode == "all";
+                }
+                if (auto s = readScreen(v)) firstScreen = *s;
                 const Value& p = member(v, "prefs");
                 if (!p.isObject()) throw Bad{"'prefs' must be an object"};
                 for (auto& [k, x] : p.asObject()) head.prefs.emplace_back(k, smallInt(x, INT32_MIN, INT32_MAX));
@@ -235,22 +332,13 @@ bool ReplayPlayer::parse(std::string_view content, const std::string& name, std:
             }
             Frame f;
             f.time = number(member(v, "t"));
+            f.screen = readScreen(v);
             if (const Value* fs = v.find("in")) {
                 if (!fs->isArray()) throw Bad{"'in' must be an array"};
+                int entry = 0;
                 for (auto& x : fs->asArray()) {
-                    if (!x.isArray() || x.asArray().size() < 6 || x.asArray().size() > 7) throw Bad{"bad input"};
-                    auto& a = x.asArray();
-                    engine::InputFeed feed;
-                    feed.kind = static_cast<engine::InputFeed::Kind>(smallInt(a[0], 0, static_cast<int>(engine::InputFeed::Kind::FingerUp)));
-                    bool finger = feed.kind >= engine::InputFeed::Kind::FingerDown;
-                    if (finger != (a.size() == 7)) throw Bad{"bad input"};
-                    if (finger) feed.finger = smallInt(a[6], engine::kMouseFinger, 1000);
-                    feed.key = static_cast<engine::Key>(smallInt(a[1], 0, static_cast<int>(engine::Key::Count) - 1));
-                    if (!a[2].isBool()) throw Bad{"bad input"};
-                    feed.down = a[2].asBool();
-                    feed.position = {coord(a[3]), coord(a[4])};
-                    feed.source = static_cast<engine::SteerSource>(smallInt(a[5], 0, static_cast<int>(engine::SteerSource::Count) - 1));
-                    f.feeds.push_back(feed);
+                    ++entry;
+                    f.feeds.push_back(inputEntry(x, entry));
                 }
             }
             if (const Value* ms = v.find("msg")) {
@@ -262,7 +350,10 @@ bool ReplayPlayer::parse(std::string_view content, const std::string& name, std:
             }
             frames.push_back(std::move(f));
         }
-        if (n == 0) throw Bad{"no complete header line"};
+        if (n == 0) {
+            n = 1;  // the file ends inside its first line
+            throw Bad{"no complete header line (the file ends inside it)"};
+        }
         // Cut off: what was recorded up to the cut plays, as many frames as there are.
         if (!ended) endFrame = static_cast<long long>(frames.size());
     } catch (const Bad& b) {
@@ -294,9 +385,12 @@ private:
 
 std::unique_ptr<engine::HostTransport> ReplayPlayer::takeTransport() { return std::make_unique<RecordedHost>(calls); }
 
+void ReplayPlayer::startScreen(engine::Engine& e) const { applyScreen(e, firstScreen); }
+
 void ReplayPlayer::run(engine::Engine& e, bool replaceHost) {
     for (auto& f : frames) {
         if (e.quitRequested()) break;
+        if (f.screen) applyScreen(e, *f.screen);
         double dt = f.time - e.time().wallTime;
         for (auto& feed : f.feeds) e.input().feed(feed);
         if (replaceHost)

@@ -4,12 +4,14 @@
 #include <cmath>
 #include <cstdio>
 #include <memory>
+#include <vector>
 
 #include "engine/core/engine.h"
 #include "engine/nav/navigation.h"
 #include "engine/ui/ui.h"
 #include "feedback/hit_feedback.h"
 #include "match/hud_status.h"
+#include "match/levels.h"
 #include "match/menu.h"
 #include "scenes/hud.h"
 #include "scenes/scenes.h"
@@ -76,29 +78,56 @@ void addStatus(engine::Engine& e, const LevelHud& hud, const LevelWorld& world, 
 
 }  // namespace
 
-std::optional<std::string> offMeshEnemy(engine::Engine& e, const LevelData& level) {
-    if (level.enemies.empty()) return std::nullopt;
+std::vector<std::string> offMeshEnemies(engine::Engine& e, const LevelData& level, const std::string& fileName) {
+    std::vector<std::string> out;
+    if (level.enemies.empty()) return out;
     auto& nav = e.service<engine::Navigation>();
-    if (!nav.build()) return std::nullopt;  // the mesh itself has said what is wrong
+    if (!nav.build()) return out;  // the mesh itself has said what is wrong
     auto at = [](engine::Vec3 p) {
         char buf[96];
         std::snprintf(buf, sizeof buf, "(%g, %g, %g)", p.x, p.y, p.z);
         return std::string(buf);
     };
     for (std::size_t i = 0; i < level.enemies.size(); ++i) {
-        engine::Vec3 spawn = level.enemies[i].spawn;
-        auto on = nav.nearestPoint(spawn, 0.6f);
+        const EnemySpec& enemy = level.enemies[i];
+        auto on = nav.nearestPoint(enemy.spawn, 0.6f);
         // The mesh keeps an agent's radius off walls and edges: a spawn that close still counts.
-        if (!on || std::abs(on->y - spawn.y) > 0.3f || std::hypot(on->x - spawn.x, on->z - spawn.z) > 0.5f)
-            return "enemies[" + std::to_string(i) + "]: spawn " + at(spawn) + " is not on the navigation mesh";
+        if (!on || std::abs(on->y - enemy.spawn.y) > 0.3f || std::hypot(on->x - enemy.spawn.x, on->z - enemy.spawn.z) > 0.5f)
+            out.push_back(fileName + ":" + std::to_string(enemy.line) + ":" + std::to_string(enemy.column) + ": enemies[" +
+                          std::to_string(i) + "]: spawn " + at(enemy.spawn) + " is not on the navigation mesh");
     }
-    return std::nullopt;
+    return out;
 }
+
+void buildRefusedLevel(engine::Engine& e, const std::string& error) {
+    auto& canvas = ui::root(e, "RefusedCanvas", 10);
+    auto& panel = ui::modalPanel(e, canvas, "RefusedPanel", ui::colors::panel, true);
+    auto& card = ui::box(e, panel, "Card", {0.5f, 0.5f}, {0, 0}, {900, 420});
+    card.addComponent<engine::Image>().color = ui::colors::card;
+    auto& heading = ui::labelChild(e, card, "Heading", "关卡无法读取", 40, {0.5f, 1}, {0, -60}, {860, 60});
+    heading.fontStyle = engine::FontStyle::Bold;
+    auto& why = ui::labelChild(e, card, "Error", error, 22, {0.5f, 0.5f}, {0, 20}, {840, 200});
+    why.horizontalOverflow = engine::HorizontalWrapMode::Wrap;
+    why.color = {1, 0.8f, 0.7f, 1};
+    auto& back = ui::button(e, card, "BackButton", "回到标题", {0.5f, 0}, {0, 70}, {260, 80});
+    back.onClick.addPersistent([&e] { e.scenes().load(match::kTitleScene); });
+}
+
+namespace {
+// A level that cannot be played is said, on screen and in the log, instead of a dead scene.
+void refuse(engine::Engine& e, const std::string& error) {
+    e.log().error(error);
+    e.scenes().refuse(error);
+    buildRefusedLevel(e, error);
+}
+}  // namespace
 
 bool buildLevel(engine::Engine& e, const std::filesystem::path& file) {
     auto loaded = loadLevel(file);
     if (!loaded.level) {
-        e.log().error(loaded.error);
+        // Every fault is a line of the log; the screen and automation say the first.
+        refuse(e, loaded.error);
+        for (std::size_t i = 1; i < loaded.errors.size(); ++i) e.log().error(loaded.errors[i]);
         return false;
     }
     const LevelData& L = *loaded.level;
@@ -118,13 +147,16 @@ bool buildLevel(engine::Engine& e, const std::filesystem::path& file) {
     // The navigation service hears the load first (it marks its mesh for a rebuild), so the
     // mesh built here for the check is the one the enemies walk on, not built twice.
     e.service<engine::Navigation>();
-    auto sub = std::make_shared<int>(0);
-    *sub = e.scenes().sceneLoaded.subscribe([&e, sub, level = L, name = file.string()](const engine::SceneInfo&) {
-        e.scenes().sceneLoaded.unsubscribe(*sub);
-        if (auto bad = offMeshEnemy(e, level)) {
-            e.log().error(name + ": " + *bad);
+    e.scenes().whenBuilt([&e, level = L, name = file.string()] {
+        if (auto bad = offMeshEnemies(e, level, name); !bad.empty()) {
+            std::vector<engine::GameObject*> roots;
             for (auto* go : e.allObjects())
-                if (!go->transform().parent() && !go->keptAcrossLoads()) e.destroy(*go);
+                if (!go->transform().parent() && !go->keptAcrossLoads()) roots.push_back(go);
+            for (auto* go : roots) e.destroyImmediate(*go);
+            // Each enemy off the mesh is a line of the log; the screen says the first.
+            auto scope = e.buildScope();
+            refuse(e, bad.front());
+            for (std::size_t i = 1; i < bad.size(); ++i) e.log().error(bad[i]);
         }
     });
 

@@ -27,6 +27,9 @@ TEST(WindowAndFontOptions, TakenOrRefusedWithOneLine) {
         {{"--window", "100000x1080"}, "is not a size", 1280, 720, ""},
         {{"--window", "-1440x1080"}, "is not a size", 1280, 720, ""},
         {{"--font"}, "option --font needs a font file", 1280, 720, ""},
+        {{"--window", "--data-dir", "x"}, "option --window needs a size, WIDTHxHEIGHT: its value is missing ('--data-dir' is the next option)", 1280, 720, ""},
+        {{"--font", "--headless"}, "option --font needs a font file: its value is missing ('--headless' is the next option)", 1280, 720, ""},
+        {{"--font=--odd.ttf"}, "", 1280, 720, "--odd.ttf"},
         {{"--font="}, "option --font needs a font file", 1280, 720, ""},
     };
     for (const OptionCase& c : cases) {
@@ -45,7 +48,35 @@ TEST(WindowAndFontOptions, TakenOrRefusedWithOneLine) {
         }
     }
     EXPECT_NE(app::usage().find("--window WxH"), std::string::npos);
+    EXPECT_NE(app::usage().find("--fps N"), std::string::npos);
     EXPECT_NE(app::usage().find("RAGBRAWL_SAFE_AREA"), std::string::npos);
+}
+
+TEST(FpsOption, ACapOrNoneAndOneLineForAnythingElse) {
+    const struct {
+        std::vector<std::string> args;
+        std::string error;
+        int fps;
+    } cases[] = {
+        {{}, "", 120},
+        {{"--fps", "60"}, "", 60},
+        {{"--fps=0"}, "", 0},
+        {{"--fps"}, "option --fps needs a number", 120},
+        {{"--fps", "-1"}, "is not a frame rate", 120},
+        {{"--fps", "1001"}, "is not a frame rate", 120},
+        {{"--fps", "fast"}, "is not a frame rate", 120},
+        {{"--fps", "60.5"}, "is not a frame rate", 120},
+    };
+    for (const auto& c : cases) {
+        app::ParsedOptions p = app::parseOptions(c.args);
+        SCOPED_TRACE(c.args.empty() ? std::string("(none)") : c.args.back());
+        if (c.error.empty()) {
+            EXPECT_EQ(p.error, "");
+            EXPECT_EQ(p.options.fps, c.fps);
+        } else {
+            EXPECT_NE(p.error.find(c.error), std::string::npos) << p.error;
+        }
+    }
 }
 
 }  // namespace

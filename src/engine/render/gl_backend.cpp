@@ -428,7 +428,7 @@ public:
 
     void contextLost() override { lost = true; }
 
-    /// The offscreen scene of w×h (colour and depth), made or resized; false if the driver
+    /// The offscreen scene of w×h (colour, depth and the silhouette's stencil), made or resized; false if the driver
     /// will not have it (the scene is then drawn at the target's size).
     bool sceneTarget(int w, int h) {
         if (sceneFailed) return false;
@@ -440,10 +440,10 @@ public:
         glBindRenderbuffer(GL_RENDERBUFFER, sceneRbo[0]);
         glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
         glBindRenderbuffer(GL_RENDERBUFFER, sceneRbo[1]);
-        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, w, h);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, w, h);
         glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo);
         glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, sceneRbo[0]);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, sceneRbo[1]);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, sceneRbo[1]);
         sceneFailed = glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE;
         glBindFramebuffer(GL_FRAMEBUFFER, target);
         sceneW = w;

@@ -111,7 +111,7 @@ AutomationServer::AutomationServer(engine::Engine& e, engine::ScriptTransport* s
         ev.set("event", "log");
         ev.set("text", std::string(line));
         emit(ev);
-    });
+    }, true);
     hostObserver = eng.host().addCallObserver([this](const engine::HostCallRecord& r) {
         Value ev;
         ev.set("event", "host_call");

@@ -11,6 +11,7 @@
 #include "ads/email_manager.h"
 #include "app/automation.h"
 #include "app/bot.h"
+#include "app/demo_verdict.h"
 #include "app/sim_overlay.h"
 #include "app/options.h"
 #include "app/replay.h"
@@ -254,9 +255,14 @@ std::unique_ptr<app::Bot> demoBot(engine::Engine& eng, engine::SimTransport* sim
     return bot;
 }
 
-// The demo's last line: the levels won (each counted once, however often it was restarted).
-void printDemoSummary(engine::Engine& eng, const app::Bot& bot, int levels) {
-    std::printf("summary: %d/%d won in %.1f s\n", bot.levelsWon(), levels, eng.time().time);
+// How a demo that did not finish every level stopped, for its last line.
+std::string demoEnding(engine::Engine& eng, const app::Options& opts, long long limit) {
+    const auto& scene = eng.scenes().active();
+    std::string where = " in scene " + std::to_string(scene.buildIndex) + " \"" + scene.name + "\"";
+    if (eng.quitRequested()) return "the game quit" + where;
+    if (stopSignal()) return "stopped by " + signalName(stopSignal()) + where;
+    if (opts.frames) return "the run stopped at --frames " + std::to_string(limit) + where;
+    return "the demo's " + std::to_string(limit / 3600) + " minutes of game time ran out" + where;
 }
 
 int runReplay(engine::Engine& eng, app::ReplayPlayer& replay, const std::string& host) {
@@ -301,10 +307,15 @@ int runHeadless(engine::Engine& eng, const app::Options& opts, app::Bot* bot, in
         // Each level at most five minutes and a minute for the menus around it.
         long long limit = opts.frames.value_or(60LL * 60 * 6 * levels);
         for (long long i = 0; i < limit && end.running() && !bot->finishedAllLevels(); ++i) eng.frame(1.0 / 60.0);
-        printDemoSummary(eng, *bot, levels);
+        const app::DemoVerdict verdict = app::judgeDemo(bot->results(), app::everyLevel(levels), eng.time().time,
+                                                        demoEnding(eng, opts, limit), bot->lastError());
+        // The log's pending count of a repeated line comes before the verdict.
+        eng.log().flush();
+        std::printf("%s\n", verdict.summary.c_str());
+        std::fflush(stdout);
         bool recorded = end.endRecording();
         eng.prefs().save();
-        return end.status(recorded, 0);
+        return end.status(recorded, verdict.status);
     }
     long long frames = opts.frames.value_or(600);
     for (long long i = 0; i < frames && end.running(); ++i) eng.frame(1.0 / 60.0);

@@ -33,7 +33,7 @@ constexpr int kHelpsPerLevel = 2;
 }  // namespace
 
 Bot::Bot(Engine& e) : eng(e) {
-    sceneSub = eng.scenes().sceneLoaded.subscribe([this](const SceneInfo& s) { onScene(s.buildIndex); });
+    sceneSub = eng.scenes().sceneLoaded.subscribe([this](const SceneInfo& s) { onScene(s); });
     hostSub = eng.host().addCallObserver([this](const HostCallRecord&) { ++hostCalls; });
     // The demo's report says what went wrong where a level was not won.
     logSink = eng.log().addSink([this](LogLevel level, std::string_view line) {
@@ -65,7 +65,7 @@ void Bot::setEnabled(bool on) {
     ++eng.input().quiet;
     if (!on) eng.input().setSteering(SteerSource::Bot, {});
     --eng.input().quiet;
-    if (on) onScene(eng.scenes().active().buildIndex);
+    if (on) onScene(eng.scenes().active());
 }
 
 bool Bot::finishedAllLevels() const {
@@ -82,9 +82,9 @@ int Bot::levelsWon() const {
     return static_cast<int>(std::count(won.begin(), won.end(), true));
 }
 
-void Bot::onScene(int index) {
+void Bot::onScene(const SceneInfo& s) {
     eng.input().setSteering(SteerSource::Bot, {});
-    levelIndex = match::levelAt(eng.scenes(), index) - 1;
+    levelIndex = match::levelAt(eng.scenes(), s.buildIndex) - 1;
     levelStart = eng.time().time;
     hostCallsAtStart = hostCalls;
     cardsAtStart = cardsShown ? cardsShown() : 0;
@@ -100,6 +100,18 @@ void Bot::onScene(int index) {
     wanderUntil = skipUntil = 0;
     skipped.reset();
     current.reset();
+    refusedScene = false;
+    if (!s.refused.empty() && levelIndex >= 0 && active) {
+        // Nothing to play: the level is reported with the reader's line, not as a loss.
+        refusedScene = true;
+        levelOver = true;
+        LevelResult r;
+        r.level = levelIndex + 1;
+        r.refused = s.refused;
+        levelError.clear();  // the refusal's own line: not the next level's error
+        done.push_back(r);
+        if (onLevelEnd) onLevelEnd(r);
+    }
 }
 
 void Bot::finishLevel(bool won, const std::string& reason) {
@@ -152,6 +164,15 @@ bool Bot::frameworkScreens() {
 void Bot::think() {
     int scene = eng.scenes().active().buildIndex;
     if (frameworkScreens()) return;
+    if (refusedScene) {
+        if (eng.scenes().has(scene + 1)) {
+            refusedScene = false;
+            eng.scenes().load(scene + 1);
+        } else {
+            tapIfShown(paths::kRefusedPanel, paths::kRefusedBackButton);
+        }
+        return;
+    }
     // Dialogs first: the revive offer and the power-up notices are confirmed.
     if (tapIfShown(paths::kTipPanel, paths::kTipConfirmButton)) return;
     if (scene == match::kTitleScene) {

@@ -48,6 +48,10 @@ DemoVerdict judgeDemo(const std::vector<Bot::LevelResult>& results, const std::v
             continue;
         }
         const Bot::LevelResult& r = *it->second;
+        if (!r.refused.empty()) {
+            lost.push_back("level " + std::to_string(level) + " could not load (" + r.refused + ")");
+            continue;
+        }
         std::string why = r.reason.empty() ? "lost" : r.reason;
         if (!r.error.empty()) why += "; last error: " + r.error;
         lost.push_back("level " + std::to_string(level) + " lost (" + why + ")");

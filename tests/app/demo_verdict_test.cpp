@@ -35,6 +35,9 @@ TEST(DemoVerdict, ZeroOnlyWhenEveryLevelWasWonElseWhichAndWhy) {
              "; last error: Menu.nextLevel on Canvas: no host activity: cannot call ShowStart)"},
         {"lost and not reached", {result(1, false, "the lose panel came up"), result(2, true)}, 4, "", 1,
          "summary: 1/4 won in 12.5 s; not won: level 1 lost (the lose panel came up), levels 3, 4 not finished (" + ended + ")"},
+        {"a level that could not load", {[] { auto r = result(1, false); r.refused = "level1.json:1:1: unexpected character 'g'"; return r; }(),
+                                         result(2, true)}, 2, "", 1,
+         "summary: 1/2 won in 12.5 s; not won: level 1 could not load (level1.json:1:1: unexpected character 'g')"},
         {"nothing played", {}, 1, "", 1, "summary: 0/1 won in 12.5 s; not won: level 1 not finished (" + ended + ")"},
     };
     for (const VerdictCase& c : cases) {

@@ -186,7 +186,7 @@ TEST(Play, TheBotDemoWinsTheArenaAndReportsIt) {
 }
 
 // The demo fails where the game does: a host that refuses every call keeps it in level 1,
-// and a level file that cannot be read loses that level. Each run's last line says so; the
+// and a level file that cannot be read is not played. Each run's last line says so; the
 // error the game repeats at every tap is written once and then counted.
 TEST(Play, TheDemoFailsWithWhyWhenALevelCannotBeWon) {
     {
@@ -210,9 +210,7 @@ TEST(Play, TheDemoFailsWithWhyWhenALevelCannotBeWon) {
         auto r = e2e::run({"--headless", "--bot", "--scene", "2", "--frames", "300"});
         unsetenv("RAGBRAWL_DATA");
         EXPECT_EQ(r.status, 1) << r.err;
-        EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 1) << r.out;
-        EXPECT_NE(r.out.find("not finished (the run stopped at --frames 300 in scene 2 \"Level1\"; last error: " +
-                             (data.dir / "levels" / "level1.json").string() + ":1:1: "),
+        EXPECT_NE(lastLine(r.out).find("; not won: level 1 could not load (" + (data.dir / "levels" / "level1.json").string() + ":1:1: "),
                   std::string::npos)
             << r.out;
         std::filesystem::remove_all(data.dir);

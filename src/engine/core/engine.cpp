@@ -26,6 +26,8 @@ Engine::~Engine() {
         if (o && !o->transform().parent() && !o->destroying) destroyTree(*o);
     objects.clear();
     for (auto it = serviceOrder.rbegin(); it != serviceOrder.rend(); ++it) services.erase(*it);
+    // A repeated line's count is said while the sinks' owners are still there.
+    logger.flush();
 }
 
 std::vector<std::string> Engine::takeStartupLog() {

@@ -48,7 +48,10 @@ void RepeatFolder::write(LogLevel level, std::string_view text) {
 }
 
 void RepeatFolder::flush() {
-    if (period == 0) return;
+    if (period == 0) {
+        recent.clear();
+        return;
+    }
     const std::size_t p = std::exchange(period, 0);
     const long long n = std::exchange(held, 0);
     at = 0;
@@ -57,14 +60,11 @@ void RepeatFolder::flush() {
         LogLevel worst = LogLevel::Info;
         for (auto& l : group) worst = std::max(worst, l.level);
         out(worst, repeatCountLine(n / static_cast<long long>(p), p));
-        // The next line, even the same one again, is written: the count has ended its run.
-        recent.clear();
     }
     // Less than a whole group more (a line that only looked like a repeat's start) is written.
     for (std::size_t i = 0; i < static_cast<std::size_t>(n) % p; ++i) pass(group[i]);
+    recent.clear();
 }
-
-Log::~Log() { flush(); }
 
 int Log::addSink(Sink sink, bool foldRepeats, LogLevel minLevel) {
     std::shared_ptr<RepeatFolder> folder;
@@ -79,10 +79,10 @@ void Log::removeSink(int id) {
     std::erase_if(sinks, [id](const Entry& e) { return e.id == id; });
 }
 
-void Log::flush() {
+void Log::flush(int id) {
     auto snapshot = sinks;
     for (auto& e : snapshot)
-        if (e.folder) e.folder->flush();
+        if (e.folder && (id == 0 || e.id == id)) e.folder->flush();
 }
 
 void Log::write(LogLevel level, std::string_view line) {

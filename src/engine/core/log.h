@@ -24,6 +24,7 @@ public:
     static constexpr std::size_t kGroup = 4;
     explicit RepeatFolder(Out out) : out(std::move(out)) {}
     void write(LogLevel level, std::string_view line);
+    /// Says a pending count; the lines after are news again.
     void flush();
 
 private:
@@ -47,15 +48,14 @@ public:
     Log() = default;
     Log(const Log&) = delete;
     Log& operator=(const Log&) = delete;
-    /// Says the folded sinks' pending counts.
-    ~Log();
     /// Adds a sink of lines of at least `minLevel`; the returned id removes it. A folding sink
     /// gets a repeated line once and then its count (RepeatFolder): for a person or a client.
     int addSink(Sink sink, bool foldRepeats = false, LogLevel minLevel = LogLevel::Info);
     /// Removes a sink (a folding one says its pending count first).
     void removeSink(int id);
-    /// The folding sinks say their pending counts now (before a run's last line).
-    void flush();
+    /// The folding sinks (or only sink `id`) say their pending counts now, and take the next
+    /// line as news even when it repeats the last ones (before a run's last line, a reply).
+    void flush(int id = 0);
     void info(std::string_view line) { write(LogLevel::Info, line); }
     void warning(std::string_view line) { write(LogLevel::Warning, line); }
     void error(std::string_view line) { write(LogLevel::Error, line); }

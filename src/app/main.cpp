@@ -27,8 +27,10 @@
 #endif
 #include "engine/host/sim_transport.h"
 #include "engine/platform/platform.h"
+#include "engine/platform/target.h"
 #include "engine/ui/ui.h"
 #include "scenes/level_data.h"
+#include "scenes/paths.h"
 #include "scenes/scenes.h"
 
 namespace {
@@ -328,8 +330,12 @@ int runHeadless(engine::Engine& eng, const app::Options& opts, app::Bot* bot, in
     }
     long long frames = opts.frames.value_or(600);
     for (long long i = 0; i < frames && end.running(); ++i) eng.frame(1.0 / 60.0);
-    std::printf("ragbrawl: %lld frames, %.2f s of game time, scene %d \"%s\"\n", static_cast<long long>(eng.time().frameCount),
-                eng.time().time, eng.scenes().active().buildIndex, eng.scenes().active().name.c_str());
+    // A first run stands at the consent screen, whose clock does not run until it is accepted.
+    engine::GameObject* consent = eng.find(scenes::paths::kConsentCard);
+    const bool held = eng.time().time == 0 && consent && consent->activeInHierarchy();
+    std::printf("ragbrawl: %lld frames, %.2f s of game time, scene %d \"%s\"%s\n", static_cast<long long>(eng.time().frameCount),
+                eng.time().time, eng.scenes().active().buildIndex, eng.scenes().active().name.c_str(),
+                held ? "; the first-run consent screen holds the clock until it is accepted (--bot plays through it)" : "");
     bool recorded = end.endRecording();
     eng.prefs().save();
     return end.status(recorded, 0);
@@ -360,8 +366,12 @@ int main(int argc, char** argv) {
     // Scripts and tests ask the game how many there are (--levels) rather than knowing it.
     const auto levelFiles = scenes::findLevelFiles(scenes::levelsDirOf(resourceDir));
     if (levelFiles.files.empty()) {
-        std::fprintf(stderr, "ragbrawl: no level files in %s (level1.json, level2.json, ...)\n",
-                     scenes::levelsDirOf(resourceDir).c_str());
+        // Why there are none: a folder that cannot be read says what the system said.
+        std::error_code ec;
+        std::filesystem::directory_iterator probe(scenes::levelsDirOf(resourceDir), ec);
+        std::string why = ec ? "cannot read the folder: " + ec.message() + "; " : std::string();
+        std::fprintf(stderr, "ragbrawl: no level files in %s (%sput level1.json, level2.json, ... there, or name another data folder with RAGBRAWL_DATA)\n",
+                     scenes::levelsDirOf(resourceDir).c_str(), why.c_str());
         return 2;
     }
     if (opts.levels) {
@@ -432,7 +442,7 @@ int main(int argc, char** argv) {
     std::string font = !opts.fontFile.empty() ? opts.fontFile : fontEnv ? fontEnv : "";
     if (!font.empty()) eng.service<engine::Ui>().setFontFile(font);
 
-    std::string host = opts.host.empty() ? (opts.automation ? "script" : "sim") : opts.host;
+    std::string host = opts.host.empty() ? (opts.automation ? "script" : engine::defaultHost(engine::kThisTarget)) : opts.host;
     std::string err;
     engine::SimTransport* sim = nullptr;
     std::unique_ptr<engine::HostTransport> transport = makeHost(eng, opts, host, replay.get(), sim, err);

@@ -144,11 +144,13 @@ TEST(Docs, EveryAutomationCommandShownIsAccepted) {
     static const std::regex cmd(R"re("cmd"\s*:\s*"([^"]*)")re");
     std::set<std::string> shown;
     std::map<std::string, std::string> where;
-    for (const DocLine& l : docLines()) {
-        // An example of the refusal itself.
-        if (l.text.find("unknown command") != std::string::npos) continue;
-        for (auto& m : matches(l.text, cmd))
-            if (shown.insert(m[1]).second) where[m[1]] = l.where;
+    const auto& lines = docLines();
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        // An example of the refusal itself: the request with its reply on the line after.
+        auto refusal = [&](std::size_t k) { return k < lines.size() && lines[k].text.find("unknown command") != std::string::npos; };
+        if (refusal(i) || refusal(i + 1)) continue;
+        for (auto& m : matches(lines[i].text, cmd))
+            if (shown.insert(m[1]).second) where[m[1]] = lines[i].where;
     }
     ASSERT_FALSE(shown.empty());
     e2e::AutomationClient c;

@@ -63,6 +63,7 @@ void takeReplayOptions(app::Options& opts, const app::ReplayHeader& h) {
     opts.bot = h.bot;
     opts.host = h.host;
     opts.simVideo = h.simVideo;
+    opts.simAdsAll = h.simAdsAll;
     opts.headless = true;
     opts.dataDir.clear();
 }
@@ -182,6 +183,7 @@ std::unique_ptr<app::ReplayRecorder> startRecording(engine::Engine& eng, const a
     h.bot = opts.bot;
     h.host = host;
     h.simVideo = opts.simVideo;
+    h.simAdsAll = opts.simAdsAll;
     h.frames = opts.frames.value_or(-1);
     auto recorder = std::make_unique<app::ReplayRecorder>();
     if (!recorder->open(eng, opts.record, h, error)) return nullptr;
@@ -504,6 +506,7 @@ int main(int argc, char** argv) {
         eng.service<engine::Audio>().openDevice();
     }
     if (replay) {
+        replay->startScreen(eng);
         eng.prefs().deleteAll();
         for (auto& [k, v] : replay->header().prefs) eng.prefs().set(k, v);
     }

@@ -81,6 +81,37 @@ TEST_F(ReplayTest, ABotRunThatTookARewardedVideoReplaysToTheSameHash) {
     EXPECT_NE(other.out.find(": different"), std::string::npos) << other.out;
 }
 
+// Every option that changes what a run does is in the recording: a run made with each plays
+// again to the same hash.
+TEST_F(ReplayTest, ARunMadeWithEachOptionReplaysTheSame) {
+    const fs::path data = fs::temp_directory_path() / ("ragbrawl-replay-opts-" + std::to_string(getpid()));
+    fs::remove_all(data);
+    fs::create_directories(data);
+    { std::ofstream(data / "prefs.json") << R"({"levelmanager": 3, "Music": 0})"; }
+    const std::vector<std::vector<std::string>> cases = {
+        {"--sim-ads", "all"},
+        {"--sim-video", "skip"},
+        {"--sim-video", "fail"},
+        {"--host", "none"},
+        {"--seed", "11", "--scene", "3"},
+        {"--data-dir", data.string()},
+    };
+    for (const auto& extra : cases) {
+        std::string shown;
+        for (auto& a : extra) shown += a + " ";
+        SCOPED_TRACE(shown);
+        std::vector<std::string> args = {"--headless", "--bot", "--frames", "480", "--record", file.string()};
+        args.insert(args.end(), extra.begin(), extra.end());
+        auto rec = e2e::run(args);
+        ASSERT_EQ(rec.status, 0) << rec.err;
+        std::string hash = recordedHash(rec.err);
+        auto play = e2e::run({"--replay", file.string()});
+        EXPECT_EQ(play.status, 0) << play.out << play.err;
+        EXPECT_NE(play.out.find("state hash " + hash + ": the same"), std::string::npos) << play.out;
+    }
+    fs::remove_all(data);
+}
+
 #ifdef FAKE_HOST
 // An external host is not run again: its messages and the outcome of each call come from the file.
 TEST_F(ReplayTest, AnExternalHostsMessagesAndAnswersComeFromTheFile) {

@@ -103,7 +103,7 @@ TEST_F(ReplayTest, ARunMadeWithEachOptionReplaysTheSame) {
         std::vector<std::string> args = {"--headless", "--bot", "--frames", "480", "--record", file.string()};
         args.insert(args.end(), extra.begin(), extra.end());
         auto rec = e2e::run(args);
-        ASSERT_EQ(rec.status, 0) << rec.err;
+        ASSERT_EQ(rec.status, 1) << rec.err;  // a demo cut by --frames has not won every level
         std::string hash = recordedHash(rec.err);
         auto play = e2e::run({"--replay", file.string()});
         EXPECT_EQ(play.status, 0) << play.out << play.err;

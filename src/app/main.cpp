@@ -229,6 +229,8 @@ struct RunEnd {
     bool endRecording() {
         if (!recorder) return true;
         std::uint64_t h = recorder->finish(stopSignal() ? signalName(stopSignal()) : std::string());
+        // A stopped run says it in its one last line (status()).
+        if (!recorder->writeError().empty() && stopSignal()) return false;
         if (!recorder->writeError().empty()) {
             std::fprintf(stderr, "ragbrawl: %s\n", recorder->writeError().c_str());
             return false;
@@ -241,8 +243,9 @@ struct RunEnd {
     // (`ok` false), or `status`.
     int status(bool ok, int status) const {
         if (stopSignal()) {
-            std::fprintf(stderr, "ragbrawl: stopped by %s after %lld frames; preferences %s\n", signalName(stopSignal()).c_str(),
-                         static_cast<long long>(eng.time().frameCount), eng.prefs().dirty() ? "not saved" : "saved");
+            std::string lost = recorder && !recorder->writeError().empty() ? "; " + recorder->writeError() : "";
+            std::fprintf(stderr, "ragbrawl: stopped by %s after %lld frames; preferences %s%s\n", signalName(stopSignal()).c_str(),
+                         static_cast<long long>(eng.time().frameCount), eng.prefs().dirty() ? "not saved" : "saved", lost.c_str());
             return 128 + stopSignal();
         }
         return ok ? status : 1;

@@ -45,8 +45,12 @@ test-arm64: build
 	@cp build/arm64/demo-a/demo.replay build/arm64/cross/arm64-demo.replay
 	@bash scripts/cross_replay.sh "$(CURDIR)/build/dev" "$(CURDIR)/build/arm64" "$(QEMU_ARM64)" build/arm64/cross
 
-# With a display: the window. Without one: the headless demo (the bot plays).
-run: release
+# With a display: the window. Without one: the headless demo (the bot plays). Only the game
+# and its data are built (the data folder is linked in at configure time); `make test` and
+# `make bench` build the rest.
+run: deps
+	@$(CONFIGURE) release >/dev/null
+	@cmake --build --preset release --target ragbrawl
 	@if [ -n "$$DISPLAY$$WAYLAND_DISPLAY" ]; then ./build/release/ragbrawl $(ARGS); \
 	else ./build/release/ragbrawl --headless --bot $(ARGS); fi
 

@@ -18,6 +18,7 @@ void registerUiTypes() {
     registerType<Scrollbar>();
     registerType<VirtualStick>();
     registerType<Modal>();
+    registerType<ModalHold>();
 }
 
 }  // namespace engine

@@ -123,10 +123,12 @@ AutomationServer::AutomationServer(engine::Engine& e, engine::ScriptTransport* s
         emit(ev);
     });
     sceneSub = eng.scenes().sceneLoaded.subscribe([this](const engine::SceneInfo& s) {
+        // A level whose file was refused is not a loaded level: a client waiting for it hears why.
         Value ev;
-        ev.set("event", "scene_loaded");
+        ev.set("event", s.refused.empty() ? "scene_loaded" : "scene_refused");
         ev.set("index", s.buildIndex);
         ev.set("name", s.name);
+        if (!s.refused.empty()) ev.set("error", s.refused);
         emit(ev);
     });
     quitSub = eng.onQuit.subscribe([this] {
@@ -275,6 +277,7 @@ Value AutomationServer::dispatch(const std::string& cmd, const Value& req) {
         out.set("away", eng.away());
         out.set("held", eng.time().held);
         out.set("game_time", eng.time().time);
+        if (!eng.scenes().active().refused.empty()) out.set("refused", eng.scenes().active().refused);
         return out;
     }
     if (cmd == "load_scene") {

@@ -31,7 +31,7 @@ constexpr int kHelpsPerLevel = 2;
 }  // namespace
 
 Bot::Bot(Engine& e) : eng(e) {
-    sceneSub = eng.scenes().sceneLoaded.subscribe([this](const SceneInfo& s) { onScene(s.buildIndex); });
+    sceneSub = eng.scenes().sceneLoaded.subscribe([this](const SceneInfo& s) { onScene(s); });
     hostSub = eng.host().addCallObserver([this](const HostCallRecord&) { ++hostCalls; });
     hook = eng.addHook(Phase::FrameStart, [this] {
         if (!active) return;
@@ -56,7 +56,7 @@ void Bot::setEnabled(bool on) {
     ++eng.input().quiet;
     if (!on) eng.input().setSteering(SteerSource::Bot, {});
     --eng.input().quiet;
-    if (on) onScene(eng.scenes().active().buildIndex);
+    if (on) onScene(eng.scenes().active());
 }
 
 bool Bot::finishedAllLevels() const {
@@ -73,9 +73,9 @@ int Bot::levelsWon() const {
     return static_cast<int>(std::count(won.begin(), won.end(), true));
 }
 
-void Bot::onScene(int index) {
+void Bot::onScene(const SceneInfo& s) {
     eng.input().setSteering(SteerSource::Bot, {});
-    levelIndex = match::levelAt(eng.scenes(), index) - 1;
+    levelIndex = match::levelAt(eng.scenes(), s.buildIndex) - 1;
     levelStart = eng.time().time;
     hostCallsAtStart = hostCalls;
     cardsAtStart = cardsShown ? cardsShown() : 0;
@@ -91,6 +91,17 @@ void Bot::onScene(int index) {
     wanderUntil = skipUntil = 0;
     skipped.reset();
     current.reset();
+    refusedScene = false;
+    if (!s.refused.empty() && levelIndex >= 0 && active) {
+        // Nothing to play: the level is reported with the reader's line, not as a loss.
+        refusedScene = true;
+        levelOver = true;
+        LevelResult r;
+        r.level = levelIndex + 1;
+        r.refused = s.refused;
+        done.push_back(r);
+        if (onLevelEnd) onLevelEnd(r);
+    }
 }
 
 void Bot::finishLevel(bool won) {
@@ -139,6 +150,15 @@ bool Bot::frameworkScreens() {
 void Bot::think() {
     int scene = eng.scenes().active().buildIndex;
     if (frameworkScreens()) return;
+    if (refusedScene) {
+        if (eng.scenes().has(scene + 1)) {
+            refusedScene = false;
+            eng.scenes().load(scene + 1);
+        } else {
+            tapIfShown(paths::kRefusedPanel, paths::kRefusedBackButton);
+        }
+        return;
+    }
     // Dialogs first: the revive offer and the power-up notices are confirmed.
     if (tapIfShown(paths::kTipPanel, paths::kTipConfirmButton)) return;
     if (scene == match::kTitleScene) {

@@ -17,6 +17,7 @@ public:
         int knockOuts = 0;
         int hostCalls = 0;
         int cardsShown = 0;    ///< ad cards the host put up during the level
+        std::string refused;   ///< the reader's line when the level could not load (not played)
     };
 
     explicit Bot(engine::Engine& e);
@@ -42,7 +43,7 @@ public:
 
 private:
     void think();
-    void onScene(int index);
+    void onScene(const engine::SceneInfo& s);
     void fight();
     bool tapIfShown(const char* panelPath, const char* buttonPath);
     /// Consent, home canvas, loading and the pause panels and tips over any scene.
@@ -57,6 +58,7 @@ private:
     double levelStart = 0;
     int hostCallsAtStart = 0, hostCalls = 0, cardsAtStart = 0;
     bool levelOver = false;
+    bool refusedScene = false;  // on a level that could not load: on to the next, else the title
     double nextPunch = 0, nextGrab = 0, releaseAt = -1, nextTap = 0;
     // Getting unstuck: when the score stands still for a while the current target is skipped
     // for a bit and the bot wanders off in some direction.

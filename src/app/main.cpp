@@ -1,4 +1,5 @@
 // ragbrawl: the game binary (window, headless demo, automation server).
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -24,6 +25,7 @@
 #include "engine/host/sim_transport.h"
 #include "engine/platform/platform.h"
 #include "engine/ui/ui.h"
+#include "scenes/level_data.h"
 #include "scenes/scenes.h"
 
 namespace {
@@ -246,6 +248,11 @@ std::unique_ptr<app::Bot> demoBot(engine::Engine& eng, engine::SimTransport* sim
     auto bot = std::make_unique<app::Bot>(eng);
     if (sim) bot->cardsShown = [sim] { return sim->cardsShown(); };
     bot->onLevelEnd = [](const app::Bot::LevelResult& r) {
+        if (!r.refused.empty()) {
+            std::printf("level %d: could not load: %s\n", r.level, r.refused.c_str());
+            std::fflush(stdout);
+            return;
+        }
         std::printf("level %d: %s in %.1f s, %d knock-outs, %d host calls, %d cards shown\n", r.level, r.won ? "won" : "lost",
                     r.seconds, r.knockOuts, r.hostCalls, r.cardsShown);
         std::fflush(stdout);
@@ -304,7 +311,9 @@ int runHeadless(engine::Engine& eng, const app::Options& opts, app::Bot* bot, in
         printDemoSummary(eng, *bot, levels);
         bool recorded = end.endRecording();
         eng.prefs().save();
-        return end.status(recorded, 0);
+        const auto& played = bot->results();
+        bool unreadable = std::any_of(played.begin(), played.end(), [](const app::Bot::LevelResult& r) { return !r.refused.empty(); });
+        return end.status(recorded, unreadable ? 1 : 0);
     }
     long long frames = opts.frames.value_or(600);
     for (long long i = 0; i < frames && end.running(); ++i) eng.frame(1.0 / 60.0);
@@ -346,6 +355,14 @@ int main(int argc, char** argv) {
     }
     if (opts.levels) {
         if (!levelFiles.warning.empty()) std::fprintf(stderr, "ragbrawl: %s\n", levelFiles.warning.c_str());
+        // A level the reader refuses is no level to count: said with the reader's line, and no count.
+        bool unreadable = false;
+        for (std::size_t i = 0; i < levelFiles.files.size(); ++i)
+            if (auto l = scenes::loadLevel(levelFiles.files[i]); !l.level) {
+                std::fprintf(stderr, "ragbrawl: level %zu could not load: %s\n", i + 1, l.error.c_str());
+                unreadable = true;
+            }
+        if (unreadable) return 1;
         std::printf("%zu\n", levelFiles.files.size());
         return 0;
     }

@@ -75,6 +75,7 @@ const std::vector<uikit::BackLayer>& backLayers() {
         {"pause", onTop(p::kPausePanel), press(p::kPauseResumeButton)},
         {"loss", onTop(p::kLosePanel), nullptr},
         {"win", onTop(p::kWinPanel), nullptr},
+        {"refused level", onTop(p::kRefusedPanel), press(p::kRefusedBackButton)},
         {"title settings", onTop(p::kTitleSettingPanel), press(p::kTitleSettingClose)},
         // No panel up.
         {"tutorial", clear(p::kTutor), press(p::kTutorOkButton)},

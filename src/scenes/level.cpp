@@ -4,12 +4,14 @@
 #include <cmath>
 #include <cstdio>
 #include <memory>
+#include <vector>
 
 #include "engine/core/engine.h"
 #include "engine/nav/navigation.h"
 #include "engine/ui/ui.h"
 #include "feedback/hit_feedback.h"
 #include "match/hud_status.h"
+#include "match/levels.h"
 #include "match/menu.h"
 #include "scenes/hud.h"
 #include "scenes/scenes.h"
@@ -94,10 +96,33 @@ std::optional<std::string> offMeshEnemy(engine::Engine& e, const LevelData& leve
     return std::nullopt;
 }
 
+void buildRefusedLevel(engine::Engine& e, const std::string& error) {
+    auto& canvas = ui::root(e, "RefusedCanvas", 10);
+    auto& panel = ui::modalPanel(e, canvas, "RefusedPanel", ui::colors::panel, true);
+    auto& card = ui::box(e, panel, "Card", {0.5f, 0.5f}, {0, 0}, {900, 420});
+    card.addComponent<engine::Image>().color = ui::colors::card;
+    auto& heading = ui::labelChild(e, card, "Heading", "关卡无法读取", 40, {0.5f, 1}, {0, -60}, {860, 60});
+    heading.fontStyle = engine::FontStyle::Bold;
+    auto& why = ui::labelChild(e, card, "Error", error, 22, {0.5f, 0.5f}, {0, 20}, {840, 200});
+    why.horizontalOverflow = engine::HorizontalWrapMode::Wrap;
+    why.color = {1, 0.8f, 0.7f, 1};
+    auto& back = ui::button(e, card, "BackButton", "回到标题", {0.5f, 0}, {0, 70}, {260, 80});
+    back.onClick.addPersistent([&e] { e.scenes().load(match::kTitleScene); });
+}
+
+namespace {
+// A level that cannot be played is said, on screen and in the log, instead of a dead scene.
+void refuse(engine::Engine& e, const std::string& error) {
+    e.log().error(error);
+    e.scenes().refuse(error);
+    buildRefusedLevel(e, error);
+}
+}  // namespace
+
 bool buildLevel(engine::Engine& e, const std::filesystem::path& file) {
     auto loaded = loadLevel(file);
     if (!loaded.level) {
-        e.log().error(loaded.error);
+        refuse(e, loaded.error);
         return false;
     }
     const LevelData& L = *loaded.level;
@@ -119,13 +144,14 @@ bool buildLevel(engine::Engine& e, const std::filesystem::path& file) {
     // The navigation service hears the load first (it marks its mesh for a rebuild), so the
     // mesh built here for the check is the one the enemies walk on, not built twice.
     e.service<engine::Navigation>();
-    auto sub = std::make_shared<int>(0);
-    *sub = e.scenes().sceneLoaded.subscribe([&e, sub, level = L, name = file.string()](const engine::SceneInfo&) {
-        e.scenes().sceneLoaded.unsubscribe(*sub);
+    e.scenes().whenBuilt([&e, level = L, name = file.string()] {
         if (auto bad = offMeshEnemy(e, level)) {
-            e.log().error(name + ": " + *bad);
+            std::vector<engine::GameObject*> roots;
             for (auto* go : e.allObjects())
-                if (!go->transform().parent() && !go->keptAcrossLoads()) e.destroy(*go);
+                if (!go->transform().parent() && !go->keptAcrossLoads()) roots.push_back(go);
+            for (auto* go : roots) e.destroyImmediate(*go);
+            auto scope = e.buildScope();
+            refuse(e, name + ": " + *bad);
         }
     });
 

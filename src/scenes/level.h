@@ -17,8 +17,13 @@ struct LevelData;
 std::optional<std::string> offMeshEnemy(engine::Engine& e, const LevelData& level);
 
 /// Builds the level of `file` into the loading scene. A file that is missing or wrong logs
-/// one line (file, position, problem) and leaves the scene empty; so does an enemy placed off
-/// the navigation mesh.
+/// one line (file, position, problem), marks the scene refused (engine::SceneInfo::refused)
+/// and builds the refused screen instead; so does an enemy placed off the navigation mesh,
+/// once the world stands.
 bool buildLevel(engine::Engine& e, const std::filesystem::path& file);
+
+/// The screen of a level that cannot be played: its title, the reader's line and a button
+/// back to the title (back does the same).
+void buildRefusedLevel(engine::Engine& e, const std::string& error);
 
 }  // namespace scenes

@@ -32,6 +32,11 @@ inline constexpr const char* kPauseResumeButton = "Canvas/PausePanel/Card/Resume
 inline constexpr const char* kTutor = "Canvas/Tutor";
 inline constexpr const char* kTutorOkButton = "Canvas/Tutor/OkButton";
 
+// A level whose file was refused: what is wrong, and the way back to the title.
+inline constexpr const char* kRefusedPanel = "RefusedCanvas/RefusedPanel";
+inline constexpr const char* kRefusedError = "RefusedCanvas/RefusedPanel/Card/Error";
+inline constexpr const char* kRefusedBackButton = "RefusedCanvas/RefusedPanel/Card/BackButton";
+
 // The finish zone of a level won by reaching it.
 inline constexpr const char* kWinTrigger = "WinTrigger";
 

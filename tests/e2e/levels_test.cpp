@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "automation_client.h"
@@ -53,6 +54,69 @@ TEST(Levels, TheDemoPlaysALevelFileAfterTheShippedOnesAndCountsIt) {
     EXPECT_NE(r.out.find("summary: " + n + "/" + n + " won in "), std::string::npos) << r.out;
     EXPECT_EQ(r.err.find("[error]"), std::string::npos) << r.err;
     fs::remove_all(more.dir);
+}
+
+/// Level `n` of `dir` with `from` replaced by `to` (once, where it must be).
+void breakLevel(const fs::path& dir, int n, const std::string& from, const std::string& to) {
+    const fs::path file = dir / "levels" / ("level" + std::to_string(n) + ".json");
+    std::ifstream in(file);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    auto at = text.find(from);
+    ASSERT_NE(at, std::string::npos) << from;
+    text.replace(at, from.size(), to);
+    std::ofstream(file, std::ios::trunc) << text;
+}
+
+// A level that cannot be read is no level: --levels gives no count, the demo says "could not
+// load" with the reader's line and fails, automation hears scene_refused, and the screen says
+// so with a way back to the title. An enemy off the navigation mesh, found once the world
+// stands, is refused the same way.
+TEST(Levels, ALevelTheReaderRefusesIsSaidEverywhereAndLeadsBackToTheTitle) {
+    struct Case {
+        const char* what;
+        std::string from, to, said;
+    };
+    const std::vector<Case> cases = {
+        {"a typo", "\"kind\": \"jabber\"", "\"kind\": \"ninja\"", ":16:14: enemies[1].kind: unknown kind 'ninja'"},
+        {"off the mesh", "\"spawn\": [-2, 0, 3]", "\"spawn\": [-2, 0, 30]", ": enemies[0]: spawn (-2, 0, 30) is not on the navigation mesh"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        auto more = testing_support::oneLevelMore("levels-refused");
+        breakLevel(more.dir, more.levels, k.from, k.to);
+        const std::string n = std::to_string(more.levels);
+        auto count = runOn(more.dir, {"--levels"});
+        if (k.what == cases[0].what) {
+            EXPECT_EQ(count.status, 1);
+            EXPECT_TRUE(count.out.empty()) << count.out;
+            EXPECT_NE(count.err.find("level " + n + " could not load: "), std::string::npos) << count.err;
+            EXPECT_NE(count.err.find("level" + n + ".json" + k.said), std::string::npos) << count.err;
+        }
+        // A few seconds are enough: the level is reported as it loads, and the run's status says so.
+        auto demo = runOn(more.dir, {"--headless", "--bot", "--frames", "120", "--scene", std::to_string(more.levels + 1)});
+        EXPECT_NE(demo.status, 0);
+        EXPECT_NE(demo.out.find("level " + n + ": could not load: "), std::string::npos) << demo.out;
+        EXPECT_NE(demo.out.find(k.said), std::string::npos) << demo.out;
+
+        setenv("RAGBRAWL_DATA", more.dir.c_str(), 1);
+        e2e::AutomationClient c({"--scene", std::to_string(more.levels + 1)});
+        unsetenv("RAGBRAWL_DATA");
+        auto scene = c.request(R"({"cmd":"scene"})");
+        ASSERT_NE(scene.find("refused"), nullptr) << scene.dump();
+        EXPECT_NE(scene.find("refused")->asString().find(k.said), std::string::npos) << scene.dump();
+        bool heard = false;
+        for (auto& ev : c.events) {
+            EXPECT_FALSE(ev.find("event")->asString() == "scene_loaded" && ev.find("index")->asInt() == more.levels + 1) << ev.dump();
+            heard = heard || (ev.find("event")->asString() == "scene_refused" && ev.find("error")->asString().find(k.said) != std::string::npos);
+        }
+        EXPECT_TRUE(heard);
+        EXPECT_TRUE(e2e::shown(c, scenes::paths::kRefusedPanel));
+        EXPECT_NE(e2e::readField(c, scenes::paths::kRefusedError, "Text", "text").asString().find(k.said), std::string::npos);
+        e2e::fingerTap(c, scenes::paths::kRefusedBackButton);
+        c.request(R"({"cmd":"advance","seconds":1})");
+        EXPECT_EQ(e2e::currentScene(c), 1) << "the title";
+        fs::remove_all(more.dir);
+    }
 }
 
 /// Level `level` won through its score; what its win panel says.

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -92,7 +93,13 @@ protected:
         e->scenes().loadNow(index);
         frames(2);
     }
-    match::Menu& menu() { return *e->find(paths::kCanvas)->getComponent<match::Menu>(); }
+    // A level that did not build has no controller: the test fails on it, it does not crash.
+    match::Menu& menu() {
+        auto* canvas = e->find(paths::kCanvas);
+        auto* m = canvas ? canvas->getComponent<match::Menu>() : nullptr;
+        if (!m) throw std::runtime_error("no level controller in scene " + std::to_string(scene()) + ": " + e->scenes().active().refused);
+        return *m;
+    }
     int scene() const { return e->scenes().active().buildIndex; }
     int lastLevelScene() const { return scenes::kFirstLevel + data.levels - 1; }
 
@@ -157,6 +164,24 @@ TEST_F(OneLevelMore, NextLevelGoesFromTheShippedLastToTheNewOneAndFromItToTheTit
         }
         EXPECT_EQ(saying > 0, c.stored >= n);
     }
+}
+
+// A broken last level: the shipped last level's next leads to its refused screen (no dead
+// scene, no level controller to reach into), whose button leads back to the title.
+TEST_F(OneLevelMore, ABrokenLevelAfterTheShippedOnesIsRefusedOnScreen) {
+    std::ofstream(data.dir / "levels" / ("level" + std::to_string(data.levels) + ".json"), std::ios::trunc) << "{\"name\": 7,}";
+    load(lastLevelScene() - 1);
+    menu().nextLevel();
+    frames(30);
+    ASSERT_EQ(scene(), lastLevelScene());
+    EXPECT_NE(e->scenes().active().refused.find(":1:"), std::string::npos) << e->scenes().active().refused;
+    EXPECT_THROW(menu(), std::runtime_error);
+    auto* back = e->find(paths::kRefusedBackButton);
+    ASSERT_NE(back, nullptr);
+    back->getComponent<engine::Button>()->press();
+    frames(3);
+    EXPECT_EQ(scene(), scenes::kMenu);
+    EXPECT_TRUE(e->scenes().active().refused.empty());
 }
 
 }  // namespace

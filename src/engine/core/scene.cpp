@@ -1,6 +1,7 @@
 #include "scene.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "engine.h"
 
@@ -67,13 +68,22 @@ void Scenes::loadNow(int buildIndex) {
         return;
     }
     eng.unloadSceneObjects();
-    current = {buildIndex, it->second.name, false};
+    current = {buildIndex, it->second.name, false, {}};
+    checks.clear();
     auto build = it->second.build;
     try {
         auto scope = eng.buildScope();
         if (build) build(eng);
     } catch (const std::exception& e) {
         eng.log().error("scene " + std::to_string(buildIndex) + " (" + current.name + ") failed to build: " + e.what());
+    }
+    sceneBuilt.raise(current);
+    for (auto pending = std::exchange(checks, {}); auto& check : pending) {
+        try {
+            check();
+        } catch (const std::exception& e) {
+            eng.log().error("scene " + std::to_string(buildIndex) + " (" + current.name + ") failed its check: " + e.what());
+        }
     }
     current.isLoaded = true;
     SceneInfo info = current;

@@ -26,6 +26,9 @@ struct SceneInfo {
     int buildIndex = -1;
     std::string name;
     bool isLoaded = false;
+    /// Why the scene's data was refused (a level file that cannot be read); empty when it
+    /// stands as built. A refused scene still loads, to say so on screen.
+    std::string refused;
 };
 
 /// The build's scenes and the loading of them.
@@ -50,6 +53,15 @@ public:
 
     /// Raised after each load, once the new scene's objects have had awake/onEnable.
     Event<const SceneInfo&> sceneLoaded;
+    /// Raised once the builder's objects are woken, before the checks and sceneLoaded.
+    Event<const SceneInfo&> sceneBuilt;
+    /// Run once, after the scene being built is woken and before sceneLoaded: the checks that
+    /// need the scene standing (its navigation mesh). Only while a builder runs.
+    void whenBuilt(std::function<void()> check) { checks.push_back(std::move(check)); }
+    /// Marks the scene being loaded as refused (see SceneInfo::refused); the first reason stays.
+    void refuse(std::string why) {
+        if (current.refused.empty()) current.refused = std::move(why);
+    }
 
     /// The engine's frame step: applies due loads. Returns whether a scene was loaded.
     bool applyPending(double realDt);
@@ -63,6 +75,7 @@ private:
     SceneInfo current;
     int pendingIndex = -1;
     std::vector<std::shared_ptr<AsyncLoad>> async;
+    std::vector<std::function<void()>> checks;
     double asyncSeconds = 0.25;
 };
 

@@ -106,7 +106,8 @@ void NavMeshAgent::onDisable() {
 
 Navigation::Navigation(Engine& e) : eng(e), s(std::make_unique<detail::NavState>()) {
     hook = e.addHook(Phase::PhysicsStep, [this] { step(Time::fixedDeltaTime); });
-    loadSub = e.scenes().sceneLoaded.subscribe([this](const SceneInfo&) {
+    // Heard as the scene is woken, before the checks that build the mesh to test the level.
+    loadSub = e.scenes().sceneBuilt.subscribe([this](const SceneInfo&) {
         needBuild = true;
         failed = false;
     });
@@ -114,7 +115,7 @@ Navigation::Navigation(Engine& e) : eng(e), s(std::make_unique<detail::NavState>
 
 Navigation::~Navigation() {
     eng.removeHook(hook);
-    eng.scenes().sceneLoaded.unsubscribe(loadSub);
+    eng.scenes().sceneBuilt.unsubscribe(loadSub);
     for (auto& r : agents)
         if (auto* a = r.get()) a->slot = -1;
 }

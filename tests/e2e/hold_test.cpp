@@ -115,4 +115,39 @@ TEST(Hold, ASimHostCardHoldsTheFightAndGivesItBackWhereItWas) {
     EXPECT_EQ(c.closeAndWait(), 0);
 }
 
+// 好的 on the reminder asks the host for its placements: its card covers the promotion pause and
+// takes the taps while it is up (none reaches the game); 2.6 s after 好的, the card gone, the
+// pause's 继续游戏 takes the first tap: its 2 s lock ran on under the card.
+TEST(Hold, TheHostsCardAndThePromotionPauseAgreeOnWhoTakesTheTap) {
+    AutomationClient c({"--scene", "4", "--host", "sim", "--sim-ads", "all"});
+    intoTheFight(c);
+    e2e::waitWhileAway(c);
+    c.request(R"({"cmd":"call","object":"Vorn_PausePanelManager","component":"Vorn_PausePanelManager","method":"ShowTip"})");
+    c.request(R"({"cmd":"step","frames":2})");
+    e2e::Box cont = e2e::rectOf(c, paths::kPromoContinueButton);
+    e2e::fingerTap(c, paths::kReminderOkButton);
+    // Frames count the time away too, each 1/60 s; the tap was taken in the last one.
+    auto frame = [&] { return c.request(R"({"cmd":"step","frames":1})").find("frame")->asInt(); };
+    long long ok = frame() - 1;
+    ASSERT_TRUE(sceneOf(c).find("away")->asBool()) << "the placement's card covers the game";
+    Value card = c.request(Value::Object{{"cmd", "find"}, {"name", "SimHost/AdCard"}});
+    ASSERT_TRUE(card.find("drawn")->asBool());
+    EXPECT_EQ(card.find("rect")->dump(), "[0.0,0.0,1280.0,720.0]") << "an interstitial covers the screen";
+    // A finger where 继续游戏 lies under the card: the card has it, the pause stays.
+    e2e::finger(c, 0, "down", cont.cx(), cont.cy());
+    c.request(R"({"cmd":"step","frames":1})");
+    e2e::finger(c, 0, "up", cont.cx(), cont.cy());
+    c.request(R"({"cmd":"step","frames":1})");
+    e2e::waitWhileAway(c);
+    EXPECT_TRUE(e2e::shown(c, paths::kPromoPausePanel)) << "the tap on the card did not reach the pause under it";
+    double since = static_cast<double>(frame() - ok) / 60.0;
+    ASSERT_LT(since, 2.6);
+    c.request(Value::Object{{"cmd", "advance"}, {"seconds", 2.6 - since}});
+    e2e::fingerTap(c, paths::kPromoContinueButton);
+    c.request(R"({"cmd":"step","frames":1})");
+    EXPECT_FALSE(e2e::shown(c, paths::kPromoPausePanel)) << "继续游戏 took the tap 2.6 s after 好的";
+    EXPECT_EQ(sceneOf(c).find("time_scale")->asNumber(), 1.0);
+    EXPECT_EQ(c.closeAndWait(), 0);
+}
+
 }  // namespace

@@ -8,12 +8,14 @@ masher:  walks at the nearest standing enemy and punches every 0.2 s for up to 6
 For both, every rise is timed: from the moment the fighter's hit volume is back on (it stands up)
 to the next knock-down. "rises >= 1 s" is the share of rises followed by at least 1 s on its feet
 (a rise whose run ended sooner is not counted either way). For the masher, also how many of its
-punch presses came while it lay down.
+punch presses came while it lay down, whether it lost all its HP to blows ("out"), and when the
+first blow landed (game time from the level's start; "-" when none did).
 
     python3 bench/difficulty/difficulty.py build/release/ragbrawl [seeds...]
 
 Every level the binary reports (`--levels`), or those listed in LEVELS (e.g. LEVELS="4 6"). One
-line per level and seed, then one per level over all its seeds.
+line per level and seed, then one per level over all its seeds: the share of masher runs that
+ended out of HP, and the earliest and latest first blow.
 """
 import json
 import math
@@ -57,6 +59,8 @@ class Rises:
     def __init__(self, g):
         self.g, self.n, self.up, self.rose = g, 0, True, None
         self.feet = []  # seconds on its feet after each rise that ended in a knock-down
+        self.hp = hp(g)
+        self.firstBlow = None  # seconds into the run when the HP first went down
 
     @property
     def t(self):
@@ -65,6 +69,10 @@ class Rises:
     def look(self):
         self.n += 1
         up = bool(self.g.get("PlayerHit", "CapsuleCollider", "enabled"))
+        now = hp(self.g)
+        if now < self.hp and self.firstBlow is None:
+            self.firstBlow = self.t
+        self.hp = now
         if up and not self.up:
             self.rose = self.t
         elif not up and self.up and self.rose is not None:
@@ -127,7 +135,8 @@ def masher(binary, scene, seed, cap=60.0):
         if lowest <= 0 or g.get("Canvas", "Menu", "Score") >= target:
             break
     g.close()
-    return f"{start - max(lowest, 0)}{'+fell' if fell else ''}", r.finish(), (downPresses, presses)
+    lost = f"{start - max(lowest, 0)}{'+fell' if fell else ''}"
+    return lost, r.finish(), (downPresses, presses), lowest <= 0 and not fell, r.firstBlow
 
 
 def share(feet):
@@ -138,28 +147,36 @@ def share(feet):
     return f"{k}/{len(feet)} ({100 * k / len(feet):.0f} %)"
 
 
+def blow(t):
+    return "-" if t is None else f"{t:.2f}"
+
+
 def main():
     binary = sys.argv[1] if len(sys.argv) > 1 else "build/release/ragbrawl"
-    seeds = [int(s) for s in sys.argv[2:]] or [11, 12, 13, 14, 15]
+    seeds = [int(s) for s in sys.argv[2:]] or list(range(41, 51))
     count = int(subprocess.run([binary, "--levels"], capture_output=True, text=True, check=True).stdout)
     levels = [int(x) for x in os.environ.get("LEVELS", " ".join(str(n) for n in range(1, count + 1))).split()]
     print("| level | seed | passive: survives (s) | passive: rises >= 1 s | masher: HP lost | masher: rises >= 1 s "
-          "| masher: presses while down |")
-    print("|---:|---:|---:|---|---|---|---|")
+          "| masher: presses while down | masher: out of HP | masher: first blow (s) |")
+    print("|---:|---:|---:|---|---|---|---|---|---|")
     with ThreadPoolExecutor(max_workers=int(os.environ.get("JOBS", "4"))) as pool:
         for level in levels:
             scene = level + 1
             ps = list(pool.map(lambda s: passive(binary, scene, s), seeds))
             ms = list(pool.map(lambda s: masher(binary, scene, s), seeds))
-            for s, (pt, pf), (mh, mf, (md, mp)) in zip(seeds, ps, ms):
-                print(f"| {level} | {s} | {pt:g} | {share(pf)} | {mh} | {share(mf)} | {md}/{mp} |", flush=True)
+            for s, (pt, pf), (mh, mf, (md, mp), out, first) in zip(seeds, ps, ms):
+                print(f"| {level} | {s} | {pt:g} | {share(pf)} | {mh} | {share(mf)} | {md}/{mp} | {'yes' if out else 'no'} "
+                      f"| {blow(first)} |", flush=True)
             allp = [f for _, pf in ps for f in pf]
-            allm = [f for _, mf, _ in ms for f in mf]
+            allm = [f for _, mf, _, _, _ in ms for f in mf]
             mean = sum(t for t, _ in ps) / len(ps)
-            down = sum(d for _, _, (d, _) in ms)
-            pressed = sum(p for _, _, (_, p) in ms)
+            down = sum(d for _, _, (d, _), _, _ in ms)
+            pressed = sum(p for _, _, (_, p), _, _ in ms)
+            outs = sum(1 for m in ms if m[3])
+            firsts = [m[4] for m in ms if m[4] is not None]
+            span = f"{min(firsts):.2f}–{max(firsts):.2f}" if firsts else "-"
             print(f"| {level} | all | mean {mean:.0f}, max {max(t for t, _ in ps):g} | {share(allp)} | | {share(allm)} | "
-                  f"{down}/{pressed} |", flush=True)
+                  f"{down}/{pressed} | {outs}/{len(ms)} ({100 * outs / len(ms):.0f} %) | {span} |", flush=True)
 
 
 if __name__ == "__main__":

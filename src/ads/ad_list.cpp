@@ -41,9 +41,13 @@ ADList::ADList() {
     for (int i = 0; i < kADTypeCount; ++i) 按钮列表.emplace_back(static_cast<ADType>(i));
 }
 
-bool ADList::parse(std::string_view text, const std::string& file, std::string* error, std::vector<std::string>* warnings) {
+bool ADList::parse(std::string_view text, const std::string& file, std::string* error, std::vector<std::string>* warnings,
+                   std::vector<std::string>* errors) {
+    std::vector<std::string> faults;
     auto fail = [&](std::string why) {
-        if (error) *error = std::move(why);
+        faults.push_back(std::move(why));
+        if (error) *error = faults.front();
+        if (errors) *errors = faults;
         return false;
     };
     auto warn = [&](std::string why) {
@@ -72,33 +76,68 @@ bool ADList::parse(std::string_view text, const std::string& file, std::string* 
     if (!lists->isArray()) return fail(at(file, *lists) + ": \"按钮列表\" must be an array of nine lists, not " + lists->typeName());
     const auto& arr = lists->asArray();
     if (arr.size() < static_cast<std::size_t>(kADTypeCount))
-        return fail(at(file, *lists) + ": \"按钮列表\" has " + std::to_string(arr.size()) + " lists; it needs " +
-                    std::to_string(kADTypeCount) + " (position " + std::to_string(arr.size()) + " is missing: " +
-                    std::string(kNames[arr.size()]) + ")");
+        faults.push_back(at(file, *lists) + ": \"按钮列表\" has " + std::to_string(arr.size()) + " lists; it needs " +
+                         std::to_string(kADTypeCount) + " (position " + std::to_string(arr.size()) + " is missing: " +
+                         std::string(kNames[arr.size()]) + ")");
     // Lookups go by position: the nine come first, whatever follows them.
     if (arr.size() > static_cast<std::size_t>(kADTypeCount))
         warn(at(file, arr[kADTypeCount]) + ": \"按钮列表\" has " + std::to_string(arr.size()) + " lists; the first " +
              std::to_string(kADTypeCount) + " are used, the rest ignored");
-    for (int i = 0; i < kADTypeCount; ++i) {
-        const engine::Value& entry = arr[static_cast<std::size_t>(i)];
+    // Each list is read to its end, so one pass names every fault.
+    for (std::size_t i = 0; i < std::min(arr.size(), static_cast<std::size_t>(kADTypeCount)); ++i) {
+        const engine::Value& entry = arr[i];
         std::string where = at(file, entry) + ": \"按钮列表\" position " + std::to_string(i) + " (" + std::string(kNames[i]) + ")";
         // An entry is {"name": …, "按钮列表": [names]} or just the array of names.
         const engine::Value* names = &entry;
         if (entry.isObject()) {
             names = entry.find("按钮列表");
-            if (!names) return fail(where + ": no \"按钮列表\"");
+            if (!names) {
+                faults.push_back(where + ": no \"按钮列表\"");
+                continue;
+            }
         }
-        if (!names->isArray()) return fail(where + ": expected a list of control names, not " + names->typeName());
+        if (!names->isArray()) {
+            faults.push_back(where + ": expected a list of control names, not " + names->typeName());
+            continue;
+        }
         for (std::size_t j = 0; j < names->asArray().size(); ++j) {
             const engine::Value& n = names->asArray()[j];
-            if (!n.isString())
-                return fail(at(file, n) + ": \"按钮列表\" position " + std::to_string(i) + ", name " + std::to_string(j) +
-                            ": expected a string, not " + n.typeName());
-            out.按钮列表[static_cast<std::size_t>(i)].Add(n.asString());
+            if (!n.isString()) {
+                faults.push_back(at(file, n) + ": \"按钮列表\" position " + std::to_string(i) + ", name " + std::to_string(j) +
+                                 ": expected a string, not " + n.typeName());
+                continue;
+            }
+            out.按钮列表[i].Add(n.asString());
         }
+    }
+    if (!faults.empty()) {
+        if (error) *error = faults.front();
+        if (errors) *errors = faults;
+        return false;
     }
     *this = std::move(out);
     return true;
+}
+
+std::vector<std::string> placementsOf(const ADList& list, const std::string& name) {
+    auto in = [&](ADType t) {
+        auto i = static_cast<std::size_t>(t);
+        return i < list.按钮列表.size() && list.按钮列表[i].Contains(name);
+    };
+    auto says = [](ADType t, std::string_view what) { return std::string(adTypeName(t)) + ": " + std::string(what); };
+    std::vector<std::string> out;
+    // The independent kinds, in the order a tap asks for them.
+    const std::pair<ADType, std::string_view> independent[] = {{OV都弹广告按钮, "ShowOV"},         {OPPO广告的按钮, "ShowOPPO"},
+                                                               {VIVO广告的按钮, "ShowVIVO"},       {测试原生的按钮, "ShowTestNative"},
+                                                               {测试插屏的按钮, "ShowTestTable"},  {更新列表的按钮, "the list refreshed"}};
+    for (auto& [t, what] : independent)
+        if (in(t)) out.push_back(says(t, what));
+    // The first of these takes the default's place.
+    if (in(游戏操作的按钮)) out.push_back(says(游戏操作的按钮, "ShowADOnPlay"));
+    else if (in(激励广告的按钮)) out.push_back(says(激励广告的按钮, "no placement (its rewarded video is its own)"));
+    else if (in(不接广告的按钮)) out.push_back(says(不接广告的按钮, "no placement"));
+    else out.push_back("默认广告: ShowADOnAnyWhere");
+    return out;
 }
 
 ADList ADList::load(engine::Resources& res, engine::Log& log) {

@@ -51,12 +51,19 @@ struct ADList {
     std::vector<BtnList> 按钮列表;
 
     /// Parses the asset's JSON text. On a fault returns false with one line in `error`
-    /// (naming `file` and the position) and leaves this list as it was. What it can read past
-    /// (a flag that is not a bool, lists past the nine) is a line in `warnings`.
-    bool parse(std::string_view text, const std::string& file, std::string* error, std::vector<std::string>* warnings = nullptr);
+    /// (naming `file` and the position; the first fault) and leaves this list as it was; every
+    /// fault it can find goes to `errors`. What it can read past (a flag that is not a bool,
+    /// lists past the nine) is a line in `warnings`.
+    bool parse(std::string_view text, const std::string& file, std::string* error, std::vector<std::string>* warnings = nullptr,
+               std::vector<std::string>* errors = nullptr);
     /// Loads the resource "btnManager" (btnManager.json). A missing or faulty file logs one
     /// error line and gives nine empty lists, so every control gets the default placement.
     static ADList load(engine::Resources& res, engine::Log& log);
 };
+
+/// What a tap on the control of this name asks the host for, as the binder decides it: the
+/// placement of each kind that lists it, in the order they are asked for, then the one that
+/// takes the default's place, else the default ("ShowADOnAnyWhere"). Each is "kind: placement".
+std::vector<std::string> placementsOf(const ADList& list, const std::string& name);
 
 }  // namespace ads

@@ -111,7 +111,7 @@ void Bot::finishLevel(bool won) {
     r.level = levelIndex + 1;
     r.won = won;
     r.seconds = eng.time().time - levelStart;
-    if (GameObject* canvas = eng.find(paths::kCanvas))
+    if (GameObject* canvas = held(paths::kCanvas))
         if (auto* m = canvas->getComponent<match::Menu>()) r.knockOuts = m->Score;
     r.hostCalls = hostCalls - hostCallsAtStart;
     r.cardsShown = (cardsShown ? cardsShown() : 0) - cardsAtStart;
@@ -120,8 +120,17 @@ void Bot::finishLevel(bool won) {
     eng.input().setSteering(SteerSource::Bot, {});
 }
 
+engine::GameObject* Bot::held(const char* path, bool includeInactive) {
+    Held& h = heldObjects[includeInactive ? 1 : 0][path];
+    if (h.at != eng.structureVersion()) {
+        h.go = eng.find(path, includeInactive);
+        h.at = eng.structureVersion();
+    }
+    return h.go.get();
+}
+
 bool Bot::tapIfShown(const char* panelPath, const char* buttonPath) {
-    GameObject* panel = eng.find(panelPath);
+    GameObject* panel = held(panelPath);
     // A panel waiting under another is not there yet for a player either.
     if (!panel || !eng.service<Ui>().takesInput(*panel)) return false;
     if (eng.time().unscaledTime < nextTap) return true;
@@ -132,14 +141,14 @@ bool Bot::tapIfShown(const char* panelPath, const char* buttonPath) {
 
 bool Bot::frameworkScreens() {
     // The consent screen: tick the box, then play.
-    if (GameObject* box = eng.find(paths::kConsentToggle)) {
+    if (GameObject* box = held(paths::kConsentToggle)) {
         auto* t = box->getComponent<Toggle>();
         if (t && !t->isOn()) tapIfShown(paths::kConsentCard, paths::kConsentToggle);
         else tapIfShown(paths::kConsentCard, paths::kConsentPlayButton);
         return true;
     }
     if (tapIfShown(paths::kHomePanel, paths::kHomeStartButton)) return true;
-    if (eng.find(paths::kHomeLoadingPanel)) return true;
+    if (held(paths::kHomeLoadingPanel)) return true;
     // Pause panels keep their continue button locked for two seconds; the taps retry until it takes.
     if (tapIfShown(paths::kHomePausePanel, paths::kHomeContinueButton)) return true;
     if (tapIfShown(paths::kReminderPanel, paths::kReminderOkButton)) return true;
@@ -162,23 +171,23 @@ void Bot::think() {
     // Dialogs first: the revive offer and the power-up notices are confirmed.
     if (tapIfShown(paths::kTipPanel, paths::kTipConfirmButton)) return;
     if (scene == match::kTitleScene) {
-        GameObject* loading = eng.find(paths::kLoading, true);
+        GameObject* loading = held(paths::kLoading, true);
         if (loading && !loading->activeSelf()) tapIfShown(paths::kStartButton, paths::kStartButton);
         return;
     }
     if (levelIndex < 0) return;
-    if (GameObject* win = eng.find(paths::kWinPanel); win && win->activeSelf()) {
+    if (GameObject* win = held(paths::kWinPanel); win && win->activeSelf()) {
         finishLevel(true);
         tapIfShown(paths::kWinPanel, paths::kWinNextButton);
         return;
     }
-    if (GameObject* lose = eng.find(paths::kLosePanel); lose && lose->activeSelf()) {
+    if (GameObject* lose = held(paths::kLosePanel); lose && lose->activeSelf()) {
         finishLevel(false);
         int tries = 0;
         for (auto& r : done) tries += r.level == levelIndex + 1;
         if (tries >= kTriesPerLevel) {
             // Give the level up and go on to the next, as a player may choose from the menu.
-            if (GameObject* canvas = eng.find(paths::kCanvas))
+            if (GameObject* canvas = held(paths::kCanvas))
                 if (auto* m = canvas->getComponent<match::Menu>(); m && !m->Loading->activeSelf())
                     eng.safeCall(*m, "bot", [m] { m->nextLevel(); });
             return;
@@ -189,13 +198,13 @@ void Bot::think() {
     if (levelOver) return;
     if (eng.time().time - levelStart > levelTimeLimit) {
         finishLevel(false);
-        if (GameObject* canvas = eng.find(paths::kCanvas))
+        if (GameObject* canvas = held(paths::kCanvas))
             if (auto* m = canvas->getComponent<match::Menu>()) eng.safeCall(*m, "bot", [m] { m->Restart(); });
         return;
     }
     // A video that never paid out leaves the level paused behind its panel: after a while the
     // bot gives up waiting and plays on, as a player would.
-    if (GameObject* pause = eng.find(paths::kPausePanel); pause && pause->activeInHierarchy()) {
+    if (GameObject* pause = held(paths::kPausePanel); pause && pause->activeInHierarchy()) {
         if (pausedSince < 0) pausedSince = eng.time().unscaledTime;
         if (eng.time().unscaledTime - pausedSince > kWaitForReward) tapIfShown(paths::kPausePanel, paths::kPauseResumeButton);
         return;
@@ -210,7 +219,7 @@ bool Bot::takeOffers() {
     // The offers a player takes: a refill when hurt, the damage power-up once a level.
     auto* fall = eng.findObjectOfType<fighter::PlayerFall>();
     auto shown = [&](const char* path) {
-        GameObject* b = eng.find(path);
+        GameObject* b = held(path);
         return b && eng.service<Ui>().takesInput(*b);
     };
     // A tap can miss while a host's card covers the button: it is tried again a moment later.
@@ -232,7 +241,7 @@ bool Bot::takeOffers() {
 }
 
 void Bot::fight() {
-    GameObject* canvas = eng.find(paths::kCanvas);
+    GameObject* canvas = held(paths::kCanvas);
     auto* pc = eng.findObjectOfType<fighter::PlayerController>();
     if (!canvas || !pc || !pc->fixCoords) return;
     Transform& guide = pc->fixCoords->transform();
@@ -260,7 +269,7 @@ void Bot::fight() {
     float best = std::numeric_limits<float>::max();
     bool found = false;
     enemies::EnemyFall* chosen = nullptr;
-    for (auto* ef : eng.findObjectsOfType<enemies::EnemyFall>()) {
+    for (auto* ef : eng.objectsOfType<enemies::EnemyFall>()) {
         auto* vol = ef->gameObject().getComponent<CapsuleCollider>();
         if (!vol || !vol->enabled() || !ef->hips) continue;
         if (now < skipUntil && skipped.get() == ef) continue;
@@ -276,7 +285,7 @@ void Bot::fight() {
     }
     current = chosen;
     if (!found) {
-        if (GameObject* finish = eng.find(paths::kWinTrigger)) {
+        if (GameObject* finish = held(paths::kWinTrigger)) {
             target = finish->transform().position();
             best = distance({target.x, 0, target.z}, {me.x, 0, me.z});
             found = true;
@@ -337,7 +346,8 @@ void Bot::fight() {
     }
     // Now and then grab an enemy in reach and throw it a moment later.
     if (releaseAt > 0 && now >= releaseAt) {
-        eng.input().queueKeyPress(Key::R);
+        // A grab that caught nothing has let its arms down already: nothing to release.
+        if (pc->pickIndex == 1) eng.input().queueKeyPress(Key::R);
         releaseAt = -1;
         nextGrab = now + 6;
     } else if (inReach && releaseAt < 0 && now >= nextGrab && pc->pickIndex == 0 && eng.random().value() < 0.004f) {

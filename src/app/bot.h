@@ -1,7 +1,9 @@
 // The autopilot: plays the levels through the same input paths as a player (steering axis,
 // keys, taps on the UI), and reports each level's outcome.
 #pragma once
+#include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/core/engine.h"
@@ -50,6 +52,8 @@ private:
     bool frameworkScreens();
     bool takeOffers();
     void finishLevel(bool won);
+    /// Engine::find, held: looked up again only after the engine's objects changed.
+    engine::GameObject* held(const char* path, bool includeInactive = false);
 
     engine::Engine& eng;
     bool active = false;
@@ -74,6 +78,11 @@ private:
     std::vector<engine::Vec3> path;
     double nextPath = 0;
     std::vector<LevelResult> done;
+    struct Held {
+        engine::Ref<engine::GameObject> go;
+        std::uint64_t at = ~std::uint64_t{0};  // the engine's structure version of the lookup
+    };
+    std::unordered_map<const char*, Held> heldObjects[2];  // by path constant: active only, any
 };
 
 }  // namespace app

@@ -11,10 +11,12 @@
 
 #include "ads/email_manager.h"
 #include "app/automation.h"
+#include "app/check.h"
 #include "app/bot.h"
 #include "app/sim_overlay.h"
 #include "app/options.h"
 #include "app/replay.h"
+#include "app/watch.h"
 #include "engine/audio/audio.h"
 #include "engine/core/engine.h"
 #include "engine/core/process.h"
@@ -366,6 +368,20 @@ int main(int argc, char** argv) {
         std::printf("%zu\n", levelFiles.files.size());
         return 0;
     }
+    if (opts.check) {
+        try {
+            scenes::registerTypes();
+            engine::registerType<app::SimHostOverlay>();
+        } catch (const std::exception& ex) {
+            std::fprintf(stderr, "ragbrawl: %s\n", ex.what());
+            return 2;
+        }
+        app::CheckReport report = app::checkData(data.dir, opts.buttons);
+        for (auto& line : report.errors) std::printf("%s\n", line.c_str());
+        for (auto& line : report.warnings) std::printf("%s\n", line.c_str());
+        std::fputs(report.buttons.c_str(), stdout);
+        return report.errors.empty() ? 0 : 1;
+    }
     std::unique_ptr<app::ReplayPlayer> replay;
     if (!opts.replay.empty()) {
         replay = std::make_unique<app::ReplayPlayer>();
@@ -384,7 +400,9 @@ int main(int argc, char** argv) {
         opts.headless = true;
     }
 
-    // Every component type is known by name before anything is built.
+    // Every component type is known by name before anything is built. Without a window
+    // nothing is heard: the sounds are not made (start-up time).
+    if (opts.headless) engine::setClipSynthesis(false);
     try {
         scenes::registerTypes();
         engine::registerType<app::SimHostOverlay>();
@@ -427,6 +445,10 @@ int main(int argc, char** argv) {
         return 2;
     }
 
+    // The designer's mode: the level on screen follows its file.
+    std::unique_ptr<app::LevelWatch> watch;
+    if (opts.watch) watch = std::make_unique<app::LevelWatch>(eng, scenes::levelsDirOf(resourceDir));
+
     // Without a window a stop signal ends the run as its end would (the window's own loop
     // takes it as a close); a replay has nothing to keep.
     if (opts.headless && !replay) engine::catchStopSignals();
@@ -444,6 +466,8 @@ int main(int argc, char** argv) {
         engine::WindowOptions wo;
         wo.width = opts.windowWidth;
         wo.height = opts.windowHeight;
+        wo.fpsCap = opts.fps;
+        wo.vsync = opts.fps > 0;  // uncapped means uncapped: the display does not pace it either
         window = engine::Platform::open(eng, wo, &werr);
         if (!window) {
             std::fprintf(stderr, "ragbrawl: %s\n", werr.c_str());

@@ -47,6 +47,11 @@ std::string usage() {
            "  --bot                the autopilot plays (the demo)\n"
            "  --scene N            start at build index N (0 start-up, 1 menu, 2 level 1, 3 level 2, ...)\n"
            "  --levels             print the number of levels (level1.json, level2.json, ... in a row) and exit\n"
+           "  --check              read every level and designers' file; print each problem as\n"
+           "                       FILE:LINE:COLUMN: ... (warnings too); exit 1 on any error\n"
+           "  --watch              the designer's mode: a level is loaded again when its file is saved;\n"
+           "                       an edit the reader refuses leaves the last good level, its lines over it\n"
+           "  --buttons            with --check: each screen's controls and the placement a tap asks for\n"
            "  --host KIND          host activity transport: sim, none, script, pipe or jvm\n"
            "  --data-dir DIR       where preferences are kept (default $XDG_DATA_HOME/ragbrawl)\n"
            "  --window WxH         the window's size in pixels (default 1280x720)\n"
@@ -54,6 +59,7 @@ std::string usage() {
            "                       else the system's CJK font through fontconfig)\n"
            "  --seed N             seed of the random source\n"
            "  --frames N           stop after N frames\n"
+           "  --fps N              the window's frame rate cap (default 120; 0: no cap and no vsync)\n"
            "  --screenshot FILE    render one frame to a PNG file and exit\n"
            "  --sim-video MODE     how the sim (or jvm) host's rewarded videos end: watch, skip or fail\n"
            "  --sim-ads MODE       sim host ad cards: paced (at most one per 45 s) or all\n"
@@ -106,6 +112,12 @@ ParsedOptions parseOptions(const std::vector<std::string>& args) {
             if (!flag(o.bot)) return fail("option --bot takes no value");
         } else if (a == "--levels") {
             if (!flag(o.levels)) return fail("option --levels takes no value");
+        } else if (a == "--check") {
+            if (!flag(o.check)) return fail("option --check takes no value");
+        } else if (a == "--watch") {
+            if (!flag(o.watch)) return fail("option --watch takes no value");
+        } else if (a == "--buttons") {
+            if (!flag(o.buttons)) return fail("option --buttons takes no value");
         } else if (a == "--help" || a == "-h") {
             o.help = true;
         } else if (a == "--scene") {
@@ -137,6 +149,11 @@ ParsedOptions parseOptions(const std::vector<std::string>& args) {
             if (!take(v)) return fail("option --frames needs a number");
             if (!parseInt(v, n) || n < 0) return fail("option --frames: '" + shown(v) + "' is not a frame count");
             o.frames = n;
+        } else if (a == "--fps") {
+            std::string v;
+            if (!take(v)) return fail("option --fps needs a number");
+            if (!parseInt(v, o.fps) || o.fps < 0 || o.fps > 1000)
+                return fail("option --fps: '" + shown(v) + "' is not a frame rate from 0 to 1000");
         } else if (a == "--sim-video") {
             std::string v;
             if (!take(v)) return fail("option --sim-video needs one of " + engine::videoModeNames());
@@ -172,6 +189,8 @@ ParsedOptions parseOptions(const std::vector<std::string>& args) {
             return fail("unknown option '" + shown(args[i]) + "' (see --help)");
         }
     }
+    if (o.buttons && !o.check) return fail("--buttons goes with --check");
+    if (o.watch && !(o.record.empty() && o.replay.empty())) return fail("--watch does not go with --record or --replay");
     if (o.automation) o.headless = true;
     if (!o.hostCommand.empty() && o.host != "pipe") return fail("a host command after -- needs --host pipe");
     if (o.host == "pipe" && o.hostCommand.empty()) return fail("--host pipe needs the host command after --");

@@ -16,6 +16,9 @@ struct Options {
     bool bot = false;
     bool help = false;
     bool levels = false;  ///< --levels: print the level count and exit
+    bool check = false;   ///< --check: read every level and designers' file, report every problem, exit
+    bool watch = false;   ///< --watch: the level on screen follows its file (the designer's mode)
+    bool buttons = false;  ///< --check --buttons: also each screen's controls and their placements
     int scene = 0;
     std::string host;                      ///< empty: the default for the mode
     std::vector<std::string> hostCommand;  ///< after "--", for --host pipe
@@ -24,6 +27,7 @@ struct Options {
     std::string fontFile;  ///< --font FILE (else RAGBRAWL_FONT, else the platform's CJK font)
     std::optional<std::uint64_t> seed;
     std::optional<long long> frames;
+    int fps = 120;  ///< --fps N: the window's frame rate cap; 0: none (and no vsync)
     std::filesystem::path screenshot;
     std::filesystem::path record;  ///< --record FILE: write a replay of this run
     std::filesystem::path replay;  ///< --replay FILE: play a recorded run again (its options come from the file)

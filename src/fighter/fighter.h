@@ -3,6 +3,7 @@
 #pragma once
 
 #include "fighter/blow_taker.h"
+#include "fighter/empty_grab.h"
 #include "fighter/fall_relay.h"
 #include "fighter/jump.h"
 #include "fighter/player_controller.h"

@@ -1,6 +1,7 @@
 #include "fighter/player_controller.h"
 
 #include "enemies/enemy_fall.h"
+#include "enemies/picked_item.h"
 #include "engine/anim/animator.h"
 #include "engine/physics/physics.h"
 
@@ -62,6 +63,16 @@ std::array<PlayerController::Slot, 6> PlayerController::slots() const {
              {Grabbed4.get(), Enemy4.get(), enemy4Colforhit.get()},
              {Grabbed5.get(), Enemy5.get(), enemy5Colforhit.get()},
              {Grabbed6.get(), Enemy6.get(), enemy6Colforhit.get()}}};
+}
+
+bool PlayerController::holds() const {
+    for (auto& slot : slots())
+        if (slot.grabbed && slot.grabbed->activeSelf()) return true;
+    for (auto* hand : {leftHand.get(), rightHand.get()})
+        if (hand)
+            for (auto* child : hand->transform().children())
+                if (child->gameObject().getComponent<enemies::PickedItem>()) return true;
+    return false;
 }
 
 void PlayerController::start() { animatorPlayer = fixCoords->getComponent<engine::Animator>(); }

@@ -55,6 +55,8 @@ public:
     /// The six slots as (held form, free form, object with EnemyFall).
     struct Slot { engine::GameObject* grabbed; engine::GameObject* enemy; engine::GameObject* colforhit; };
     std::array<Slot, 6> slots() const;
+    /// Whether an enemy (its held form shown) or a prop (a child of a hand) is in hand.
+    bool holds() const;
 
     int HandSwitch = 1;     ///< the hand that punched last: 0 right, 1 left
     float walkCounter = 0;  ///< seconds until the next stride

@@ -10,6 +10,7 @@ void registerTypes() {
     engine::registerType<PlayerFall>();
     engine::registerType<PlayerFixCoords>();
     engine::registerType<BlowTaker>();
+    engine::registerType<EmptyGrab>();
     engine::registerType<FallRelay>();
 }
 

@@ -3,7 +3,6 @@
 #include <cmath>
 #include <cstdio>
 
-#include "enemies/picked_item.h"
 #include "engine/ui/ui.h"
 #include "fighter/player_controller.h"
 #include "fighter/player_fall.h"
@@ -73,15 +72,8 @@ void HudStatus::update() {
                     if (auto* img = grabButton->getComponent<Image>())
                         img->color = pc->pickIndex == 1 ? Color{0.3f, 0.8f, 0.35f, 1} : Color{0.96f, 0.62f, 0.16f, 1};
             }
-            if (holdLabel) {
-                bool held = false;
-                for (auto& slot : pc->slots()) held = held || (slot.grabbed && slot.grabbed->activeSelf());
-                for (auto* hand : {pc->leftHand.get(), pc->rightHand.get()})
-                    if (hand)
-                        for (auto* child : hand->transform().children())
-                            held = held || child->gameObject().getComponent<enemies::PickedItem>() != nullptr;
-                if (holdLabel->activeSelf() != held) holdLabel->setActive(held);
-            }
+            if (holdLabel)
+                if (bool held = pc->holds(); holdLabel->activeSelf() != held) holdLabel->setActive(held);
         }
 }
 

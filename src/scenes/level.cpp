@@ -77,23 +77,25 @@ void addStatus(engine::Engine& e, const LevelHud& hud, const LevelWorld& world, 
 
 }  // namespace
 
-std::optional<std::string> offMeshEnemy(engine::Engine& e, const LevelData& level) {
-    if (level.enemies.empty()) return std::nullopt;
+std::vector<std::string> offMeshEnemies(engine::Engine& e, const LevelData& level, const std::string& fileName) {
+    std::vector<std::string> out;
+    if (level.enemies.empty()) return out;
     auto& nav = e.service<engine::Navigation>();
-    if (!nav.build()) return std::nullopt;  // the mesh itself has said what is wrong
+    if (!nav.build()) return out;  // the mesh itself has said what is wrong
     auto at = [](engine::Vec3 p) {
         char buf[96];
         std::snprintf(buf, sizeof buf, "(%g, %g, %g)", p.x, p.y, p.z);
         return std::string(buf);
     };
     for (std::size_t i = 0; i < level.enemies.size(); ++i) {
-        engine::Vec3 spawn = level.enemies[i].spawn;
-        auto on = nav.nearestPoint(spawn, 0.6f);
+        const EnemySpec& enemy = level.enemies[i];
+        auto on = nav.nearestPoint(enemy.spawn, 0.6f);
         // The mesh keeps an agent's radius off walls and edges: a spawn that close still counts.
-        if (!on || std::abs(on->y - spawn.y) > 0.3f || std::hypot(on->x - spawn.x, on->z - spawn.z) > 0.5f)
-            return "enemies[" + std::to_string(i) + "]: spawn " + at(spawn) + " is not on the navigation mesh";
+        if (!on || std::abs(on->y - enemy.spawn.y) > 0.3f || std::hypot(on->x - enemy.spawn.x, on->z - enemy.spawn.z) > 0.5f)
+            out.push_back(fileName + ":" + std::to_string(enemy.line) + ":" + std::to_string(enemy.column) + ": enemies[" +
+                          std::to_string(i) + "]: spawn " + at(enemy.spawn) + " is not on the navigation mesh");
     }
-    return std::nullopt;
+    return out;
 }
 
 void buildRefusedLevel(engine::Engine& e, const std::string& error) {
@@ -122,7 +124,9 @@ void refuse(engine::Engine& e, const std::string& error) {
 bool buildLevel(engine::Engine& e, const std::filesystem::path& file) {
     auto loaded = loadLevel(file);
     if (!loaded.level) {
+        // Every fault is a line of the log; the screen and automation say the first.
         refuse(e, loaded.error);
+        for (std::size_t i = 1; i < loaded.errors.size(); ++i) e.log().error(loaded.errors[i]);
         return false;
     }
     const LevelData& L = *loaded.level;
@@ -145,13 +149,15 @@ bool buildLevel(engine::Engine& e, const std::filesystem::path& file) {
     // mesh built here for the check is the one the enemies walk on, not built twice.
     e.service<engine::Navigation>();
     e.scenes().whenBuilt([&e, level = L, name = file.string()] {
-        if (auto bad = offMeshEnemy(e, level)) {
+        if (auto bad = offMeshEnemies(e, level, name); !bad.empty()) {
             std::vector<engine::GameObject*> roots;
             for (auto* go : e.allObjects())
                 if (!go->transform().parent() && !go->keptAcrossLoads()) roots.push_back(go);
             for (auto* go : roots) e.destroyImmediate(*go);
+            // Each enemy off the mesh is a line of the log; the screen says the first.
             auto scope = e.buildScope();
-            refuse(e, name + ": " + *bad);
+            refuse(e, bad.front());
+            for (std::size_t i = 1; i < bad.size(); ++i) e.log().error(bad[i]);
         }
     });
 

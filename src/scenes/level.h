@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace engine {
 class Engine;
@@ -12,9 +13,10 @@ namespace scenes {
 
 struct LevelData;
 
-/// With the level's world built: the first enemy whose spawn is off the navigation mesh (it
-/// would never find the fighter), as "enemies[N]: spawn (x, y, z) is not on the navigation mesh".
-std::optional<std::string> offMeshEnemy(engine::Engine& e, const LevelData& level);
+/// With the level's world built: each enemy whose spawn is off the navigation mesh (it would
+/// never find the fighter), as "FILE:LINE:COLUMN: enemies[N]: spawn (x, y, z) is not on the
+/// navigation mesh", at the spawn as the file writes it.
+std::vector<std::string> offMeshEnemies(engine::Engine& e, const LevelData& level, const std::string& fileName);
 
 /// Builds the level of `file` into the loading scene. A file that is missing or wrong logs
 /// one line (file, position, problem), marks the scene refused (engine::SceneInfo::refused)

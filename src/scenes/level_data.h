@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <filesystem>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -85,6 +86,7 @@ struct EnemySpec {
     int hp = 3;
     float hitIndex = 1.5f;    ///< seconds between punches while the fighter is in range
     float hitCounter = 0.5f;  ///< seconds before the first punch
+    int line = 0, column = 0;  ///< where its spawn is written, for the errors about it
 };
 
 /// A loose or breakable prop.
@@ -119,10 +121,14 @@ struct LevelData {
     std::vector<PropSpec> props;
     std::vector<PaneSpec> panes;
     std::vector<ZoneSpec> zones;
-    /// The crowd's turns: how many enemies may swing at once, and the fighter's moment after
-    /// it stands up.
-    int swingersAtOnce = 1;
-    float riseGrace = 1.2f;
+    /// The crowd's turns, for a level whose file asks for them (its `crowd` block): how many
+    /// enemies may swing at once, and the fighter's moment after it stands up. Without the
+    /// block each enemy punches on its own counter.
+    struct Crowd {
+        int swingersAtOnce = 1;
+        float riseGrace = 1.2f;
+    };
+    std::optional<Crowd> crowd;
 
     /// Whether the level has a zone of this kind: with a finish it is won there, with a
     /// tutorial trigger its tip goes on the tutorial panel.
@@ -134,8 +140,26 @@ struct LevelData {
 /// A level, or one line naming the file, the position and the problem.
 struct LevelLoad {
     std::optional<LevelData> level;
-    std::string error;
+    std::string error;                ///< the first problem
+    std::vector<std::string> errors;  ///< every problem, in the file's order
 };
+
+/// What a level file's field holds (docs/levels.md says each in words).
+enum class FieldType { Integer, Number, Text, Vec3, Size3, Color, Kind, Object, List };
+/// One field the reader takes: its block ("" at the top, "fighter", "crowd", or a list's name
+/// for each of its entries), its name, type, range (bytes for a text, entries for a list),
+/// default, unit and what it does.
+struct LevelField {
+    std::string_view block, name;
+    FieldType type;
+    double lo, hi;
+    double def[4];
+    std::string_view unit, what;
+};
+/// The reader's own table of fields, in the order the reference lists them.
+std::span<const LevelField> levelFields();
+/// The table as the Markdown tables of docs/levels.md.
+std::string levelFieldsMarkdown();
 
 LevelLoad parseLevel(std::string_view text, const std::string& fileName);
 /// Largest level file read (the shipped ones are a few kilobytes).

@@ -94,13 +94,16 @@ LevelWorld buildLevelWorld(engine::Engine& e, const LevelData& level, const Leve
         w.enemyRigs.push_back(n);
     }
 
-    // The crowd takes turns at the fighter.
-    auto& crowd = e.createObject("Crowd").addComponent<enemies::CrowdTurns>();
-    crowd.fighterHit = f.hitObject->getComponent<engine::CapsuleCollider>();
-    for (const Enemy& n : w.enemyRigs) crowd.attackers.push_back(n.pursuit);
-    crowd.swingersAtOnce = level.swingersAtOnce;
-    crowd.riseGrace = level.riseGrace;
-    w.crowd = &crowd;
+    // A level that asks for it has its crowd take turns at the fighter; otherwise every enemy
+    // punches on its own counter.
+    if (level.crowd) {
+        auto& crowd = e.createObject("Crowd").addComponent<enemies::CrowdTurns>();
+        crowd.fighterHit = f.hitObject->getComponent<engine::CapsuleCollider>();
+        for (const Enemy& n : w.enemyRigs) crowd.attackers.push_back(n.pursuit);
+        crowd.swingersAtOnce = level.crowd->swingersAtOnce;
+        crowd.riseGrace = level.crowd->riseGrace;
+        w.crowd = &crowd;
+    }
 
     auto crashed = crashedGlassTemplate();
     auto holder = fixSizeTemplate();

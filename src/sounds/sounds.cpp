@@ -15,6 +15,20 @@ using engine::kPi;
 
 constexpr int kRate = 44100;
 
+// Each design's length in samples, known without making it (a run that plays nothing makes none).
+constexpr std::size_t kMusicFrames = 4 * 4 * kRate / 2;  // four bars of four beats at 120 bpm
+constexpr std::size_t kAmbienceFrames = 6 * kRate - kRate / 20;  // six seconds, less the seam's fade
+constexpr std::size_t kThudFrames = kRate * 18 / 100;
+constexpr std::size_t kKnockDownFrames = kRate / 2;
+constexpr std::size_t kShatterFrames = kRate * 8 / 10;
+constexpr std::size_t kWhooshFrames = kRate * 45 / 100;
+constexpr std::size_t kSwishFrames = kRate * 14 / 100;
+constexpr std::size_t kGrabFrames = kRate * 12 / 100;
+constexpr std::size_t kStepFrames = kRate * 9 / 100;
+constexpr std::size_t kLandFrames = kRate * 25 / 100;
+constexpr std::size_t kHurtFrames = kRate * 28 / 100;
+constexpr std::size_t kFinalBlowFrames = kRate * 12 / 10;
+
 /// Small deterministic noise source.
 struct Noise {
     std::uint32_t s = 0x1234567u;
@@ -45,7 +59,7 @@ AudioClip music() {
     const float bpm = 120, beat = 60 / bpm;
     const int bars = 4;
     const float chords[bars][3] = {{261.63f, 329.63f, 392.0f}, {220.0f, 261.63f, 329.63f}, {174.61f, 220.0f, 261.63f}, {196.0f, 246.94f, 293.66f}};
-    std::size_t n = static_cast<std::size_t>(bars * 4 * beat * kRate);
+    std::size_t n = kMusicFrames;
     std::vector<float> s(n);
     for (std::size_t i = 0; i < n; ++i) {
         float t = static_cast<float>(i) / kRate;
@@ -65,7 +79,7 @@ AudioClip ambience() {
     // because every swell and the hum fit the length a whole number of times.
     Noise nz;
     const float len = 6.0f;
-    std::size_t n = static_cast<std::size_t>(len * kRate);
+    std::size_t n = 6 * kRate;
     std::vector<float> s(n);
     float lp = 0, lp2 = 0;
     for (std::size_t i = 0; i < n; ++i) {
@@ -88,7 +102,7 @@ AudioClip ambience() {
 
 AudioClip punchThud() {
     Noise nz;
-    std::size_t n = kRate * 18 / 100;
+    std::size_t n = kThudFrames;
     std::vector<float> s(n);
     float phase = 0;
     for (std::size_t i = 0; i < n; ++i) {
@@ -101,7 +115,7 @@ AudioClip punchThud() {
 
 AudioClip knockDown() {
     Noise nz;
-    std::size_t n = kRate / 2;
+    std::size_t n = kKnockDownFrames;
     std::vector<float> s(n);
     float phase = 0, low = 0;
     for (std::size_t i = 0; i < n; ++i) {
@@ -115,7 +129,7 @@ AudioClip knockDown() {
 
 AudioClip glassShatter() {
     Noise nz;
-    std::size_t n = kRate * 8 / 10;
+    std::size_t n = kShatterFrames;
     std::vector<float> s(n);
     float prev = 0;
     const float pings[] = {2637, 3520, 4186, 5274, 3136, 6272};
@@ -136,7 +150,7 @@ AudioClip glassShatter() {
 
 AudioClip throwWhoosh() {
     Noise nz;
-    std::size_t n = kRate * 45 / 100;
+    std::size_t n = kWhooshFrames;
     std::vector<float> s(n);
     float lp = 0, bp = 0;
     for (std::size_t i = 0; i < n; ++i) {
@@ -152,7 +166,7 @@ AudioClip throwWhoosh() {
 
 AudioClip punchSwish() {
     Noise nz;
-    std::size_t n = kRate * 14 / 100;
+    std::size_t n = kSwishFrames;
     std::vector<float> s(n);
     float lp = 0, prev = 0;
     for (std::size_t i = 0; i < n; ++i) {
@@ -168,7 +182,7 @@ AudioClip punchSwish() {
 
 AudioClip grabClutch() {
     Noise nz;
-    std::size_t n = kRate * 12 / 100;
+    std::size_t n = kGrabFrames;
     std::vector<float> s(n);
     float lp = 0;
     for (std::size_t i = 0; i < n; ++i) {
@@ -183,7 +197,7 @@ AudioClip grabClutch() {
 
 AudioClip footstep() {
     Noise nz;
-    std::size_t n = kRate * 9 / 100;
+    std::size_t n = kStepFrames;
     std::vector<float> s(n);
     float lp = 0;
     for (std::size_t i = 0; i < n; ++i) {
@@ -196,7 +210,7 @@ AudioClip footstep() {
 
 AudioClip landing() {
     Noise nz;
-    std::size_t n = kRate * 25 / 100;
+    std::size_t n = kLandFrames;
     std::vector<float> s(n);
     float lp = 0, phase = 0;
     for (std::size_t i = 0; i < n; ++i) {
@@ -210,7 +224,7 @@ AudioClip landing() {
 
 AudioClip hurt() {
     Noise nz;
-    std::size_t n = kRate * 28 / 100;
+    std::size_t n = kHurtFrames;
     std::vector<float> s(n);
     float phase = 0;
     for (std::size_t i = 0; i < n; ++i) {
@@ -224,7 +238,7 @@ AudioClip hurt() {
 
 AudioClip finalBlow() {
     Noise nz;
-    std::size_t n = kRate * 12 / 10;
+    std::size_t n = kFinalBlowFrames;
     std::vector<float> s(n);
     float phase = 0, low = 0;
     for (std::size_t i = 0; i < n; ++i) {
@@ -239,18 +253,18 @@ AudioClip finalBlow() {
 
 
 void registerClips() {
-    engine::registerClip(kMusic, music);
-    engine::registerClip(kAmbience, ambience);
-    engine::registerClip(kPunch, punchThud);
-    engine::registerClip(kKnockDown, knockDown);
-    engine::registerClip(kShatter, glassShatter);
-    engine::registerClip(kWhoosh, throwWhoosh);
-    engine::registerClip(kSwish, punchSwish);
-    engine::registerClip(kGrab, grabClutch);
-    engine::registerClip(kStep, footstep);
-    engine::registerClip(kLand, landing);
-    engine::registerClip(kHurt, hurt);
-    engine::registerClip(kFinalBlow, finalBlow);
+    engine::registerClip(kMusic, music, kMusicFrames, kRate);
+    engine::registerClip(kAmbience, ambience, kAmbienceFrames, kRate);
+    engine::registerClip(kPunch, punchThud, kThudFrames, kRate);
+    engine::registerClip(kKnockDown, knockDown, kKnockDownFrames, kRate);
+    engine::registerClip(kShatter, glassShatter, kShatterFrames, kRate);
+    engine::registerClip(kWhoosh, throwWhoosh, kWhooshFrames, kRate);
+    engine::registerClip(kSwish, punchSwish, kSwishFrames, kRate);
+    engine::registerClip(kGrab, grabClutch, kGrabFrames, kRate);
+    engine::registerClip(kStep, footstep, kStepFrames, kRate);
+    engine::registerClip(kLand, landing, kLandFrames, kRate);
+    engine::registerClip(kHurt, hurt, kHurtFrames, kRate);
+    engine::registerClip(kFinalBlow, finalBlow, kFinalBlowFrames, kRate);
 }
 
 }  // namespace sounds

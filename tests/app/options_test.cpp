@@ -45,7 +45,35 @@ TEST(WindowAndFontOptions, TakenOrRefusedWithOneLine) {
         }
     }
     EXPECT_NE(app::usage().find("--window WxH"), std::string::npos);
+    EXPECT_NE(app::usage().find("--fps N"), std::string::npos);
     EXPECT_NE(app::usage().find("RAGBRAWL_SAFE_AREA"), std::string::npos);
+}
+
+TEST(FpsOption, ACapOrNoneAndOneLineForAnythingElse) {
+    const struct {
+        std::vector<std::string> args;
+        std::string error;
+        int fps;
+    } cases[] = {
+        {{}, "", 120},
+        {{"--fps", "60"}, "", 60},
+        {{"--fps=0"}, "", 0},
+        {{"--fps"}, "option --fps needs a number", 120},
+        {{"--fps", "-1"}, "is not a frame rate", 120},
+        {{"--fps", "1001"}, "is not a frame rate", 120},
+        {{"--fps", "fast"}, "is not a frame rate", 120},
+        {{"--fps", "60.5"}, "is not a frame rate", 120},
+    };
+    for (const auto& c : cases) {
+        app::ParsedOptions p = app::parseOptions(c.args);
+        SCOPED_TRACE(c.args.empty() ? std::string("(none)") : c.args.back());
+        if (c.error.empty()) {
+            EXPECT_EQ(p.error, "");
+            EXPECT_EQ(p.options.fps, c.fps);
+        } else {
+            EXPECT_NE(p.error.find(c.error), std::string::npos) << p.error;
+        }
+    }
 }
 
 }  // namespace

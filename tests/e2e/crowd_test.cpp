@@ -52,7 +52,7 @@ struct Watch {
 };
 
 TEST(CrowdInScene, AfterAPaidReviveAmongTheCrowdTheFighterGetsUpAndIsNotBeatenStraightDown) {
-    AutomationClient c({"--scene", "4"});  // level 3: four enemies
+    AutomationClient c({"--scene", "5"});  // level 4: four enemies, taking turns
     c.request(R"({"cmd":"step","frames":5})");
     std::string hx = get(c, paths::kCanvas, "Menu", "hx").asString();
     c.request({{"cmd", "set"}, {"object", hx}, {"component", "PlayerFall"}, {"field", "Hp"}, {"value", 1}});

@@ -78,7 +78,7 @@ TEST(Levels, ALevelTheReaderRefusesIsSaidEverywhereAndLeadsBackToTheTitle) {
     };
     const std::vector<Case> cases = {
         {"a typo", "\"kind\": \"jabber\"", "\"kind\": \"ninja\"", ":16:14: enemies[1].kind: unknown kind 'ninja'"},
-        {"off the mesh", "\"spawn\": [-2, 0, 3]", "\"spawn\": [-2, 0, 30]", ": enemies[0]: spawn (-2, 0, 30) is not on the navigation mesh"},
+        {"off the mesh", "\"spawn\": [-2, 0, 3]", "\"spawn\": [-2, 0, 30]", ":15:15: enemies[0]: spawn (-2, 0, 30) is not on the navigation mesh"},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);

@@ -261,7 +261,7 @@ TEST(Play, AnEnemyOffTheNavigationMeshIsALevelFileErrorNamingIt) {
     c.request(R"({"cmd":"step","frames":2})");
     int named = 0;
     for (auto& e : c.eventsOf("log"))
-        named += e.find("text")->asString().find("level1.json: enemies[1]: spawn (30, 0, 30) is not on the navigation mesh") !=
+        named += e.find("text")->asString().find("level1.json:3:46: enemies[1]: spawn (30, 0, 30) is not on the navigation mesh") !=
                  std::string::npos;
     EXPECT_EQ(named, 1);
     EXPECT_FALSE(c.request(R"({"cmd":"find","component":"PlayerController"})").find("found")->asBool()) << "no level to play";

@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
 #include "scenes/level_data.h"
 
 using scenes::parseLevel;
@@ -34,8 +39,42 @@ TEST(LevelData, ReadsAGoodLevelWithDefaults) {
     EXPECT_EQ(L.panes[0].kind, scenes::PaneKind::Glass90);
     EXPECT_EQ(L.enemies[0].kind, scenes::EnemyKind::Standard) << "an enemy without a kind is a standard one";
     EXPECT_EQ(L.zones.size(), 2u);
-    EXPECT_EQ(L.swingersAtOnce, 2);
-    EXPECT_FLOAT_EQ(L.riseGrace, 1.2f) << "a crowd that leaves the moment out gets the default one";
+    ASSERT_TRUE(L.crowd);
+    EXPECT_EQ(L.crowd->swingersAtOnce, 2);
+    EXPECT_FLOAT_EQ(L.crowd->riseGrace, 1.2f) << "a crowd that leaves the moment out gets the default one";
+
+    std::string plain = kGood;
+    plain.erase(plain.find(R"(  "crowd")"), std::string(R"(  "crowd": {"swingersAtOnce": 2},)").size() + 1);
+    auto noTurns = parseLevel(plain, "level1.json");
+    ASSERT_TRUE(noTurns.level) << noTurns.error;
+    EXPECT_FALSE(noTurns.level->crowd) << "a level takes turns only when its file says so";
+}
+
+// A designer fixes a file in one go: every fault is its own line, in the file's order, and
+// what the level as a whole lacks comes after them.
+TEST(LevelData, EveryFaultOfAFileIsReportedInTheFilesOrder) {
+    std::string text = kGood;
+    for (auto [from, to] : std::vector<std::pair<std::string, std::string>>{
+             {R"("targetScore": 2)", R"("targetScore": 9)"},
+             {R"("tip")", R"("tipp")"},
+             {R"("hp": 2,)", R"("hp": 0,)"},
+             {R"("kind": "crate")", R"("kind": "dragon")"},
+         }) {
+        auto at = text.find(from);
+        ASSERT_NE(at, std::string::npos) << from;
+        text.replace(at, from.size(), to);
+    }
+    auto r = parseLevel(text, "level1.json");
+    EXPECT_FALSE(r.level);
+    const std::vector<std::string> expected = {
+        "level1.json:5:11: tipp: unknown field 'tipp'",
+        "level1.json:8:42: enemies[0].hp: must be between 1 and 1000",
+        "level1.json:9:22: props[0].kind: unknown kind 'dragon' (expected barrel, breakable, crate)",
+        "level1.json:3:18: targetScore: cannot be reached by the level's enemies and has no finish zone",
+    };
+    EXPECT_EQ(r.errors, expected);
+    ASSERT_FALSE(r.errors.empty());
+    EXPECT_EQ(r.error, r.errors.front());
 }
 
 TEST(LevelData, BadFilesSayFilePositionAndProblem) {
@@ -145,6 +184,32 @@ TEST(LevelData, EveryNameOfEveryKindTableReadsAsItsKind) {
     eachNameReadsAsItsKind<PropKind>("props", [&](const LevelData& L) { return kinds(L.props); });
     eachNameReadsAsItsKind<PaneKind>("panes", [&](const LevelData& L) { return kinds(L.panes); });
     eachNameReadsAsItsKind<ZoneKind>("zones", [&](const LevelData& L) { return kinds(L.zones); });
+}
+
+}  // namespace
+
+namespace {
+
+// docs/levels.md lists every field the reader takes, as the reader's own table has it: a
+// field added, renamed or given another default or range shows here until the page says so.
+TEST(LevelDoc, ThePageListsEveryFieldAsTheReaderTakesIt) {
+    const char* src = std::getenv("RAGBRAWL_SOURCE_DIR");
+    const std::filesystem::path page = std::filesystem::path(src ? src : ".") / "docs" / "levels.md";
+    std::ifstream in(page);
+    ASSERT_TRUE(in) << page;
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string begin = "<!-- fields: the reader's table (scenes::levelFieldsMarkdown) -->\n", end = "<!-- end of fields -->";
+    auto from = text.find(begin), to = text.find(end);
+    ASSERT_NE(from, std::string::npos) << "no '" << begin << "' in " << page;
+    ASSERT_NE(to, std::string::npos);
+    const std::string shown = text.substr(from + begin.size(), to - from - begin.size());
+    const std::string table = "\n" + scenes::levelFieldsMarkdown() + "\n";
+    if (shown != table) std::ofstream("levels-fields.md") << table;
+    EXPECT_EQ(shown, table) << "docs/levels.md differs from the reader's table; the table as it is was written to "
+                            << std::filesystem::absolute("levels-fields.md").string();
+    // Each field of the table is one row, so every name the reader knows is on the page.
+    for (const auto& f : scenes::levelFields())
+        EXPECT_NE(shown.find("| `" + std::string(f.name) + "` |"), std::string::npos) << f.name;
 }
 
 }  // namespace

@@ -40,6 +40,7 @@ TEST_P(Designs, AreRegisteredAudibleUnclippedAndRepeatable) {
     EXPECT_LE(peak, 0.95f + 1e-6f);
     EXPECT_GT(std::sqrt(energy / clip->samples.size()), 0.02);
     EXPECT_EQ(c.design().samples, clip->samples) << "made again, the same samples";
+    EXPECT_EQ(registeredClipFrames(c.name), clip->samples.size()) << "the length it is registered with";
 }
 
 INSTANTIATE_TEST_SUITE_P(Sounds, Designs,

@@ -25,6 +25,9 @@ struct ClipEntry {
     ClipDesign design;
     AudioClipPtr built;     // then shared for the run
     bool building = false;  // by the worker or by whoever asked first
+    std::size_t frames = 0;  // its known length (0: known once built)
+    int sampleRate = 44100;
+    AudioClipPtr silent;     // its length without samples, where nothing is heard
 };
 
 /// Designs are built on one worker from the moment they are registered, so a start-up that
@@ -36,6 +39,7 @@ struct ClipRegistry {
     std::deque<std::string> queue;
     std::thread worker;
     bool working = false;
+    bool synthesise = true;
 
     ~ClipRegistry() {
         std::unique_lock lock(mutex);
@@ -78,14 +82,34 @@ ClipRegistry& clipRegistry() {
 
 }  // namespace
 
-void registerClip(std::string_view name, ClipDesign design) {
+void setClipSynthesis(bool on) {
+    ClipRegistry& r = clipRegistry();
+    std::lock_guard lock(r.mutex);
+    r.synthesise = on;
+}
+
+std::size_t registeredClipFrames(std::string_view name) {
+    ClipRegistry& r = clipRegistry();
+    std::lock_guard lock(r.mutex);
+    auto it = r.entries.find(name);
+    return it == r.entries.end() ? 0 : it->second.frames;
+}
+
+void registerClip(std::string_view name, ClipDesign design) { registerClip(name, design, 0); }
+
+void registerClip(std::string_view name, ClipDesign design, std::size_t frames, int sampleRate) {
     if (!design) throw std::logic_error("no design given for the clip \"" + std::string(name) + "\"");
     ClipRegistry& r = clipRegistry();
     std::unique_lock lock(r.mutex);
-    auto [it, fresh] = r.entries.try_emplace(std::string(name), ClipEntry{design, nullptr});
+    ClipEntry entry;
+    entry.design = design;
+    entry.frames = frames;
+    entry.sampleRate = sampleRate;
+    auto [it, fresh] = r.entries.try_emplace(std::string(name), std::move(entry));
     if (!fresh && it->second.design != design)
         throw std::logic_error("two designs for the clip \"" + std::string(name) + "\"");
     if (!fresh) return;
+    if (!r.synthesise && frames) return;  // never heard: never built
     r.queue.push_back(it->first);
     if (r.working) return;
     r.working = true;
@@ -101,7 +125,19 @@ AudioClipPtr Audio::clip(std::string_view name) {
     std::unique_lock lock(r.mutex);
     auto it = r.entries.find(name);
     if (it == r.entries.end()) return nullptr;
-    return it->second.built ? it->second.built : r.make(lock, it);
+    ClipEntry& e = it->second;
+    if (e.built) return e.built;
+    if (!r.synthesise && e.frames) {
+        if (!e.silent) {
+            auto c = std::make_shared<AudioClip>();
+            c->name = it->first;
+            c->sampleRate = e.sampleRate;
+            c->unheardFrames = e.frames;
+            e.silent = std::move(c);
+        }
+        return e.silent;
+    }
+    return r.make(lock, it);
 }
 
 // ---- SDL2_mixer device ----
@@ -219,7 +255,7 @@ void AudioSource::play() {
     handle = -1;
     position = 0;
     heldByListener = false;
-    if (!clip || clip->samples.empty()) {
+    if (!clip || clip->frames() == 0) {
         st = State::Stopped;
         return;
     }

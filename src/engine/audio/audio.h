@@ -19,9 +19,12 @@ namespace engine {
 struct AudioClip {
     std::string name;            ///< as `Audio::clip` knows it
     int sampleRate = 44100;      ///< samples per second
-    std::vector<float> samples;  ///< mono
+    std::vector<float> samples;  ///< mono; none in a clip that is never heard (see setClipSynthesis)
+    std::size_t unheardFrames = 0;  ///< a clip without samples: how long it would be
+    /// Samples it has, or would have.
+    std::size_t frames() const { return samples.empty() ? unheardFrames : samples.size(); }
     /// Seconds.
-    float length() const { return samples.empty() ? 0 : static_cast<float>(samples.size()) / sampleRate; }
+    float length() const { return static_cast<float>(frames()) / static_cast<float>(sampleRate); }
 };
 /// Shared, immutable clip.
 using AudioClipPtr = std::shared_ptr<const AudioClip>;
@@ -35,6 +38,16 @@ using ClipDesign = AudioClip (*)();
 /// for the rest of the run. Registering the same design again changes nothing; another design
 /// under a name already taken throws std::logic_error.
 void registerClip(std::string_view name, ClipDesign design);
+/// The same for a design whose clip is always `frames` samples at `sampleRate`: where nothing
+/// is heard it is never built (see setClipSynthesis).
+void registerClip(std::string_view name, ClipDesign design, std::size_t frames, int sampleRate = 44100);
+/// Off: designs of a known length are not built, neither on the worker nor when asked for;
+/// `Audio::clip` gives a clip of their length with no samples, which plays (and ends) as the
+/// real one would, in silence. For a process that opens no sound device (headless), before the
+/// designs are registered. On by default.
+void setClipSynthesis(bool on);
+/// The length a registered design was given (0: none given, or no such name).
+std::size_t registeredClipFrames(std::string_view name);
 
 /// What actually makes sound; handles are the backend's own.
 class AudioBackend {

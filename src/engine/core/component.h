@@ -47,6 +47,8 @@ public:
     void setEnabled(bool on);
     /// Enabled, and its object active in the hierarchy.
     bool isActiveAndEnabled() const { return live; }
+    /// On its way out: no lookup finds it any more.
+    bool beingDestroyed() const { return destroying; }
 
     virtual void awake() {}
     virtual void onEnable() {}

@@ -63,7 +63,9 @@ GameObject& Engine::createObject(std::string name, GameObject* parent) {
         ref.tf.parentT = &parent->tf;
         parent->tf.kids.push_back(&ref.tf);
         ref.activeInTree = parent->activeInTree;
+        ref.keptSet = parent->keptSet;
     }
+    restructured();
     if (ref.inBuild) builtObjects.push_back(&ref);
     return ref;
 }
@@ -75,6 +77,7 @@ Component& Engine::attachComponent(GameObject& go, std::unique_ptr<Component> c,
     ref.typeInfo = &type;
     ref.steps = steps;
     go.comps.push_back(std::move(c));
+    restructured();
     if (!go.inBuild && go.activeInTree && !go.destroying) {
         ref.awoken = true;
         safeCall(ref, "awake", [&] { ref.awake(); });
@@ -143,6 +146,7 @@ void Engine::refreshActive(GameObject& go, std::vector<GameObject*>& on, std::ve
     bool now = go.activeFlag && parentActive;
     if (now != go.activeInTree) {
         go.activeInTree = now;
+        restructured();
         (now ? on : off).push_back(&go);
     }
     for (auto* k : go.tf.kids) refreshActive(*k->go, on, off);
@@ -269,6 +273,7 @@ void Engine::destroyTree(GameObject& go) {
         g->destroying = true;
         refs.push_back(g);
     }
+    restructured();
     // Disable everything first, then destroy, so onDestroy sees a quiet subtree.
     for (auto& r : refs) {
         GameObject* g = r.get();
@@ -320,6 +325,7 @@ void Engine::destroyComponentNow(Component& c) {
     if (c.destroying) return;
     disableComponent(c);
     c.destroying = true;
+    restructured();
     sched.stopAll(&c);
     cancelInvokes(c, {}, true);
     if (c.awoken) safeCall(c, "onDestroy", [&] { c.onDestroy(); });
@@ -332,7 +338,12 @@ void Engine::destroyComponentNow(Component& c) {
 
 void Engine::destroyImmediate(Component& c) { destroyComponentNow(c); }
 
-void Engine::dontDestroyOnLoad(GameObject& go) { go.tf.root().go->kept = true; }
+void Engine::dontDestroyOnLoad(GameObject& go) {
+    Transform& root = go.tf.root();
+    root.go->kept = true;
+    root.markKept(true);
+    restructured();
+}
 
 // ---- finding ----
 
@@ -538,6 +549,7 @@ void Engine::compactObjects() {
     if (!objectsDirty) return;
     objectsDirty = false;
     std::erase_if(objects, [](const std::unique_ptr<GameObject>& o) { return !o; });
+    restructured();
     for (std::size_t i = 0; i < objects.size(); ++i) objects[i]->tableIndex = i;
     for (auto& list : stepLists) {
         std::erase(list, nullptr);

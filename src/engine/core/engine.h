@@ -6,6 +6,7 @@
 // routines waiting on time / next frame → delayed calls → lateUpdate → render →
 // end-of-frame routines → deferred destruction.
 #pragma once
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -140,6 +141,11 @@ public:
     T* findObjectOfType(bool includeInactive = false) const;
     template <class T>
     std::vector<T*> findObjectsOfType(bool includeInactive = false) const;
+    /// The same components, from a list the engine keeps and refreshes only after objects or
+    /// components came, went, moved or changed activity: no allocation once it has grown. Valid
+    /// until the next such change (do not create or destroy while walking it).
+    template <class T>
+    const std::vector<T*>& objectsOfType(bool includeInactive = false) const;
     /// First object carrying a component with this reflected type name.
     GameObject* findWithComponent(std::string_view typeName, bool includeInactive = true) const;
     /// Every live object, in creation order (scene objects first, kept objects after).
@@ -198,6 +204,10 @@ public:
 
     // Internal: used by components and the scheduler.
     detail::Scheduler& scheduler() { return sched; }
+    /// Objects or components came, went, moved, were renamed or changed activity.
+    void restructured() { ++structure; }
+    /// Changes with every restructured(): a lookup made at the same value still holds.
+    std::uint64_t structureVersion() const { return structure; }
     void setComponentEnabled(Component& c, bool on);
     void setObjectActive(GameObject& go, bool on);
     void reportError(Component& c, const char* step, std::string_view what);
@@ -255,6 +265,17 @@ private:
 
     std::vector<std::unique_ptr<GameObject>> objects;  // creation order; nullptr once destroyed
     std::size_t liveObjects = 0;
+    // Bumped whenever what objectsOfType finds may have changed; its lists refill after one.
+    std::uint64_t structure = 0;
+    struct TypeListBase {
+        virtual ~TypeListBase() = default;
+        std::uint64_t filledAt = ~std::uint64_t{0};
+    };
+    template <class T>
+    struct TypeList : TypeListBase {
+        std::vector<T*> items;
+    };
+    mutable std::unordered_map<std::type_index, std::unique_ptr<TypeListBase>> typeLists[2];  // active only, all
     bool objectsDirty = false;
     std::vector<Component*> stepLists[3];  // fixedUpdate, update, lateUpdate
     std::vector<Ref<Component>> pendingStarts;
@@ -332,19 +353,33 @@ T* GameObject::getComponentInParent() const {
 
 template <class T>
 T* Engine::findObjectOfType(bool includeInactive) const {
-    for (auto* go : allObjects())
-        if (includeInactive || go->activeInHierarchy())
-            if (auto* c = go->getComponent<T>()) return c;
-    return nullptr;
+    const auto& all = objectsOfType<T>(includeInactive);
+    return all.empty() ? nullptr : all.front();
 }
 
 template <class T>
 std::vector<T*> Engine::findObjectsOfType(bool includeInactive) const {
-    std::vector<T*> out;
-    for (auto* go : allObjects())
-        if (includeInactive || go->activeInHierarchy())
-            for (auto* c : go->getComponents<T>()) out.push_back(c);
-    return out;
+    return objectsOfType<T>(includeInactive);
+}
+
+template <class T>
+const std::vector<T*>& Engine::objectsOfType(bool includeInactive) const {
+    auto& slot = typeLists[includeInactive ? 1 : 0][std::type_index(typeid(T))];
+    if (!slot) slot = std::make_unique<TypeList<T>>();
+    auto& list = static_cast<TypeList<T>&>(*slot);
+    if (list.filledAt != structure) {
+        list.filledAt = structure;
+        list.items.clear();
+        // Scene objects first, then kept ones, each in creation order (as allObjects).
+        for (int pass = 0; pass < 2; ++pass)
+            for (auto& o : objects) {
+                if (!o || o->destroying || o->keptAcrossLoads() != (pass == 1)) continue;
+                if (!includeInactive && !o->activeInHierarchy()) continue;
+                for (auto& c : o->components())
+                    if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroying) list.items.push_back(t);
+            }
+    }
+    return list.items;
 }
 
 template <class T>

@@ -67,6 +67,8 @@ void Transform::setParent(Transform* p, bool worldPositionStays) {
     if (parentT) std::erase(parentT->kids, this);
     parentT = p;
     if (p) p->kids.push_back(this);
+    markKept(p ? p->go->keptSet : go->kept);
+    go->engine().restructured();
     if (worldPositionStays) {
         Vec3 ps = p ? p->lossyScale() : Vec3::one();
         auto div = [](float a, float b) { return std::abs(b) > 1e-12f ? a / b : a; };
@@ -123,16 +125,20 @@ GameObject::~GameObject() = default;
 
 void GameObject::setActive(bool on) { eng->setObjectActive(*this, on); }
 
+void GameObject::setName(std::string n) {
+    objName = std::move(n);
+    eng->restructured();  // what a find by name gives may change
+}
+
 std::string GameObject::path() const {
     std::string p = objName;
     for (const Transform* t = tf.parent(); t; t = t->parent()) p = t->gameObject().name() + "/" + p;
     return p;
 }
 
-bool GameObject::keptAcrossLoads() const {
-    const Transform* t = &tf;
-    while (t->parent()) t = t->parent();
-    return t->gameObject().kept;
+void Transform::markKept(bool k) {
+    go->keptSet = k;
+    for (auto* c : kids) c->markKept(k);
 }
 
 Component* GameObject::addComponent(std::string_view typeName) {

@@ -73,6 +73,7 @@ private:
     friend class GameObject;
     friend class Engine;
     void touch() { ++changes; }
+    void markKept(bool k);  // this subtree now is (or is not) under a kept root
     GameObject* go;
     Transform* parentT = nullptr;
     std::vector<Transform*> kids;
@@ -90,7 +91,7 @@ public:
 
     Engine& engine() const { return *eng; }
     const std::string& name() const { return objName; }
-    void setName(std::string n) { objName = std::move(n); }
+    void setName(std::string n);
     const std::string& tag() const { return objTag; }
     void setTag(std::string t) { objTag = std::move(t); }
     bool compareTag(std::string_view t) const { return objTag == t; }
@@ -106,7 +107,7 @@ public:
     /// Names from the root down, joined by "/".
     std::string path() const;
     /// In the set kept across scene loads.
-    bool keptAcrossLoads() const;
+    bool keptAcrossLoads() const { return keptSet; }
     /// Destruction has been asked for (it happens at the end of the frame).
     bool destroyRequested() const { return pendingDestroy; }
 
@@ -158,7 +159,8 @@ private:
     int objLayer = 0;
     bool activeFlag = true;
     bool activeInTree = true;
-    bool kept = false;
+    bool kept = false;     // this root was asked to survive loads
+    bool keptSet = false;  // its root is kept: set as it moves, not looked up
     bool inBuild = false;
     bool destroying = false;
     bool pendingDestroy = false;

@@ -253,6 +253,12 @@ void PhysWorld::buildColliderShape(ColRec& c) {
     c.sweepThreshold = 0.5f * std::min({ext.x(), ext.y(), ext.z()});
 }
 
+BodyRec* PhysWorld::bodyOn(const GameObject& go) {
+    for (auto& c : go.components())
+        if (auto* rb = dynamic_cast<Rigidbody*>(c.get()); rb && !c->beingDestroyed() && rb->rec) return rb->rec;
+    return nullptr;
+}
+
 void PhysWorld::assignColliders() {
     anyTrigger = false;
     for (auto& up : cols) {
@@ -260,9 +266,7 @@ void PhysWorld::assignColliders() {
         Collider& col = *c.comp;
         anyTrigger |= col.isTrigger();
         BodyRec* owner = nullptr;
-        for (Transform* t = &col.transform(); t && !owner; t = t->parent())
-            for (auto* rb : t->gameObject().getComponents<Rigidbody>())
-                if (rb->rec) { owner = rb->rec; break; }
+        for (Transform* t = &col.transform(); t && !owner; t = t->parent()) owner = bodyOn(t->gameObject());
         if (c.assigned && c.body == owner) continue;
         if (c.assigned) detachCollider(c);
         buildColliderShape(c);
@@ -422,9 +426,7 @@ void PhysWorld::refreshJoints() {
     for (auto& up : joints) {
         JointRec& j = *up;
         CharacterJoint& jc = *j.comp;
-        BodyRec* own = nullptr;
-        for (auto* rb : jc.gameObject().getComponents<Rigidbody>())
-            if (rb->rec) { own = rb->rec; break; }
+        BodyRec* own = bodyOn(jc.gameObject());
         Rigidbody* connected = jc.connectedBody.get();
         BodyRec* other = connected ? connected->rec : nullptr;
         btRigidBody* a = other && other->bt ? other->bt.get() : nullptr;
@@ -513,33 +515,29 @@ void PhysWorld::addToWorld(ColRec& c) {
 // Bodies joined through joints form one articulation (a ragdoll): the bad-state guard puts
 // back all of it at once.
 void PhysWorld::assignArticulations() {
-    std::unordered_map<BodyRec*, BodyRec*> up;
-    auto root = [&](BodyRec* b) {
-        while (true) {
-            auto it = up.find(b);
-            if (it == up.end() || it->second == b) return b;
-            b = it->second;
-        }
+    // Union-find over the bodies' own links (null: not jointed to anything).
+    for (auto& b : bodies) b->up = nullptr;
+    auto root = [](BodyRec* b) {
+        while (b->up && b->up != b) b = b->up;
+        return b;
     };
     for (auto& j : joints) {
         CharacterJoint& jc = *j->comp;
-        BodyRec* own = nullptr;
-        for (auto* rb : jc.gameObject().getComponents<Rigidbody>())
-            if (rb->rec) { own = rb->rec; break; }
+        BodyRec* own = bodyOn(jc.gameObject());
         Rigidbody* connected = jc.connectedBody.get();
         BodyRec* other = connected ? connected->rec : nullptr;
         if (!own || !other || own == other) continue;
         BodyRec *ra = root(own), *rb = root(other);
-        up.emplace(own, own);
-        up.emplace(other, other);
+        if (!own->up) own->up = own;
+        if (!other->up) other->up = other;
         if (ra != rb) {
             if (rb->uid < ra->uid) std::swap(ra, rb);
-            up[rb] = ra;  // the smaller uid stays the root, so ids stay put while the set does
+            rb->up = ra;  // the smaller uid stays the root, so ids stay put while the set does
         }
     }
     for (auto& up2 : bodies) {
         BodyRec& b = *up2;
-        int id = up.count(&b) ? root(&b)->uid : 0;
+        int id = b.up ? root(&b)->uid : 0;
         if (b.entry.articulation == id) continue;
         b.entry.articulation = id;
         setSweepFilter(b);
@@ -854,6 +852,7 @@ void PhysWorld::gatherTriggers(std::vector<PairKey>& out) {
 
 void PhysWorld::deliver(const std::vector<PairKey>& enters, const std::vector<PairKey>& stays,
                         const std::vector<PairKey>& exits) {
+    if (targetsByDepth.size() <= static_cast<std::size_t>(delivering)) targetsByDepth.resize(static_cast<std::size_t>(delivering) + 1);
     ++delivering;
     auto side = [&](std::uint64_t selfSerial, std::uint64_t otherSerial, int kind) {
         auto a = bySerial.find(selfSerial);
@@ -861,7 +860,8 @@ void PhysWorld::deliver(const std::vector<PairKey>& enters, const std::vector<Pa
         if (a == bySerial.end() || b == bySerial.end()) return;
         Ref<Collider> self = a->second->ref, other = b->second->ref;
         if (!self || !other) return;
-        std::vector<Ref<Component>> targets;
+        auto& targets = targetsByDepth[static_cast<std::size_t>(delivering - 1)];
+        targets.clear();
         GameObject& go = self->gameObject();
         for (auto& c : go.components()) targets.push_back(c.get());
         if (BodyRec* body = a->second->body; body && &body->comp->gameObject() != &go)
@@ -912,16 +912,20 @@ void PhysWorld::step(float dt, PhysicsStats& stats) {
     checkBadStates();
     writeBack();
 
-    std::vector<PairKey> now;
+    // A trigger handler may step the world again (or drop pairs): what it is handed is this
+    // step's own copy.
+    std::vector<PairKey> now = std::move(touching), enters = std::move(entering), exits = std::move(leaving);
+    now.clear();
+    enters.clear();
+    exits.clear();
     gatherTriggers(now);
     for (auto& b : bodies)
         if (b->bt) b->prevWorld = b->bt->getWorldTransform();
     std::sort(now.begin(), now.end());
     now.erase(std::unique(now.begin(), now.end()), now.end());
-    std::vector<PairKey> enters, exits;
     std::set_difference(now.begin(), now.end(), pairs.begin(), pairs.end(), std::back_inserter(enters));
     std::set_difference(pairs.begin(), pairs.end(), now.begin(), now.end(), std::back_inserter(exits));
-    pairs = now;
+    pairs.assign(now.begin(), now.end());
 
     stats.bodies = static_cast<int>(bodies.size());
     stats.activeBodies = 0;
@@ -931,6 +935,9 @@ void PhysWorld::step(float dt, PhysicsStats& stats) {
     stats.joints = static_cast<int>(joints.size());
 
     if (!enters.empty() || !now.empty() || !exits.empty()) deliver(enters, now, exits);
+    touching = std::move(now);
+    entering = std::move(enters);
+    leaving = std::move(exits);
 }
 
 }  // namespace engine::detail

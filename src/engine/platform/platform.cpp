@@ -247,6 +247,7 @@ std::unique_ptr<Platform> Platform::open(Engine& e, const WindowOptions& o, std:
     p->context = ctx;
     SDL_GL_MakeCurrent(win, ctx);
     p->vsync = o.vsync;
+    p->fpsCap = o.fpsCap;
     if (!o.offscreen && SDL_GL_SetSwapInterval(o.vsync ? 1 : 0) != 0 && o.vsync) SDL_GL_SetSwapInterval(0);
     p->gles = gles;
     p->generation = 1;
@@ -499,14 +500,11 @@ std::string Platform::replaceContext(void* fresh) {
     return {};
 }
 
-namespace {
-constexpr double kMinFrameSeconds = 1.0 / 120.0;
-}  // namespace
-
 long long Platform::run(long long maxFrames) {
     Render& render = eng.service<Render>();
     Uint64 freq = SDL_GetPerformanceFrequency(), prev = SDL_GetPerformanceCounter();
     long long frames = 0;
+    const double minFrameSeconds = fpsCap > 0 ? 1.0 / fpsCap : 0.0;
     while (!eng.quitRequested() && (maxFrames < 0 || frames < maxFrames)) {
         if (!pumpEvents()) break;
         Uint64 now = SDL_GetPerformanceCounter();
@@ -524,11 +522,11 @@ long long Platform::run(long long maxFrames) {
         ++frames;
         if (isMinimized) {
             SDL_Delay(16);  // nothing to show: do not spin
-        } else if (!offscreen) {
+        } else if (!offscreen && fpsCap > 0) {
             // Where the swap does not wait for the display (no vsync, virtual X servers), cap
             // the rate rather than burn a core.
             double spent = static_cast<double>(SDL_GetPerformanceCounter() - now) / static_cast<double>(freq);
-            if (spent < kMinFrameSeconds) SDL_Delay(static_cast<Uint32>((kMinFrameSeconds - spent) * 1000));
+            if (spent < minFrameSeconds) SDL_Delay(static_cast<Uint32>((minFrameSeconds - spent) * 1000));
         }
     }
     return frames;

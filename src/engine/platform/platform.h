@@ -25,6 +25,7 @@ struct WindowOptions {
     int width = 1280, height = 720;  ///< pixels
     bool offscreen = false;  ///< SDL's offscreen (EGL) driver: no display needed, nothing shown
     bool vsync = true;        ///< wait for the display between frames
+    int fpsCap = 120;         ///< frames a second at most where the swap does not wait; 0: no cap
     bool preferGles = false;  ///< try OpenGL ES 3.0 before 3.3 core (as phones run it)
     std::string title = "ragbrawl";  ///< window caption
 };
@@ -83,6 +84,7 @@ private:
     bool closed = false, isMinimized = false, offscreen = false;
     std::string ctxName;
     bool gles = false, vsync = true;
+    int fpsCap = 120;
     int generation = 0;
     /// What this pump's events said of the context: 0 nothing, 1 look whether SDL made a new
     /// one (back in the foreground), 2 the device was reset.

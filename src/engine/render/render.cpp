@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cmath>
 #include <map>
+#include <unordered_map>
 
 #include "engine/ui/internal/font.h"
 
@@ -110,10 +111,15 @@ std::vector<Camera*> Camera::allCameras(Engine& e) {
 }
 
 Camera* Camera::main(Engine& e) {
-    auto all = allCameras(e);
-    for (auto* c : all)
-        if (c->gameObject().compareTag("MainCamera")) return c;
-    return all.empty() ? nullptr : all.front();
+    // Asked every frame: the tagged camera of least depth (the first of them on a tie), else
+    // the camera of least depth, without sorting a list.
+    Camera *tagged = nullptr, *first = nullptr;
+    for (auto* c : e.objectsOfType<Camera>()) {
+        if (!c->isActiveAndEnabled()) continue;
+        if (!first || c->depth < first->depth) first = c;
+        if (c->gameObject().compareTag("MainCamera") && (!tagged || c->depth < tagged->depth)) tagged = c;
+    }
+    return tagged ? tagged : first;
 }
 
 Mat4 Camera::viewMatrix() const {
@@ -283,7 +289,7 @@ void FollowCamera::lateUpdate() {
 
 // ---- the render system ----
 
-Render::Render(Engine& e) : eng(e) {
+Render::Render(Engine& e) : eng(e), layouts(std::make_unique<Layouts>()) {
     hook = eng.addHook(Phase::Render, [this] { renderStep(); });
 }
 Render::~Render() { eng.removeHook(hook); }
@@ -292,9 +298,9 @@ void Render::renderStep() {
     if (!backend || paused) return;
     Vec2 s = screenSizeOf(eng);
     auto t0 = std::chrono::steady_clock::now();
-    FramePacket p = gather(static_cast<int>(s.x), static_cast<int>(s.y));
+    gather(packet, static_cast<int>(s.x), static_cast<int>(s.y));
     auto t1 = std::chrono::steady_clock::now();
-    int calls = backend->draw(p);
+    int calls = backend->draw(packet);
     auto t2 = std::chrono::steady_clock::now();
     last.drawCalls = calls;
     last.gatherMs = std::chrono::duration<double, std::milli>(t1 - t0).count();
@@ -401,10 +407,40 @@ int builtinTriangles(int mesh, int detail) {
 }
 
 FramePacket Render::gather(int w, int h) {
+    FramePacket p;
+    gather(p, w, h);
+    return p;
+}
+
+void Render::gather(FramePacket& p, int w, int h) {
     // Objects move in physics steps (50 Hz): a new step means a new pose to sample.
     sampleNow = eng.time().fixedTime != sampledAt;
     sampledAt = eng.time().fixedTime;
-    FramePacket p;
+    // The packet is refilled in place: its lists (and last frame's batches) keep their room.
+    for (auto& b : p.batches) {
+        b.instances.clear();
+        spareBatches.push_back(std::move(b));
+    }
+    p.batches.clear();
+    p.meshes.clear();
+    p.particles.clear();
+    p.text3d.clear();
+    p.ui.clear();
+    p.uiBatches.clear();
+    p.fonts = nullptr;
+    p.hasCamera = false;
+    p.sunShadows = false;
+    {
+        const FramePacket fresh;
+        p.view = fresh.view;
+        p.projection = fresh.projection;
+        p.cameraPosition = fresh.cameraPosition;
+        p.clearColor = fresh.clearColor;
+        p.lightDirection = fresh.lightDirection;
+        p.lightColor = fresh.lightColor;
+        p.ambient = fresh.ambient;
+        p.lightViewProjection = fresh.lightViewProjection;
+    }
     p.width = std::max(1, w);
     p.height = std::max(1, h);
     int instances = 0;
@@ -416,7 +452,7 @@ FramePacket Render::gather(int w, int h) {
         p.projection = cam->projectionMatrix(static_cast<float>(p.width) / p.height);
         p.cameraPosition = camPos;
         p.clearColor = cam->backgroundColor;
-        for (auto* l : eng.findObjectsOfType<Light>())
+        for (auto* l : eng.objectsOfType<Light>())
             if (l->isActiveAndEnabled()) {
                 p.lightDirection = l->transform().forward();
                 float i = l->intensity;
@@ -426,7 +462,8 @@ FramePacket Render::gather(int w, int h) {
             }
 
         // What the camera keeps in sight: walls on the way there turn see-through.
-        std::vector<Vec3> sight;
+        std::vector<Vec3>& sight = sightScratch;
+        sight.clear();
         if (auto* fc = cam->gameObject().getComponent<FollowCamera>(); fc && fc->isActiveAndEnabled())
             for (auto& ref : fc->keepInSight)
                 if (GameObject* g = ref.get()) sight.push_back(g->transform().position());
@@ -458,23 +495,31 @@ FramePacket Render::gather(int w, int h) {
         Vec3 camFwd = camRot * Vec3::forward();
         float pixelsAtOne = 0.5f * static_cast<float>(p.height) * p.projection(1, 1);
         float texelsPerUnit = static_cast<float>(shadowMapSize) / (2 * shadowReach);
-        struct Key {
-            int mesh, detail, shadowDetail;
-            bool transparent, caster, onScreen;
-            auto operator<=>(const Key&) const = default;
-        };
         // Things wholly out of view or out of the sun's map are left out of that pass: a
         // software vertex pipeline pays for every one of them.
         ClipBox view(p.projection * p.view), sunBox(p.lightViewProjection);
-        std::map<Key, std::size_t> slot;
-        std::map<const Mesh*, int> meshIndex;
+        // A frame has a dozen or two batches and a few meshes: looked up by walking them.
         auto batchFor = [&](int mesh, bool transparent, bool caster, int detail, int shadowDetail, bool onScreen) -> MeshBatch& {
             caster = caster && !transparent;
             if (!caster) shadowDetail = 0;
             if (!onScreen) detail = 0;
-            auto [it, fresh] = slot.try_emplace({mesh, detail, shadowDetail, transparent, caster, onScreen}, p.batches.size());
-            if (fresh) p.batches.push_back({mesh, transparent, caster, {}, detail, shadowDetail, onScreen});
-            return p.batches[it->second];
+            for (MeshBatch& b : p.batches)
+                if (b.mesh == mesh && b.detail == detail && b.shadowDetail == shadowDetail && b.transparent == transparent &&
+                    b.castShadow == caster && b.onScreen == onScreen)
+                    return b;
+            MeshBatch b;
+            if (!spareBatches.empty()) {
+                b = std::move(spareBatches.back());
+                spareBatches.pop_back();
+            }
+            b.mesh = mesh;
+            b.transparent = transparent;
+            b.castShadow = caster;
+            b.detail = detail;
+            b.shadowDetail = shadowDetail;
+            b.onScreen = onScreen;
+            p.batches.push_back(std::move(b));
+            return p.batches.back();
         };
         auto roundDetails = [&](Vec3 centre, float radius) {
             float depth = dot(centre - camPos, camFwd);
@@ -482,7 +527,7 @@ FramePacket Render::gather(int w, int h) {
             int onScreen = depth > radius ? roundDetailFor(radius * pixelsAtOne / depth, roundTolerancePixels) : 0;
             return std::pair{onScreen, roundDetailFor(radius * texelsPerUnit, roundToleranceTexels)};
         };
-        for (auto* r : eng.findObjectsOfType<MeshRenderer>()) {
+        for (auto* r : eng.objectsOfType<MeshRenderer>()) {
             if (!r->isActiveAndEnabled()) continue;
             const Transform& t = r->transform();
             auto [pos, rot] = drawnPose(r->drawPose, t);
@@ -536,10 +581,10 @@ FramePacket Render::gather(int w, int h) {
                 }
                 case ShapeKind::ConvexMesh: {
                     if (!r->mesh || r->mesh->indices.empty()) continue;
-                    auto [it, fresh] = meshIndex.try_emplace(r->mesh.get(), static_cast<int>(p.meshes.size()));
-                    if (fresh) p.meshes.push_back(r->mesh);
+                    auto known = std::find(p.meshes.begin(), p.meshes.end(), r->mesh);
+                    if (known == p.meshes.end()) known = p.meshes.insert(p.meshes.end(), r->mesh);
                     in.model = Mat4::trs(pos, rot, scale(ls, r->size));
-                    mesh = 3 + it->second;
+                    mesh = 3 + static_cast<int>(known - p.meshes.begin());
                     Vec3 full = scale(ls, r->size);
                     float far = 0;
                     for (Vec3 v : r->mesh->vertices) far = std::max(far, scale(v, full).lengthSq());
@@ -552,9 +597,12 @@ FramePacket Render::gather(int w, int h) {
             batchFor(mesh, glass, casts, detail.first, detail.second, seen).instances.push_back(in);
             ++instances;
         }
-        // Solid batches first, glass after: the backend draws in this order.
-        std::stable_sort(p.batches.begin(), p.batches.end(), [](const MeshBatch& a, const MeshBatch& b) { return a.transparent < b.transparent; });
-        for (auto* b : eng.findObjectsOfType<ParticleBurst>()) {
+        // Solid batches first, glass after: the backend draws in this order. An insertion sort
+        // keeps the order within each and needs no buffer (std::stable_sort takes one).
+        for (std::size_t i = 1; i < p.batches.size(); ++i)
+            for (std::size_t j = i; j > 0 && p.batches[j - 1].transparent && !p.batches[j].transparent; --j)
+                std::swap(p.batches[j - 1], p.batches[j]);
+        for (auto* b : eng.objectsOfType<ParticleBurst>()) {
             if (!b->isActiveAndEnabled()) continue;
             for (auto& part : b->particles()) {
                 Instance in;
@@ -567,6 +615,7 @@ FramePacket Render::gather(int w, int h) {
         gatherText3d(p, camRot);
     }
     gatherUi(p);
+    forgetOldLayouts();
     last.instances = instances + static_cast<int>(p.particles.size());
     last.triangles = 12 * static_cast<int>(p.particles.size());
     last.shadowTriangles = 0;
@@ -579,11 +628,50 @@ FramePacket Render::gather(int w, int h) {
         if (b.castShadow && p.sunShadows) last.shadowTriangles += n * per(b.shadowDetail);
     }
     last.uiQuads = static_cast<int>(p.ui.size() / 6);
-    return p;
+}
+
+struct Render::Layouts {
+    struct Laid {
+        std::string text;
+        TextStyle style;
+        const FontSystem* fonts = nullptr;
+        TextLayout layout;
+        std::int64_t usedAt = 0;
+        bool laid = false;
+    };
+    std::unordered_map<const Component*, Laid> byOwner;
+    std::int64_t sweptAt = 0;
+};
+
+const TextLayout& Render::laidOut(const Component* owner, FontSystem& fonts, const std::string& text, const TextStyle& st) {
+    // A text is laid out again only when it, its style or the fonts change. Keyed by its
+    // component; a new one at a freed one's address finds the key's content compared anyway.
+    auto& l = layouts->byOwner[owner];
+    auto sameStyle = [](const TextStyle& a, const TextStyle& b) {
+        return a.px == b.px && a.bold == b.bold && a.width == b.width && a.height == b.height && a.alignment == b.alignment &&
+               a.horizontal == b.horizontal && a.vertical == b.vertical && a.lineSpacing == b.lineSpacing;
+    };
+    l.usedAt = eng.time().frameCount;
+    if (!l.laid || l.fonts != &fonts || l.text != text || !sameStyle(l.style, st)) {
+        l.layout = layoutText(fonts, text, st);
+        l.text = text;
+        l.style = st;
+        l.fonts = &fonts;
+        l.laid = true;
+    }
+    return l.layout;
+}
+
+void Render::forgetOldLayouts() {
+    // Now and then the layouts of texts not drawn for a while go.
+    std::int64_t now = eng.time().frameCount;
+    if (now - layouts->sweptAt < 600) return;
+    layouts->sweptAt = now;
+    std::erase_if(layouts->byOwner, [now](const auto& kv) { return now - kv.second.usedAt > 600; });
 }
 
 void Render::gatherText3d(FramePacket& p, Quat cq) {
-    auto meshes = eng.findObjectsOfType<TextMesh>();
+    const auto& meshes = eng.objectsOfType<TextMesh>();
     if (meshes.empty()) return;
     FontSystem& fonts = eng.service<Ui>().fonts();
     p.fonts = &fonts;
@@ -597,7 +685,7 @@ void Render::gatherText3d(FramePacket& p, Quat cq) {
         st.bold = tm->bold;
         st.horizontal = HorizontalWrapMode::Overflow;
         st.vertical = VerticalWrapMode::Overflow;
-        TextLayout l = layoutText(fonts, tm->text, st);
+        const TextLayout& l = laidOut(tm, fonts, tm->text, st);
         int va = static_cast<int>(tm->anchor) / 3, ha = static_cast<int>(tm->anchor) % 3;
         float ox = ha == 0 ? 0 : ha == 1 ? -l.width * 0.5f : -l.width;
         float oy = va == 0 ? 0 : va == 1 ? -l.height * 0.5f : -l.height;
@@ -649,11 +737,20 @@ void Render::gatherUi(FramePacket& p) {
     Vec2 s = ui->screenSize();
     float sx = p.width / s.x, sy = p.height / s.y;  // a capture may differ from the window
     constexpr float inv = 1.0f / AtlasPage::kSize;
-    for (const UiDrawItem& item : ui->drawList()) {
+    ui->drawList(uiItems);
+    for (const UiDrawItem& item : uiItems) {
         const Graphic* g = item.graphic;
         Rect r{item.rect.x * sx, item.rect.y * sy, item.rect.w * sx, item.rect.h * sy};
         float scaleNow = item.scale * sy;
-        std::vector<std::pair<Vec2, Color>> passes;
+        // The outline's four shifted copies, then the graphic itself.
+        struct Passes {
+            std::array<std::pair<Vec2, Color>, 5> items;
+            std::size_t n = 0;
+            void push_back(std::pair<Vec2, Color> v) { items[n++] = v; }
+            auto begin() { return items.begin(); }
+            auto end() { return items.begin() + static_cast<std::ptrdiff_t>(n); }
+            std::pair<Vec2, Color>& back() { return items[n - 1]; }
+        } passes;
         if (auto* o = g->gameObject().getComponent<Outline>(); o && o->enabled()) {
             float dx = o->effectDistance.x * scaleNow, dy = o->effectDistance.y * scaleNow;
             for (Vec2 d : {Vec2{dx, dy}, Vec2{dx, -dy}, Vec2{-dx, dy}, Vec2{-dx, -dy}}) passes.push_back({d, o->effectColor});
@@ -682,7 +779,7 @@ void Render::gatherUi(FramePacket& p) {
             st.horizontal = txt->horizontalOverflow;
             st.vertical = txt->verticalOverflow;
             st.lineSpacing = txt->lineSpacing;
-            TextLayout l = layoutText(fonts, txt->text, st);
+            const TextLayout& l = laidOut(txt, fonts, txt->text, st);
             passes.push_back({{}, main});
             for (auto& [d, c] : passes) {
                 for (auto& gl : l.glyphs) {

@@ -18,6 +18,9 @@
 namespace engine {
 
 /// Poses of an object at the last two physics steps, so drawing can sit between them.
+struct TextLayout;
+struct TextStyle;
+
 struct PoseHistory {
     Vec3 p0, p1;                  ///< positions at t0 and t1
     Quat q0, q1;                  ///< rotations at t0 and t1
@@ -331,6 +334,8 @@ public:
 
     /// Builds the packet of the current scene for a w×h target.
     FramePacket gather(int w, int h);
+    /// The same into `p`, whose lists keep their room (a frame refills one packet).
+    void gather(FramePacket& p, int w, int h);
     /// Draws the current scene now (outside the frame) and writes a PNG; "" or the error.
     std::string screenshot(const std::string& pngPath);
     const RenderStats& stats() const { return last; }  ///< of the last frame drawn
@@ -339,6 +344,8 @@ private:
     void renderStep();
     void gatherUi(FramePacket& p);
     void gatherText3d(FramePacket& p, Quat cameraRotation);
+    const TextLayout& laidOut(const Component* owner, FontSystem& fonts, const std::string& text, const TextStyle& st);
+    void forgetOldLayouts();
 
     Engine& eng;
     double sampledAt = -1;   // fixed time of the last pose sample
@@ -348,6 +355,13 @@ private:
     bool paused = false;
     RenderStats last;
     int hook = 0;
+    // Kept from frame to frame so a steady frame allocates nothing.
+    FramePacket packet;
+    std::vector<MeshBatch> spareBatches;
+    std::vector<Vec3> sightScratch;
+    std::vector<UiDrawItem> uiItems;
+    struct Layouts;  // texts as last laid out, by their component
+    std::unique_ptr<Layouts> layouts;
 };
 
 /// Registers this folder's component types by name (see registerType).

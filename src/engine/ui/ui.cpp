@@ -570,11 +570,20 @@ void Ui::removeCanvas(Canvas& c) {
     std::erase_if(canvases, [&](const Ref<Canvas>& r) { return !r || r.get() == &c; });
 }
 
-std::vector<Canvas*> Ui::canvasesInOrder() const {
-    std::vector<Canvas*> out;
+namespace {
+void rootCanvasesInOrder(const std::vector<Ref<Canvas>>& canvases, std::vector<Canvas*>& out) {
+    out.clear();
     for (auto& r : canvases)
         if (Canvas* c = r.get(); c && c->isActiveAndEnabled() && c->isRootCanvas()) out.push_back(c);
-    std::stable_sort(out.begin(), out.end(), [](Canvas* a, Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+    // Stable by insertion: a handful of canvases, and no buffer to take each frame.
+    for (std::size_t i = 1; i < out.size(); ++i)
+        for (std::size_t j = i; j > 0 && out[j]->sortingOrder < out[j - 1]->sortingOrder; --j) std::swap(out[j - 1], out[j]);
+}
+}  // namespace
+
+std::vector<Canvas*> Ui::canvasesInOrder() const {
+    std::vector<Canvas*> out;
+    rootCanvasesInOrder(canvases, out);
     return out;
 }
 
@@ -715,15 +724,22 @@ bool Ui::takesInput(const GameObject& go) const {
 }
 
 std::vector<UiDrawItem> Ui::drawList() const {
+    std::vector<UiDrawItem> out;
+    drawList(out);
+    return out;
+}
+
+void Ui::drawList(std::vector<UiDrawItem>& out) const {
     // Every canvas in its order, then the panel on top over all of them but the canvases drawn
     // over the panels (the host's own screens, the touch report).
-    std::vector<UiDrawItem> out;
+    out.clear();
+    rootCanvasesInOrder(canvases, orderScratch);
     const Screen s{screen, layoutArea()};
     GameObject* top = topModal();
     Canvas* topCanvas = top ? rootCanvasOf(*top) : nullptr;
     bool topOver = topCanvas && topCanvas->overModals;
     auto canvasPass = [&](bool over) {
-        for (Canvas* c : canvasesInOrder()) {
+        for (Canvas* c : orderScratch) {
             if (c->overModals != over) continue;
             const GameObject& go = c->gameObject();
             if (goingAway(go) || leftOut(go, Pass{top, over})) continue;
@@ -738,7 +754,6 @@ std::vector<UiDrawItem> Ui::drawList() const {
         if (nodeOf(*top, s, n)) walk(*top, n, screen, topCanvas ? topCanvas->sortingOrder : 0, Pass{top, true}, out);
     }
     canvasPass(true);
-    return out;
 }
 
 std::vector<GameObject*> Ui::raycastAll(Vec2 p) const {

@@ -442,6 +442,8 @@ public:
     std::vector<Canvas*> canvasesInOrder() const;
     /// Every visible graphic with its rectangle, in draw order (first drawn first).
     std::vector<UiDrawItem> drawList() const;
+    /// The same into `out` (cleared first), which keeps its room from frame to frame.
+    void drawList(std::vector<UiDrawItem>& out) const;
 
     /// What a point hits.
     struct Hit {
@@ -507,6 +509,7 @@ private:
     Vec2 screen{1280, 720};
     SafeArea safe;
     std::vector<Ref<Canvas>> canvases;
+    mutable std::vector<Canvas*> orderScratch;  // the draw list's canvases in order
     std::vector<Ref<Modal>> modals;  // panels and tips, bottom first
     std::vector<Ref<Modal>> cards;
     int holders = 0;  // enabled ModalHolds

@@ -141,6 +141,8 @@ Fighter buildFighter(engine::Engine& e, Vec3 feet, float yaw, engine::TemplatePt
     pc.rightGrab = f.rightGrab;
     pc.leftThrow = f.leftThrow;
     pc.rightThrow = f.rightThrow;
+    // A grab that catches nothing drops the arms: the player sees the miss.
+    f.root->addComponent<fighter::EmptyGrab>().controller = &pc;
 
     auto& fall = f.hitObject->addComponent<fighter::PlayerFall>();
     f.fall = &fall;

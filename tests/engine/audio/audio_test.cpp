@@ -195,6 +195,37 @@ TEST(ClipRegistry, BuildsEachNamedClipOnceForTheRun) {
     EXPECT_FLOAT_EQ(first->length(), 1.0f);
 }
 
+std::atomic<int> unheardBuilds{0};
+AudioClip unheardBlip() {
+    ++unheardBuilds;
+    return blip();
+}
+
+TEST(ClipRegistry, WhereNothingIsHeardAClipOfKnownLengthIsNeverMadeYetPlaysItsLength) {
+    setClipSynthesis(false);
+    registerClip("test.unheard", unheardBlip, 100, 1000);
+    AudioClipPtr c = Audio::clip("test.unheard");
+    setClipSynthesis(true);
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(c->name, "test.unheard");
+    EXPECT_TRUE(c->samples.empty());
+    EXPECT_FLOAT_EQ(c->length(), 0.1f);
+
+    testing_support::SceneFixture f;
+    std::optional<engine::BuildScope> build(std::in_place, f.e);
+    auto& src = f.spawn("Speaker").addComponent<AudioSource>();
+    src.clip = c;
+    src.playOnAwake = false;
+    build.reset();
+    src.play();
+    EXPECT_EQ(src.state(), AudioSource::State::Playing);
+    f.e.advance(0.05, 0.05);
+    EXPECT_EQ(src.state(), AudioSource::State::Playing);
+    f.e.advance(0.1, 0.05);
+    EXPECT_EQ(src.state(), AudioSource::State::Stopped) << "over when the real clip would be";
+    EXPECT_EQ(unheardBuilds, 0);
+}
+
 TEST(ClipRegistry, UnknownNamesAndClashingDesigns) {
     EXPECT_EQ(Audio::clip("test.never-registered"), nullptr);
     registerClip("test.taken", tone);

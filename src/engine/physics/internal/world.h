@@ -70,6 +70,7 @@ struct BodyRec {
     bool hasSound = false, resetLastStep = false;
     int uid = 0;           ///< stable id, the articulation id of the body that owns the smallest
     int quietSteps = 0;    ///< steps left of a bad-state episode (nothing more is logged in it)
+    BodyRec* up = nullptr;  ///< towards its articulation's root while those are assigned
     Entry entry;
 };
 
@@ -126,6 +127,9 @@ struct PhysWorld {
     using PairKey = std::pair<std::uint64_t, std::uint64_t>;
     std::vector<PairKey> pairs;  // touching trigger pairs, sorted
     int delivering = 0;
+    // Reused each step, so a steady step allocates nothing.
+    std::vector<PairKey> touching, entering, leaving;
+    std::vector<std::vector<Ref<Component>>> targetsByDepth;  // one per nested delivery
 
     // components → records
     void addBody(Rigidbody& rb);
@@ -144,6 +148,8 @@ struct PhysWorld {
 
     // helpers
     void assignColliders();
+    /// The record of the first of an object's bodies that has one (no list is made).
+    static BodyRec* bodyOn(const GameObject& go);
     void buildColliderShape(ColRec& c);
     void rebuildBody(BodyRec& b);
     void applyBodyProps(BodyRec& b);

@@ -1,0 +1,44 @@
+// `--watch`, the designer's mode: the level on screen follows its file. A saved edit the
+// reader takes reloads the level; one it refuses leaves the last good level playing with the
+// reader's lines over it, until the file is mended.
+#pragma once
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "engine/core/engine.h"
+
+namespace app {
+
+class LevelWatch {
+public:
+    /// Watches the files of `levelsDir` (level1.json, ...) as their levels are on screen.
+    LevelWatch(engine::Engine& e, std::filesystem::path levelsDir);
+    ~LevelWatch();
+    LevelWatch(const LevelWatch&) = delete;
+    LevelWatch& operator=(const LevelWatch&) = delete;
+
+    /// Frames between two looks at the file's stamp (a quarter second at 60 frames a second).
+    static constexpr int kEveryFrames = 15;
+    /// The object that shows the refused edit's lines over the level.
+    static constexpr const char* kErrorPath = "WatchCanvas/Error/Text";
+
+private:
+    struct Stamp {
+        std::filesystem::file_time_type time{};
+        std::uintmax_t size = 0;
+        bool operator==(const Stamp&) const = default;
+    };
+    void look();
+    void showErrors(const std::vector<std::string>& errors);
+    static Stamp stampOf(const std::filesystem::path& file);
+
+    engine::Engine& eng;
+    std::filesystem::path dir;
+    int hook = 0, loadSub = 0;
+    int frames = 0;
+    std::filesystem::path file;  // the level on screen's file, or empty
+    Stamp seen;                  // its stamp when last read
+};
+
+}  // namespace app

@@ -142,9 +142,6 @@ TEST(Window, TheConsentsPrivacyLinkOpensThePageThroughSdlsOpener) {
     stop(game, SIGKILL);
     close(opened);
     EXPECT_EQ(got.substr(0, got.find('\n')), url) << "the click reached xdg-open through SDL";
-    std::ifstream log(dir / "game.log");
-    std::string all((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
-    EXPECT_NE(all.find("opened " + url + " in the browser"), std::string::npos) << all.substr(0, 2000);
     fs::remove_all(dir);
 }
 

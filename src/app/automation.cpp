@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <stdexcept>
 
 #include "app/bot.h"
@@ -42,9 +43,13 @@ double needNumber(const Value& req, const char* key) {
 }
 
 long long needInt(const Value& req, const char* key) {
-    double d = needNumber(req, key);
-    if (d != std::floor(d) || std::abs(d) > 9e15) throw Refused(std::string("argument '") + key + "' must be an integer");
-    return static_cast<long long>(d);
+    auto n = engine::wholeNumber(needNumber(req, key));
+    if (!n) throw Refused(std::string("argument '") + key + "' must be an integer");
+    return *n;
+}
+
+std::string fingerQueueFull() {
+    return "too many finger reports wait for the next frame (" + std::to_string(engine::kMaxQueuedFingerReports) + "); step first";
 }
 
 // The most frames one step or advance runs.
@@ -200,8 +205,9 @@ int AutomationServer::run(int fd) {
             emit(reply);
         },
         [&] { return done; });
-    eng.prefs().save();
-    return 0;
+    if (eng.prefs().save()) return 0;
+    std::fprintf(stderr, "ragbrawl: %s\n", eng.prefs().saveError().c_str());
+    return 1;
 }
 
 Value AutomationServer::dispatch(const std::string& cmd, const Value& req) {
@@ -363,7 +369,7 @@ Value AutomationServer::dispatch(const std::string& cmd, const Value& req) {
         double x = needNumber(req, "x"), y = needNumber(req, "y");
         // Off the screen is a touch that hits nothing; only numbers a float cannot carry are refused.
         if (std::abs(x) > 1e6 || std::abs(y) > 1e6) throw Refused("arguments 'x' and 'y' must be within ±1000000 pixels");
-        eng.input().queueTouch({static_cast<float>(x), static_cast<float>(y)});
+        if (!eng.input().queueTouch({static_cast<float>(x), static_cast<float>(y)})) throw Refused(fingerQueueFull());
         return out;
     }
     if (cmd == "app") {
@@ -416,13 +422,13 @@ Value AutomationServer::dispatch(const std::string& cmd, const Value& req) {
         };
         if (action == "down") {
             if (at) throw Refused("finger " + std::to_string(finger) + " is already down");
-            eng.input().queueFinger(finger, engine::FingerAction::Down, place());
+            if (!eng.input().queueFinger(finger, engine::FingerAction::Down, place())) throw Refused(fingerQueueFull());
         } else if (action == "move" || action == "up") {
             if (!at) throw Refused("finger " + std::to_string(finger) + " is not down");
             bool up = action == "up";
             // Lifting where it is needs no place.
             engine::Vec2 p = up && !req.find("x") && !req.find("y") ? *at : place();
-            eng.input().queueFinger(finger, up ? engine::FingerAction::Up : engine::FingerAction::Move, p);
+            if (!eng.input().queueFinger(finger, up ? engine::FingerAction::Up : engine::FingerAction::Move, p)) throw Refused(fingerQueueFull());
         } else {
             throw Refused("argument 'action' must be down, move or up");
         }
@@ -482,8 +488,9 @@ Value AutomationServer::dispatch(const std::string& cmd, const Value& req) {
         return out;
     }
     if (cmd == "quit") {
-        eng.prefs().save();
         done = true;
+        // The caller hears of a save that did not reach the disk; the exit status says it too.
+        if (!eng.prefs().save()) throw Refused(eng.prefs().saveError());
         return out;
     }
     if (cmd == "tap") {

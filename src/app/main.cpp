@@ -194,10 +194,19 @@ int runAutomation(engine::Engine& eng, const app::Options& opts, engine::ScriptT
     eng.scenes().loadNow(opts.scene);
     int status = server.run(0);  // stdin
     if (stopSignal()) {
-        std::fprintf(stderr, "ragbrawl: stopped by %s; preferences saved\n", signalName(stopSignal()).c_str());
+        std::fprintf(stderr, "ragbrawl: stopped by %s; preferences %s\n", signalName(stopSignal()).c_str(),
+                     eng.prefs().dirty() ? "not saved" : "saved");
         return 128 + stopSignal();
     }
     return status;
+}
+
+// The preferences saved as a run ends; false, said on stderr, when they did not reach the disk
+// (another game holds the data folder's lock, the folder cannot be made).
+bool saveAtEnd(engine::Engine& eng) {
+    if (eng.prefs().save()) return true;
+    std::fprintf(stderr, "ragbrawl: %s\n", eng.prefs().saveError().c_str());
+    return false;
 }
 
 // How a run ends: the recording's last line and, when asked for, the screenshot.
@@ -223,25 +232,26 @@ struct RunEnd {
                      opts.record.c_str(), app::hashText(h).c_str(), stopSignal() ? " (cut short by a signal)" : "");
         return true;
     }
-    // The run's exit status once it has ended: a signal's, a failed recording's, or `status`.
-    int status(bool recorded, int status) const {
+    // The run's exit status once it has ended: a signal's, 1 for a failed recording or save
+    // (`ok` false), or `status`.
+    int status(bool ok, int status) const {
         if (stopSignal()) {
-            std::fprintf(stderr, "ragbrawl: stopped by %s after %lld frames; preferences saved\n", signalName(stopSignal()).c_str(),
-                         static_cast<long long>(eng.time().frameCount));
+            std::fprintf(stderr, "ragbrawl: stopped by %s after %lld frames; preferences %s\n", signalName(stopSignal()).c_str(),
+                         static_cast<long long>(eng.time().frameCount), eng.prefs().dirty() ? "not saved" : "saved");
             return 128 + stopSignal();
         }
-        return recorded ? status : 1;
+        return ok ? status : 1;
     }
     // One picture written, then the game exits.
     int shoot() {
         std::string serr = engine::takeScreenshot(eng, opts.screenshot);
-        eng.prefs().save();
+        bool saved = saveAtEnd(eng);
         if (!serr.empty()) {
             std::fprintf(stderr, "ragbrawl: cannot take a screenshot: %s\n", serr.c_str());
             return 1;
         }
         std::fprintf(stderr, "ragbrawl: screenshot written to %s\n", opts.screenshot.c_str());
-        return 0;
+        return saved ? 0 : 1;
     }
 };
 
@@ -289,9 +299,8 @@ int runReplay(engine::Engine& eng, app::ReplayPlayer& replay, const std::string&
 int runWindowed(engine::Engine& eng, engine::Platform& window, const app::Options& opts, RunEnd& end) {
     window.run(opts.screenshot.empty() ? opts.frames.value_or(-1) : opts.frames.value_or(60));
     bool recorded = end.endRecording();
-    if (!opts.screenshot.empty()) return recorded ? end.shoot() : (eng.prefs().save(), 1);
-    eng.prefs().save();
-    return recorded ? 0 : 1;
+    if (!opts.screenshot.empty()) return recorded ? end.shoot() : (saveAtEnd(eng), 1);
+    return saveAtEnd(eng) && recorded ? 0 : 1;
 }
 
 // Headless: a screenshot, the bot's demo, or a fixed number of frames, on the virtual clock.
@@ -301,7 +310,7 @@ int runHeadless(engine::Engine& eng, const app::Options& opts, app::Bot* bot, in
         for (long long i = 0; i < n && end.running(); ++i) eng.frame(1.0 / 60.0);
         bool recorded = end.endRecording();
         if (stopSignal() || !recorded) {
-            eng.prefs().save();
+            saveAtEnd(eng);
             return end.status(recorded, 1);
         }
         return end.shoot();
@@ -312,18 +321,18 @@ int runHeadless(engine::Engine& eng, const app::Options& opts, app::Bot* bot, in
         for (long long i = 0; i < limit && end.running() && !bot->finishedAllLevels(); ++i) eng.frame(1.0 / 60.0);
         printDemoSummary(eng, *bot, levels);
         bool recorded = end.endRecording();
-        eng.prefs().save();
+        bool saved = saveAtEnd(eng);
         const auto& played = bot->results();
         bool unreadable = std::any_of(played.begin(), played.end(), [](const app::Bot::LevelResult& r) { return !r.refused.empty(); });
-        return end.status(recorded, unreadable ? 1 : 0);
+        return end.status(recorded && saved, unreadable ? 1 : 0);
     }
     long long frames = opts.frames.value_or(600);
     for (long long i = 0; i < frames && end.running(); ++i) eng.frame(1.0 / 60.0);
     std::printf("ragbrawl: %lld frames, %.2f s of game time, scene %d \"%s\"\n", static_cast<long long>(eng.time().frameCount),
                 eng.time().time, eng.scenes().active().buildIndex, eng.scenes().active().name.c_str());
     bool recorded = end.endRecording();
-    eng.prefs().save();
-    return end.status(recorded, 0);
+    bool saved = saveAtEnd(eng);
+    return end.status(recorded && saved, 0);
 }
 
 }  // namespace

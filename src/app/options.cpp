@@ -75,7 +75,10 @@ std::string usage() {
 ParsedOptions parseOptions(const std::vector<std::string>& args) {
     ParsedOptions r;
     Options& o = r.options;
+    // An option where a value should be ("--window --data-dir X") means the value is missing.
+    std::string optionForValue;
     auto fail = [&](std::string msg) {
+        if (!optionForValue.empty()) msg += ": its value is missing ('" + shown(optionForValue) + "' is the next option)";
         r.error = std::move(msg);
         return r;
     };
@@ -93,6 +96,11 @@ ParsedOptions parseOptions(const std::vector<std::string>& args) {
         auto take = [&](std::string& out) -> bool {
             if (inlineValue) { out = value; return true; }
             if (i + 1 >= args.size()) return false;
+            // A value that must start with "--" can be given as --option=--value.
+            if (args[i + 1].rfind("--", 0) == 0) {
+                optionForValue = args[i + 1];
+                return false;
+            }
             out = args[++i];
             return true;
         };

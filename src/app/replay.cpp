@@ -55,6 +55,41 @@ float coord(const Value& v) {
     return static_cast<float>(d);
 }
 
+// The fields of an input entry, as messages name them.
+constexpr const char* kInputFields[] = {"kind", "key", "down", "x", "y", "source", "finger id"};
+
+// One entry of a frame's "in": [kind, key, down, x, y, source] and, for a finger, its id.
+engine::InputFeed inputEntry(const Value& x, int entry) {
+    const std::string where = "input " + std::to_string(entry) + " of the frame";
+    if (!x.isArray()) throw Bad{where + " is not an array"};
+    auto& a = x.asArray();
+    if (a.size() < 6 || a.size() > 7)
+        throw Bad{where + " has " + std::to_string(a.size()) + " fields; a key's has 6 (kind, key, down, x, y, source), a finger's 7 (and its id)"};
+    // A bad field is named by its place and meaning.
+    auto field = [&](std::size_t i, auto read) {
+        try {
+            return read(a[i]);
+        } catch (const Bad& b) {
+            throw Bad{where + ", field " + std::to_string(i + 1) + " (" + kInputFields[i] + "): " + b.what};
+        }
+    };
+    engine::InputFeed feed;
+    feed.kind = field(0, [](const Value& v) { return static_cast<engine::InputFeed::Kind>(smallInt(v, 0, static_cast<int>(engine::InputFeed::Kind::FingerUp))); });
+    const bool finger = feed.kind >= engine::InputFeed::Kind::FingerDown;
+    const std::string kind = std::to_string(static_cast<int>(feed.kind));
+    if (finger && a.size() == 6) throw Bad{where + ": a finger's report (kind " + kind + ") has 7 fields, the 7th its finger id; this one has 6"};
+    if (!finger && a.size() == 7) throw Bad{where + ": a key or pointer report (kind " + kind + ") has 6 fields; this one has a 7th"};
+    feed.key = field(1, [](const Value& v) { return static_cast<engine::Key>(smallInt(v, 0, static_cast<int>(engine::Key::Count) - 1)); });
+    feed.down = field(2, [](const Value& v) {
+        if (!v.isBool()) throw Bad{"expected true or false"};
+        return v.asBool();
+    });
+    feed.position = {field(3, coord), field(4, coord)};
+    feed.source = field(5, [](const Value& v) { return static_cast<engine::SteerSource>(smallInt(v, 0, static_cast<int>(engine::SteerSource::Count) - 1)); });
+    if (finger) feed.finger = field(6, [](const Value& v) { return smallInt(v, engine::kMouseFinger, 1000); });
+    return feed;
+}
+
 }  // namespace
 
 std::uint64_t stateHash(engine::Engine& e) {
@@ -237,20 +272,10 @@ bool ReplayPlayer::parse(std::string_view content, const std::string& name, std:
             f.time = number(member(v, "t"));
             if (const Value* fs = v.find("in")) {
                 if (!fs->isArray()) throw Bad{"'in' must be an array"};
+                int entry = 0;
                 for (auto& x : fs->asArray()) {
-                    if (!x.isArray() || x.asArray().size() < 6 || x.asArray().size() > 7) throw Bad{"bad input"};
-                    auto& a = x.asArray();
-                    engine::InputFeed feed;
-                    feed.kind = static_cast<engine::InputFeed::Kind>(smallInt(a[0], 0, static_cast<int>(engine::InputFeed::Kind::FingerUp)));
-                    bool finger = feed.kind >= engine::InputFeed::Kind::FingerDown;
-                    if (finger != (a.size() == 7)) throw Bad{"bad input"};
-                    if (finger) feed.finger = smallInt(a[6], engine::kMouseFinger, 1000);
-                    feed.key = static_cast<engine::Key>(smallInt(a[1], 0, static_cast<int>(engine::Key::Count) - 1));
-                    if (!a[2].isBool()) throw Bad{"bad input"};
-                    feed.down = a[2].asBool();
-                    feed.position = {coord(a[3]), coord(a[4])};
-                    feed.source = static_cast<engine::SteerSource>(smallInt(a[5], 0, static_cast<int>(engine::SteerSource::Count) - 1));
-                    f.feeds.push_back(feed);
+                    ++entry;
+                    f.feeds.push_back(inputEntry(x, entry));
                 }
             }
             if (const Value* ms = v.find("msg")) {
@@ -262,7 +287,10 @@ bool ReplayPlayer::parse(std::string_view content, const std::string& name, std:
             }
             frames.push_back(std::move(f));
         }
-        if (n == 0) throw Bad{"no complete header line"};
+        if (n == 0) {
+            n = 1;  // the file ends inside its first line
+            throw Bad{"no complete header line (the file ends inside it)"};
+        }
         // Cut off: what was recorded up to the cut plays, as many frames as there are.
         if (!ended) endFrame = static_cast<long long>(frames.size());
     } catch (const Bad& b) {

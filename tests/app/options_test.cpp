@@ -27,6 +27,9 @@ TEST(WindowAndFontOptions, TakenOrRefusedWithOneLine) {
         {{"--window", "100000x1080"}, "is not a size", 1280, 720, ""},
         {{"--window", "-1440x1080"}, "is not a size", 1280, 720, ""},
         {{"--font"}, "option --font needs a font file", 1280, 720, ""},
+        {{"--window", "--data-dir", "x"}, "option --window needs a size, WIDTHxHEIGHT: its value is missing ('--data-dir' is the next option)", 1280, 720, ""},
+        {{"--font", "--headless"}, "option --font needs a font file: its value is missing ('--headless' is the next option)", 1280, 720, ""},
+        {{"--font=--odd.ttf"}, "", 1280, 720, "--odd.ttf"},
         {{"--font="}, "option --font needs a font file", 1280, 720, ""},
     };
     for (const OptionCase& c : cases) {

@@ -139,7 +139,7 @@ TEST_F(ReplayTest, ABrokenReplayFileIsOneLineNamingFileAndLine) {
         {"", "empty file"},
         {"not json\n", ":1: "},
         {R"({"replay":1,"seed":"5","scene":1,"bot":true,"host":"sim","sim_video":"watch","frames":-1,"prefs":{}})",
-         ":0: no complete header line"},
+         ":1: no complete header line (the file ends inside it)"},
         {R"({"replay":1,"seed":"5","scene":1,"bot":true,"host":"sim","sim_video":"watch","frames":-1,"prefs":{}})" "\n"
          R"({"f":1,"t":0.016})" "\n" R"({"f":2,"t":0.03,"in":1})" "\n" R"({"f":3,"t":0.05})" "\n",
          ":3: 'in' must be an array"},
@@ -151,13 +151,19 @@ TEST_F(ReplayTest, ABrokenReplayFileIsOneLineNamingFileAndLine) {
          ":1: 'sim_video' must be one of watch, skip, fail"},
         {R"({"replay":1,"seed":"5","scene":1,"bot":true,"host":"sim","sim_video":"watch","frames":-1,"prefs":{}})" "\n"
          R"({"f":1,"t":0.016,"in":[[0,9999,true,0,0,0]]})" "\n",
-         ":2: expected an integer"},
+         ":2: input 1 of the frame, field 2 (key): expected an integer"},
         {R"({"replay":1,"seed":"5","scene":1,"bot":true,"host":"sim","sim_video":"watch","frames":-1,"prefs":{}})" "\n"
          R"({"f":1,"t":0.016,"in":[[0,6,true,0,0,0,3]]})" "\n",
-         ":2: bad input"},
+         ":2: input 1 of the frame: a key or pointer report (kind 0) has 6 fields; this one has a 7th"},
         {R"({"replay":1,"seed":"5","scene":1,"bot":true,"host":"sim","sim_video":"watch","frames":-1,"prefs":{}})" "\n"
          R"({"f":1,"t":0.016,"in":[[6,0,true,0,0,0]]})" "\n",
-         ":2: bad input"},
+         ":2: input 1 of the frame: a finger's report (kind 6) has 7 fields, the 7th its finger id; this one has 6"},
+        {R"({"replay":1,"seed":"5","scene":1,"bot":true,"host":"sim","sim_video":"watch","frames":-1,"prefs":{}})" "\n"
+         R"({"f":1,"t":0.016,"in":[[6,0,true,0,0,0,0],[8,0,false,0,0,0,5000]]})" "\n",
+         ":2: input 2 of the frame, field 7 (finger id): expected an integer from -1 to 1000"},
+        {R"({"replay":1,"seed":"5","scene":1,"bot":true,"host":"sim","sim_video":"watch","frames":-1,"prefs":{}})" "\n"
+         R"({"f":1,"t":0.016,"in":[[0,1,true,0,0,0,0,0]]})" "\n",
+         ":2: input 1 of the frame has 8 fields"},
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.mentions);

@@ -72,15 +72,64 @@ constexpr int kTapFingerBase = 100;
 constexpr std::size_t kFingerCap = 32;
 }  // namespace
 
-void Input::queueFinger(int fingerId, FingerAction action, Vec2 position) {
+Input::Waiting* Input::waitingOf(int fingerId) {
+    for (auto& w : waiting)
+        if (w.id == fingerId) return &w;
+    return nullptr;
+}
+
+const Input::Waiting* Input::waitingOf(int fingerId) const { return const_cast<Input*>(this)->waitingOf(fingerId); }
+
+// Queues one report and keeps its finger's state after the queue; false when the queue is full.
+// A move right after the same finger's move only updates it: the input step would apply both
+// in the same frame, and the last place is what stays.
+bool Input::pushFinger(const FingerEvent& e) {
+    Waiting* w = waitingOf(e.id);
+    if (e.action == FingerAction::Move && w && fingerQueue[w->last].action == FingerAction::Move) {
+        fingerQueue[w->last].pos = e.pos;
+        if (w->down) w->pos = e.pos;
+        return true;
+    }
+    if (fingerQueue.size() >= kMaxQueuedFingerReports) return false;
+    fingerQueue.push_back(e);
+    follow(e, fingerQueue.size() - 1);
+    return true;
+}
+
+// The finger's state after the queue, with `e` (at `index` in it) applied, as the input step
+// applies it: an up lifts it, a down puts it down (or moves it), a move moves it if down.
+void Input::follow(const FingerEvent& e, std::size_t index) {
+    Waiting* w = waitingOf(e.id);
+    if (!w) {
+        const Touch* t = touch(e.id);
+        bool down = t && t->phase != TouchPhase::Ended;
+        waiting.push_back({e.id, down, down ? t->position : Vec2{}, 0});
+        w = &waiting.back();
+    }
+    if (e.action == FingerAction::Up) w->down = false;
+    else if (e.action == FingerAction::Down || w->down) w->down = true, w->pos = e.pos;
+    w->last = index;
+}
+
+void Input::rebuildWaiting() {
+    waiting.clear();
+    for (std::size_t i = 0; i < fingerQueue.size(); ++i) follow(fingerQueue[i], i);
+}
+
+bool Input::queueFinger(int fingerId, FingerAction action, Vec2 position) {
+    // Refused before it is reported: a replay sees only what was taken.
+    if (fingerQueue.size() >= kMaxQueuedFingerReports && !(action == FingerAction::Move && waitingOf(fingerId) &&
+                                                          fingerQueue[waitingOf(fingerId)->last].action == FingerAction::Move))
+        return false;
     static constexpr InputFeed::Kind kinds[] = {InputFeed::Kind::FingerDown, InputFeed::Kind::FingerMove, InputFeed::Kind::FingerUp};
     InputFeed f{kinds[static_cast<int>(action)], Key::None, action == FingerAction::Down, position};
     f.finger = fingerId;
     report(f);
-    fingerQueue.push_back({fingerId, action, position});
+    return pushFinger({fingerId, action, position});
 }
 
-void Input::queueTouch(Vec2 position) {
+bool Input::queueTouch(Vec2 position) {
+    if (fingerQueue.size() + 2 > kMaxQueuedFingerReports) return false;
     report({InputFeed::Kind::Touch, Key::None, true, position, SteerSource::Keyboard, 0});
     int id = kTapFingerBase + nextTapFinger;
     for (int k = 0; k < kMaxFingers; ++k) {
@@ -88,16 +137,20 @@ void Input::queueTouch(Vec2 position) {
         if (!fingerAfterQueue(candidate)) { id = candidate; break; }
     }
     nextTapFinger = (id - kTapFingerBase + 1) % kMaxFingers;
-    fingerQueue.push_back({id, FingerAction::Down, position});
-    fingerQueue.push_back({id, FingerAction::Up, position});
+    pushFinger({id, FingerAction::Down, position});
+    pushFinger({id, FingerAction::Up, position});
+    return true;
 }
-void Input::queuePointer(Vec2 position, bool isDown) {
+bool Input::queuePointer(Vec2 position, bool isDown) {
+    if (fingerQueue.size() >= kMaxQueuedFingerReports) return false;
     report({InputFeed::Kind::Pointer, Key::None, isDown, position, SteerSource::Keyboard, 0});
-    fingerQueue.push_back({kMouseFinger, isDown ? FingerAction::Down : FingerAction::Up, position});
+    return pushFinger({kMouseFinger, isDown ? FingerAction::Down : FingerAction::Up, position});
 }
-void Input::queuePointerMove(Vec2 position) {
+bool Input::queuePointerMove(Vec2 position) {
+    const Waiting* w = waitingOf(kMouseFinger);
+    if (fingerQueue.size() >= kMaxQueuedFingerReports && !(w && fingerQueue[w->last].action == FingerAction::Move)) return false;
     report({InputFeed::Kind::PointerMove, Key::None, false, position, SteerSource::Keyboard, 0});
-    fingerQueue.push_back({kMouseFinger, FingerAction::Move, position});
+    return pushFinger({kMouseFinger, FingerAction::Move, position});
 }
 
 const Touch* Input::touch(int fingerId) const {
@@ -107,14 +160,9 @@ const Touch* Input::touch(int fingerId) const {
 }
 
 std::optional<Vec2> Input::fingerAfterQueue(int fingerId) const {
-    std::optional<Vec2> at;
-    if (const Touch* t = touch(fingerId); t && t->phase != TouchPhase::Ended) at = t->position;
-    for (auto& e : fingerQueue) {
-        if (e.id != fingerId) continue;
-        if (e.action == FingerAction::Up) at.reset();
-        else if (e.action == FingerAction::Down || at) at = e.pos;
-    }
-    return at;
+    if (const Waiting* w = waitingOf(fingerId)) return w->down ? std::optional<Vec2>(w->pos) : std::nullopt;
+    if (const Touch* t = touch(fingerId); t && t->phase != TouchPhase::Ended) return t->position;
+    return std::nullopt;
 }
 
 void Input::setSteering(SteerSource s, Vec2 axis) {
@@ -148,6 +196,7 @@ void Input::reset() {
     up.fill(false);
     keyQueue.clear();
     fingerQueue.clear();
+    waiting.clear();
     fingers.clear();
     began.clear();
     steer.fill({});
@@ -217,6 +266,7 @@ void Input::beginFrame() {
         }
     }
     fingerQueue = std::move(laterFingers);
+    rebuildWaiting();
 }
 
 }  // namespace engine

@@ -42,6 +42,11 @@ enum class FingerAction { Down, Move, Up };
 constexpr int kMouseFinger = -1;
 /// Finger ids a touch screen (or automation) may use: 0 … kMaxFingers − 1.
 constexpr int kMaxFingers = 10;
+/// Finger reports (downs, ups, moves; the mouse's and taps' too) waiting for the next input
+/// step, at most. A phone sends at most ten fingers, each a down, an up and its moves a frame;
+/// a move of a finger whose last waiting report is a move takes that report's place. Past the
+/// bound a report is refused (queueFinger returns false): nothing of it is applied or recorded.
+constexpr std::size_t kMaxQueuedFingerReports = 256;
 
 /// Who steers: the axis is the strongest of the sources, clamped to length 1.
 enum class SteerSource { Keyboard, Gamepad, Touch, Automation, Bot, Count };
@@ -90,13 +95,16 @@ public:
     void queueKeyPress(Key k);
     /// A finger's report, as a touch screen sends it. A finger's down and up each show for a
     /// whole frame: a second change of the same finger waits for the next frame.
-    void queueFinger(int fingerId, FingerAction action, Vec2 position);
+    /// False (nothing queued) when kMaxQueuedFingerReports wait already.
+    bool queueFinger(int fingerId, FingerAction action, Vec2 position);
     /// A quick tap with a finger not in use: down at the next frame, up the frame after.
-    void queueTouch(Vec2 position);
+    bool queueTouch(Vec2 position);
     /// The mouse's left button (the mouse finger).
-    void queuePointer(Vec2 position, bool isDown);
+    bool queuePointer(Vec2 position, bool isDown);
     /// The mouse moved; it drags only while its button is down.
-    void queuePointerMove(Vec2 position);
+    bool queuePointerMove(Vec2 position);
+    /// Finger reports waiting for the next input step.
+    std::size_t queuedFingerReports() const { return fingerQueue.size(); }
     /// Steering of one source; stays until changed.
     void setSteering(SteerSource s, Vec2 axis);
     /// Clears every held key, touch and steering source.
@@ -119,6 +127,16 @@ private:
     static int idx(Key k) { return static_cast<int>(k); }
     struct KeyEvent { Key key; bool down; };
     struct FingerEvent { int id; FingerAction action; Vec2 pos; };
+    // Each finger with reports waiting: where it is once they are applied (down or not), and
+    // its last report's place in the queue. At most one per waiting report, so a look-up is
+    // bounded by the queue's bound, whatever was sent before.
+    struct Waiting { int id; bool down; Vec2 pos; std::size_t last; };
+    Waiting* waitingOf(int fingerId);
+    const Waiting* waitingOf(int fingerId) const;
+    bool pushFinger(const FingerEvent& e);
+    void follow(const FingerEvent& e, std::size_t index);
+    void rebuildWaiting();
+    std::vector<Waiting> waiting;
     static constexpr int kKeys = static_cast<int>(Key::Count);
     std::array<bool, kKeys> down{}, held{}, up{};
     std::vector<KeyEvent> keyQueue;

@@ -4,15 +4,18 @@
 
 #include <cerrno>
 #include <climits>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <vector>
 #include <system_error>
 
 #include "engine/core/internal/files.h"
 #include "engine/core/read_file.h"
 #include "engine/core/utf8.h"
+#include "engine/core/value.h"
 
 namespace engine {
 
@@ -35,26 +38,68 @@ std::string parseMessage(const json::exception& e) {
     return oneLine(what, 400);
 }
 
-// Checks that `text` is an object of ints and fills `out`; on failure returns what is wrong.
-std::optional<std::string> parseStore(const std::string& text, std::map<std::string, int>& out) {
+// A value as the warning quotes it: short, on one line.
+std::string shownValue(const json& v) { return oneLine(v.dump(-1, ' ', false, json::error_handler_t::replace), 40); }
+
+// The integer under one key, or why it is not one. One rule with automation's: a number with no
+// fraction however it is written (4, 4.0, 4e0), within int.
+std::optional<int> intValue(const json& v, std::string& why) {
+    std::optional<std::int64_t> n;
+    if (v.is_number_unsigned()) {
+        if (v.get<std::uint64_t>() <= static_cast<std::uint64_t>(INT_MAX)) n = v.get<std::int64_t>();
+    } else if (v.is_number_integer()) {
+        n = v.get<std::int64_t>();
+    } else if (v.is_number_float()) {
+        const double d = v.get<double>();
+        n = wholeNumber(d);
+        if (!n && d != std::floor(d)) {
+            why = "a non-integer value " + shownValue(v);
+            return std::nullopt;
+        }
+    } else {
+        const std::string type = v.type_name();
+        why = v.is_null() ? std::string("null") : (type[0] == 'a' || type[0] == 'o' ? "an " : "a ") + type + " " + shownValue(v);
+        why += " where an integer belongs";
+        return std::nullopt;
+    }
+    if (!n || *n < INT_MIN || *n > INT_MAX) {
+        why = "a value out of int range " + shownValue(v);
+        return std::nullopt;
+    }
+    return static_cast<int>(*n);
+}
+
+// What parseStore found.
+struct Parsed {
+    std::optional<std::string> broken;  // the whole file is unreadable: why
+    std::vector<std::string> dropped;   // values that are not integers: one line each
+};
+
+// Fills `out` with every integer value of the object in `text`; the rest is dropped and said.
+Parsed parseStore(const std::string& text, std::map<std::string, int>& out) {
+    Parsed r;
     json doc;
     try {
         doc = json::parse(text);
     } catch (const json::exception& e) {
         // parse_error for broken text, out_of_range for numbers like 1e999.
-        return "does not parse (" + parseMessage(e) + ")";
+        r.broken = "does not parse (" + parseMessage(e) + ")";
+        return r;
     }
-    if (!doc.is_object()) return std::string("is not a JSON object");
+    if (!doc.is_object()) {
+        r.broken = "is not a JSON object";
+        return r;
+    }
     for (const auto& [key, v] : doc.items()) {
-        if (!v.is_number_integer()) return "has a non-integer value under \"" + shortKey(key) + "\"";
-        bool fits = v.is_number_unsigned() ? v.get<std::uint64_t>() <= static_cast<std::uint64_t>(INT_MAX)
-                                           : v.get<std::int64_t>() >= INT_MIN && v.get<std::int64_t>() <= INT_MAX;
-        if (!fits) return "has a value out of int range under \"" + shortKey(key) + "\"";
-        out[key] = static_cast<int>(v.get<std::int64_t>());
+        std::string why;
+        if (auto n = intValue(v, why)) out[key] = *n;
+        else r.dropped.push_back("\"" + shortKey(key) + "\" holds " + why);
     }
-    return std::nullopt;
+    return r;
 }
 
+// A file with this many dropped values says the first few and counts the rest.
+constexpr std::size_t kDroppedNamed = 5;
 
 }  // namespace
 
@@ -98,22 +143,42 @@ bool Prefs::read(std::map<std::string, int>& out, const char* then) {
 
     std::optional<std::string> problem;
     auto size = fs::file_size(file, ec);
+    std::string text;
     if (!ec && size > kMaxFileBytes) {
         problem = "is too large (" + std::to_string(size) + " bytes)";
     } else {
         // The reader checks again what it opened: the file may have changed since the look above.
         std::string error;
-        auto text = readFile(file, kMaxFileBytes, &error);
-        if (!text) {
+        auto content = readFile(file, kMaxFileBytes, &error);
+        if (!content) {
             warn("prefs: " + error + ", " + then);
             return false;
         }
+        text = std::move(*content);
         std::map<std::string, int> parsed;
-        problem = parseStore(*text, parsed);
-        if (!problem) {
+        Parsed got = parseStore(text, parsed);
+        if (!got.broken) {
             out = std::move(parsed);
+            // One bad value costs only itself: the rest is kept, the file as it was is copied
+            // aside for inspection, and the next save writes it without them. Once said is
+            // enough: the same text read again (the save's merge) is not said again.
+            if (!got.dropped.empty() && text != droppedFrom) {
+                droppedFrom = text;
+                dirty_ = true;
+                fs::path bad = file;
+                bad += ".bad";
+                std::string kept = writeFileAtomically(bad, text);
+                std::string line = "prefs: " + file.string() + ": ";
+                for (std::size_t i = 0; i < got.dropped.size() && i < kDroppedNamed; ++i) line += (i ? "; " : "") + got.dropped[i];
+                if (got.dropped.size() > kDroppedNamed) line += "; and " + std::to_string(got.dropped.size() - kDroppedNamed) + " more";
+                line += got.dropped.size() == 1 ? "; that value is dropped, the others kept" : "; those values are dropped, the others kept";
+                line += kept.empty() ? "; the file as it was is copied to " + bad.filename().string()
+                                     : "; could not copy it to " + bad.filename().string() + " (" + kept + ")";
+                warn(line);
+            }
             return true;
         }
+        problem = got.broken;
     }
 
     // Keep the broken file for inspection; the next save writes a fresh one in its place.
@@ -155,13 +220,14 @@ void Prefs::deleteAll() {
 }
 
 bool Prefs::save() {
-    if (!dirty_) return true;
+    if (!dirty_) return true;  // a failed save stays dirty
     if (file.empty()) {
         dirty_ = false;
         return true;
     }
     auto fail = [&](const std::string& what) {
-        warn("prefs: could not save " + file.string() + ": " + what);
+        saveError_ = "could not save " + file.string() + ": " + what;
+        warn("prefs: " + saveError_);
         return false;
     };
 
@@ -196,6 +262,7 @@ bool Prefs::save() {
     base = std::move(merged);
     cleared = false;
     dirty_ = false;
+    saveError_.clear();
     return true;
 }
 

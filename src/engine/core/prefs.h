@@ -31,6 +31,8 @@ public:
     bool save();
     /// True when there are changes that save() has not written yet.
     bool dirty() const { return dirty_; }
+    /// Why the last save() did not reach the disk (one line), empty after one that did.
+    const std::string& saveError() const { return saveError_; }
     /// Every stored entry, ordered by key.
     const std::map<std::string, int>& values() const { return values_; }
     /// The backing file; empty for a memory-only store.
@@ -48,6 +50,8 @@ private:
     std::map<std::string, int> base;  // what the file held when this store last read or wrote it
     bool cleared = false;              // deleteAll since then
     bool dirty_ = false;
+    std::string saveError_;
+    std::string droppedFrom;           // the text whose bad values were last said and copied aside
 };
 
 }  // namespace engine

@@ -1,6 +1,7 @@
 #include "value.h"
 
 #include <cerrno>
+#include <cmath>
 #include <cstdlib>
 
 #include <nlohmann/json.hpp>
@@ -8,6 +9,12 @@
 #include "engine/core/utf8.h"
 
 namespace engine {
+
+std::optional<std::int64_t> wholeNumber(double d) {
+    constexpr double kLimit = 9007199254740992.0;  // 2^53: every integer up to it is exact
+    if (!std::isfinite(d) || d != std::floor(d) || std::abs(d) > kLimit) return std::nullopt;
+    return static_cast<std::int64_t>(d);
+}
 
 bool Value::isVec3() const {
     if (!isArray()) return false;

@@ -11,6 +11,11 @@
 
 namespace engine {
 
+/// The one rule for an integer read from JSON (preferences, automation, replays' counts): a
+/// number with no fraction, however it is written (100, 100.0, 1e2), at most 2^53 either side;
+/// nullopt for anything else (1.5, 1e300, NaN).
+std::optional<std::int64_t> wholeNumber(double d);
+
 /// null, bool, integer, number, string, array or object (keys kept in order).
 class Value {
 public:

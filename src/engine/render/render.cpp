@@ -447,7 +447,10 @@ void Render::gather(FramePacket& p, int w, int h) {
     Camera* cam = Camera::main(eng);
     if (cam) {
         p.hasCamera = true;
-        auto [camPos, camRot] = drawnPose(cam->drawPose, cam->transform());
+        // Named, not a structured binding: clang 14 cannot capture one in a lambda (below).
+        const auto camPose = drawnPose(cam->drawPose, cam->transform());
+        const Vec3 camPos = camPose.first;
+        const Quat camRot = camPose.second;
         p.view = Mat4::view(camPos, camRot);
         p.projection = cam->projectionMatrix(static_cast<float>(p.width) / p.height);
         p.cameraPosition = camPos;

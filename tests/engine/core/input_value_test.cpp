@@ -106,6 +106,48 @@ TEST(Input, FingersKeepTheirIdsAndTheirOrder) {
     EXPECT_TRUE(in.touches().empty());
 }
 
+// The queue of finger reports is bounded: a flood of downs and ups between two frames fills it
+// and the rest is refused (and not recorded); moves of a finger fold into its last move; what
+// was taken plays out in order, a change a frame.
+TEST(Input, AFloodOfFingerReportsFillsTheBoundAndTheRestIsRefused) {
+    Input in;
+    int recorded = 0;
+    in.feedObserver = [&](const InputFeed&) { ++recorded; };
+    int taken = 0;
+    for (int i = 0; i < 64000; ++i) {
+        taken += in.queueFinger(0, FingerAction::Down, {1, 1});
+        taken += in.queueFinger(0, FingerAction::Up, {1, 1});
+    }
+    EXPECT_EQ(taken, static_cast<int>(kMaxQueuedFingerReports));
+    EXPECT_EQ(recorded, taken);
+    EXPECT_EQ(in.queuedFingerReports(), kMaxQueuedFingerReports);
+    EXPECT_FALSE(in.queueTouch({5, 5}));
+    EXPECT_FALSE(in.queuePointer({5, 5}, true));
+    EXPECT_FALSE(in.fingerAfterQueue(0)) << "its last report taken is an up";
+
+    // Each frame shows one change of the finger: all it took, then nothing waits.
+    int downs = 0, ups = 0;
+    for (std::size_t f = 0; f < kMaxQueuedFingerReports; ++f) {
+        in.beginFrame();
+        downs += static_cast<int>(in.touchesBegan().size());
+        if (const Touch* t = in.touch(0); t && t->phase == TouchPhase::Ended) ++ups;
+    }
+    EXPECT_EQ(downs, taken / 2);
+    EXPECT_EQ(ups, taken / 2);
+    EXPECT_EQ(in.queuedFingerReports(), 0u);
+
+    // A drag's moves take one place however many there are, even at the bound.
+    in.queueFinger(3, FingerAction::Down, {0, 0});
+    for (int i = 0; i < 100000; ++i) EXPECT_TRUE(in.queueFinger(3, FingerAction::Move, {static_cast<float>(i % 1000), 2}));
+    EXPECT_EQ(in.queuedFingerReports(), 2u);
+    EXPECT_EQ(in.fingerAfterQueue(3), (Vec2{999, 2}));
+    in.beginFrame();
+    in.beginFrame();
+    ASSERT_NE(in.touch(3), nullptr);
+    EXPECT_EQ(in.touch(3)->position, (Vec2{999, 2}));
+    EXPECT_EQ(in.fingerAfterQueue(3), (Vec2{999, 2}));
+}
+
 TEST(Input, ArrowKeysSteerWhereverTheirPressesComeFrom) {
     Input in;
     struct Case { std::vector<Key> held; Vec2 axis; };

@@ -167,15 +167,6 @@ TEST_F(PrefsTest, BrokenFileIsSetAsideWithOneLogLine) {
         {"bad UTF-8 outside strings", "{\"a\": 1 \xFF\xFE}", "does not parse"},
         {"array", "[1, 2]", "not a JSON object"},
         {"number", "5", "not a JSON object"},
-        {"float", R"({"a": 1.5})", "non-integer"},
-        {"whole float", R"({"a": 1.0})", "non-integer"},
-        {"string", R"({"a": "1"})", "non-integer"},
-        {"bool", R"({"a": true})", "non-integer"},
-        {"null", R"({"a": null})", "non-integer"},
-        {"nested", R"({"a": {"b": 1}})", "non-integer"},
-        {"too big", R"({"ok": 1, "a": 2147483648})", "out of int range"},
-        {"too small", R"({"a": -2147483649})", "out of int range"},
-        {"huge", R"({"a": 18446744073709551615})", "out of int range"},
         {"past double", R"({"Music": 1e999})", "does not parse"},
         {"past double, negative", R"({"Music": -1e400})", "does not parse"},
     };
@@ -191,6 +182,67 @@ TEST_F(PrefsTest, BrokenFileIsSetAsideWithOneLogLine) {
         EXPECT_FALSE(fs::exists(file)) << c.what;
         EXPECT_EQ(readText(bad()), c.text) << c.what;  // an older .bad is replaced
     }
+}
+
+// One value that is not an integer costs that value alone: the others (the saved level among
+// them) are kept, the file as it was is copied aside, and the next save writes it clean.
+TEST_F(PrefsTest, OneBadValueIsDroppedAndTheOthersKept) {
+    struct Case { const char* bad; const char* problem; };
+    const Case cases[] = {
+        {R"("1")", "a string \"1\" where an integer belongs"},
+        {"true", "a boolean true where an integer belongs"},
+        {"null", "holds null where an integer belongs"},
+        {R"({"b": 1})", "an object"},
+        {"[1]", "an array"},
+        {"1.5", "a non-integer value 1.5"},
+        {"1e-1", "a non-integer value"},
+        {"2147483648", "out of int range 2147483648"},
+        {"-2147483649", "out of int range"},
+        {"18446744073709551615", "out of int range"},
+        {"1e10", "out of int range"},
+        {"1e300", "out of int range"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.bad);
+        const std::string text = std::string(R"({"levelmanager": 4, "Music": )") + c.bad + R"(, "isFirst": 0})";
+        writeText(file, text);
+        fs::remove(bad());
+        lines.clear();
+        {
+            Prefs p(file, &log);
+            EXPECT_EQ(p.values(), (std::map<std::string, int>{{"levelmanager", 4}, {"isFirst", 0}}));
+            ASSERT_EQ(lines.lines().size(), 1u);
+            EXPECT_TRUE(lines.contains("\"Music\" holds")) << lines.lines()[0];
+            EXPECT_TRUE(lines.contains(c.problem)) << lines.lines()[0];
+            EXPECT_TRUE(lines.contains("copied to prefs.json.bad")) << lines.lines()[0];
+            EXPECT_EQ(readText(bad()), text);
+            EXPECT_EQ(readText(file), text) << "the file stays until the next save";
+            ASSERT_TRUE(p.save());
+            EXPECT_EQ(lines.lines().size(), 1u) << "the save's merge does not say it again";
+        }
+        EXPECT_EQ(Prefs(file).values(), (std::map<std::string, int>{{"levelmanager", 4}, {"isFirst", 0}}));
+        EXPECT_EQ(readText(bad()), text);
+    }
+}
+
+// Integers written with a fraction point or an exponent are integers when they have no
+// fraction, as automation reads them.
+TEST_F(PrefsTest, WholeNumbersInAnyNotationAreIntegers) {
+    writeText(file, R"({"a": 1e2, "b": 4.0, "c": -3E0, "d": 2.147483647e9})");
+    Prefs p(file, &log);
+    EXPECT_EQ(p.values(), (std::map<std::string, int>{{"a", 100}, {"b", 4}, {"c", -3}, {"d", INT_MAX}}));
+    EXPECT_TRUE(lines.lines().empty());
+}
+
+TEST_F(PrefsTest, ManyBadValuesAreOneShortLine) {
+    std::string text = R"({"levelmanager": 2)";
+    for (int i = 0; i < 1000; ++i) text += ", \"k" + std::to_string(i) + "\": \"x\"";
+    writeText(file, text + "}");
+    Prefs p(file, &log);
+    EXPECT_EQ(p.values(), (std::map<std::string, int>{{"levelmanager", 2}}));
+    ASSERT_EQ(lines.lines().size(), 1u);
+    EXPECT_TRUE(lines.contains("and 995 more")) << lines.lines()[0];
+    EXPECT_LT(lines.lines()[0].size(), 1000u);
 }
 
 TEST_F(PrefsTest, BrokenFileThatCannotBeMovedStaysUntilASave) {
@@ -253,9 +305,11 @@ TEST_F(PrefsTest, FailedSaveKeepsTheOldFileAndStaysDirty) {
     EXPECT_EQ(readText(file), before);
     EXPECT_TRUE(p.dirty());
     EXPECT_EQ(p.get("levelmanager"), 5);
+    EXPECT_NE(p.saveError().find("could not save " + file.string()), std::string::npos) << p.saveError();
 
     fs::remove_all(engine::stagingPath(file));
     EXPECT_TRUE(p.save());
+    EXPECT_EQ(p.saveError(), "");
     EXPECT_EQ(Prefs(file).get("levelmanager"), 5);
 }
 
@@ -265,6 +319,7 @@ TEST_F(PrefsTest, UnwritableDataDirFailsCleanly) {
     p.set("a", 1);
     EXPECT_FALSE(p.save());
     EXPECT_EQ(lines.lines().size(), 1u);
+    EXPECT_NE(p.saveError().find("cannot create " + (dir / "blocker").string()), std::string::npos) << p.saveError();
     EXPECT_EQ(readText(dir / "blocker"), "a file, not a folder");
 }
 

@@ -18,11 +18,17 @@ for t in ${FUZZ_TARGETS:-$(cat "$list")}; do
   mkdir -p "$work" "$crashes"
   cp -n tests/fuzz/corpus/$t/* "$work"/ 2>/dev/null || true
   log=build/fuzz/fuzz_$t.log
+  status=0
   ASAN_OPTIONS=abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
     "$bin" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=4096 -max_len=65536 -print_final_stats=1 \
-    -artifact_prefix="$crashes/" "$work" >"$log" 2>&1
+    -artifact_prefix="$crashes/" "$work" >"$log" 2>&1 || status=$?
   runs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$log" | grep -o '[0-9]*$' | tail -1)
   found=$(find "$crashes" -type f | wc -l)
+  # A target that did not run (missing, or stopped without an input to blame) fails too.
+  if [ "$status" -ne 0 ] && [ "$found" -eq 0 ]; then
+    echo "fuzz.sh: $bin exited with status $status (see $log)" >&2
+    found=1
+  fi
   total_crashes=$((total_crashes + found))
   printf '%-11s runs %-9s time %ss  crashes %s\n' "$t" "${runs:-?}" "$seconds" "$found"
 done

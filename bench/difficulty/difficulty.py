@@ -8,14 +8,14 @@ masher:  walks at the nearest standing enemy and punches every 0.2 s for up to 6
 For both, every rise is timed: from the moment the fighter's hit volume is back on (it stands up)
 to the next knock-down. "rises >= 1 s" is the share of rises followed by at least 1 s on its feet
 (a rise whose run ended sooner is not counted either way). For the masher, also how many of its
-punch presses came while it lay down, whether it lost all its HP to blows ("out"), and when the
-first blow landed (game time from the level's start; "-" when none did).
+punch presses came while it lay down and whether it lost all its HP to blows ("out"). For both, when
+the first blow landed (game time from the level's start; "-" when none did).
 
     python3 bench/difficulty/difficulty.py build/release/ragbrawl [seeds...]
 
 Every level the binary reports (`--levels`), or those listed in LEVELS (e.g. LEVELS="4 6"). One
 line per level and seed, then one per level over all its seeds: the share of masher runs that
-ended out of HP, and the earliest and latest first blow.
+ended out of HP, and each fighter's earliest and latest first blow.
 """
 import json
 import math
@@ -95,7 +95,7 @@ def passive(binary, scene, seed, cap=120.0):
         g.req({"cmd": "advance", "seconds": SAMPLE})
         r.look()
     g.close()
-    return r.t, r.finish()
+    return r.t, r.finish(), r.firstBlow
 
 
 def masher(binary, scene, seed, cap=60.0):
@@ -151,32 +151,37 @@ def blow(t):
     return "-" if t is None else f"{t:.2f}"
 
 
+def span(times):
+    """Earliest and latest of the runs' first blows ('-' when none landed)."""
+    landed = [t for t in times if t is not None]
+    return f"{min(landed):.2f}–{max(landed):.2f}" if landed else "-"
+
+
 def main():
     binary = sys.argv[1] if len(sys.argv) > 1 else "build/release/ragbrawl"
     seeds = [int(s) for s in sys.argv[2:]] or list(range(41, 51))
     count = int(subprocess.run([binary, "--levels"], capture_output=True, text=True, check=True).stdout)
     levels = [int(x) for x in os.environ.get("LEVELS", " ".join(str(n) for n in range(1, count + 1))).split()]
-    print("| level | seed | passive: survives (s) | passive: rises >= 1 s | masher: HP lost | masher: rises >= 1 s "
-          "| masher: presses while down | masher: out of HP | masher: first blow (s) |")
-    print("|---:|---:|---:|---|---|---|---|---|---|")
+    print("| level | seed | passive: survives (s) | passive: rises >= 1 s | passive: first blow (s) | masher: HP lost "
+          "| masher: rises >= 1 s | masher: presses while down | masher: out of HP | masher: first blow (s) |")
+    print("|---:|---:|---:|---|---|---|---|---|---|---|")
     with ThreadPoolExecutor(max_workers=int(os.environ.get("JOBS", "4"))) as pool:
         for level in levels:
             scene = level + 1
             ps = list(pool.map(lambda s: passive(binary, scene, s), seeds))
             ms = list(pool.map(lambda s: masher(binary, scene, s), seeds))
-            for s, (pt, pf), (mh, mf, (md, mp), out, first) in zip(seeds, ps, ms):
-                print(f"| {level} | {s} | {pt:g} | {share(pf)} | {mh} | {share(mf)} | {md}/{mp} | {'yes' if out else 'no'} "
-                      f"| {blow(first)} |", flush=True)
-            allp = [f for _, pf in ps for f in pf]
+            for s, (pt, pf, pb), (mh, mf, (md, mp), out, first) in zip(seeds, ps, ms):
+                print(f"| {level} | {s} | {pt:g} | {share(pf)} | {blow(pb)} | {mh} | {share(mf)} | {md}/{mp} "
+                      f"| {'yes' if out else 'no'} | {blow(first)} |", flush=True)
+            allp = [f for _, pf, _ in ps for f in pf]
             allm = [f for _, mf, _, _, _ in ms for f in mf]
-            mean = sum(t for t, _ in ps) / len(ps)
+            mean = sum(t for t, _, _ in ps) / len(ps)
             down = sum(d for _, _, (d, _), _, _ in ms)
             pressed = sum(p for _, _, (_, p), _, _ in ms)
             outs = sum(1 for m in ms if m[3])
-            firsts = [m[4] for m in ms if m[4] is not None]
-            span = f"{min(firsts):.2f}–{max(firsts):.2f}" if firsts else "-"
-            print(f"| {level} | all | mean {mean:.0f}, max {max(t for t, _ in ps):g} | {share(allp)} | | {share(allm)} | "
-                  f"{down}/{pressed} | {outs}/{len(ms)} ({100 * outs / len(ms):.0f} %) | {span} |", flush=True)
+            print(f"| {level} | all | mean {mean:.0f}, max {max(t for t, _, _ in ps):g} | {share(allp)} | {span([p[2] for p in ps])} "
+                  f"| | {share(allm)} | {down}/{pressed} | {outs}/{len(ms)} ({100 * outs / len(ms):.0f} %) | {span([m[4] for m in ms])} |",
+                  flush=True)
 
 
 if __name__ == "__main__":

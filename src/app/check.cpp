@@ -168,7 +168,10 @@ void checkServices(const fs::path& dir, CheckReport& r) {
     if (!s.isObject()) return r.errors.push_back(at(file, s) + ": expected an object of settings, not " + std::string(s.typeName()));
     const std::pair<const char*, std::size_t> keys[] = {
         {"mailSuffix", ads::kMaxMailSuffix}, {"moreGamesUrl", ads::kMaxServiceSetting}, {"policyUrl", ads::kMaxServiceSetting}};
-    for (auto& [k, member] : s.asObject()) {
+    for (auto& entry : s.asObject()) {
+        // Named, not bound: clang 14 cannot capture a structured binding in a lambda.
+        const std::string& k = entry.first;
+        const Value& member = entry.second;
         bool known = std::any_of(std::begin(keys), std::end(keys), [&](auto& key) { return k == key.first; });
         if (!known) r.errors.push_back(at(file, member) + ": unknown setting '" + engine::oneLine(k, 60) + "' (expected mailSuffix, moreGamesUrl, policyUrl)");
     }

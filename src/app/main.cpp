@@ -60,6 +60,7 @@ void takeReplayOptions(app::Options& opts, const app::ReplayHeader& h) {
     opts.bot = h.bot;
     opts.host = h.host;
     opts.simVideo = h.simVideo;
+    opts.simAdsAll = h.simAdsAll;
     opts.headless = true;
     opts.dataDir.clear();
 }
@@ -179,6 +180,7 @@ std::unique_ptr<app::ReplayRecorder> startRecording(engine::Engine& eng, const a
     h.bot = opts.bot;
     h.host = host;
     h.simVideo = opts.simVideo;
+    h.simAdsAll = opts.simAdsAll;
     h.frames = opts.frames.value_or(-1);
     auto recorder = std::make_unique<app::ReplayRecorder>();
     if (!recorder->open(eng, opts.record, h, error)) return nullptr;
@@ -224,6 +226,8 @@ struct RunEnd {
     bool endRecording() {
         if (!recorder) return true;
         std::uint64_t h = recorder->finish(stopSignal() ? signalName(stopSignal()) : std::string());
+        // A stopped run says it in its one last line (status()).
+        if (!recorder->writeError().empty() && stopSignal()) return false;
         if (!recorder->writeError().empty()) {
             std::fprintf(stderr, "ragbrawl: %s\n", recorder->writeError().c_str());
             return false;
@@ -236,8 +240,9 @@ struct RunEnd {
     // (`ok` false), or `status`.
     int status(bool ok, int status) const {
         if (stopSignal()) {
-            std::fprintf(stderr, "ragbrawl: stopped by %s after %lld frames; preferences %s\n", signalName(stopSignal()).c_str(),
-                         static_cast<long long>(eng.time().frameCount), eng.prefs().dirty() ? "not saved" : "saved");
+            std::string lost = recorder && !recorder->writeError().empty() ? "; " + recorder->writeError() : "";
+            std::fprintf(stderr, "ragbrawl: stopped by %s after %lld frames; preferences %s%s\n", signalName(stopSignal()).c_str(),
+                         static_cast<long long>(eng.time().frameCount), eng.prefs().dirty() ? "not saved" : "saved", lost.c_str());
             return 128 + stopSignal();
         }
         return ok ? status : 1;
@@ -485,6 +490,7 @@ int main(int argc, char** argv) {
         eng.service<engine::Audio>().openDevice();
     }
     if (replay) {
+        replay->startScreen(eng);
         eng.prefs().deleteAll();
         for (auto& [k, v] : replay->header().prefs) eng.prefs().set(k, v);
     }

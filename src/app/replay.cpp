@@ -7,6 +7,7 @@
 #include "engine/core/read_file.h"
 #include "engine/core/utf8.h"
 #include "engine/physics/physics.h"
+#include "engine/ui/ui.h"
 #include "match/menu.h"
 #include "scenes/paths.h"
 
@@ -90,6 +91,52 @@ engine::InputFeed inputEntry(const Value& x, int entry) {
     return feed;
 }
 
+ReplayScreen screenOf(engine::Engine& e) {
+    ReplayScreen s;
+    if (auto* ui = e.findService<engine::Ui>()) {
+        s.width = ui->screenSize().x;
+        s.height = ui->screenSize().y;
+        engine::SafeArea a = ui->safeArea();
+        s.inset = {a.left, a.top, a.right, a.bottom};
+    }
+    return s;
+}
+
+// Puts the screen as recorded; the default one needs no UI made for it.
+void applyScreen(engine::Engine& e, const ReplayScreen& s) {
+    if (s == screenOf(e)) return;
+    auto& ui = e.service<engine::Ui>();
+    ui.setScreenSize(static_cast<int>(s.width), static_cast<int>(s.height));
+    ui.setSafeArea({s.inset[0], s.inset[1], s.inset[2], s.inset[3]});
+}
+
+void writeScreen(Value& line, const ReplayScreen& s) {
+    line.set("screen", Value::Array{static_cast<int>(s.width), static_cast<int>(s.height)});
+    line.set("safe_area", Value::Array{s.inset[0], s.inset[1], s.inset[2], s.inset[3]});
+}
+
+// "screen" and "safe_area" of a header or frame line, when there.
+std::optional<ReplayScreen> readScreen(const Value& v) {
+    const Value* size = v.find("screen");
+    const Value* inset = v.find("safe_area");
+    if (!size && !inset) return std::nullopt;
+    ReplayScreen s;
+    if (size) {
+        if (!size->isArray() || size->asArray().size() != 2) throw Bad{"'screen' must be [width, height]"};
+        s.width = static_cast<float>(smallInt(size->asArray()[0], 1, 16384));
+        s.height = static_cast<float>(smallInt(size->asArray()[1], 1, 16384));
+    }
+    if (inset) {
+        if (!inset->isArray() || inset->asArray().size() != 4) throw Bad{"'safe_area' must be [left, top, right, bottom]"};
+        for (int i = 0; i < 4; ++i) {
+            double d = number(inset->asArray()[i]);
+            if (d < 0 || d > 10000) throw Bad{"'safe_area' sides must be from 0 to 10000 pixels"};
+            s.inset[i] = static_cast<float>(d);
+        }
+    }
+    return s;
+}
+
 }  // namespace
 
 std::uint64_t stateHash(engine::Engine& e) {
@@ -132,6 +179,9 @@ bool ReplayRecorder::open(engine::Engine& e, const std::filesystem::path& file, 
     head.set("bot", h.bot);
     head.set("host", h.host);
     head.set("sim_video", std::string(engine::videoModeName(h.simVideo)));
+    head.set("sim_ads", h.simAdsAll ? "all" : "paced");
+    screen = screenOf(e);
+    writeScreen(head, screen);
     head.set("frames", static_cast<std::int64_t>(h.frames));
     Value::Object prefs;
     for (auto& [k, v] : e.prefs().values()) prefs.emplace_back(k, Value(v));
@@ -165,6 +215,11 @@ void ReplayRecorder::frameStart() {
     line.set("f", eng->time().frameCount);
     // The wall clock: frames while the game was away take their time too.
     line.set("t", eng->time().wallTime);
+    // A window resized, or an inset posted, since the last frame.
+    if (ReplayScreen now = screenOf(*eng); !(now == screen)) {
+        screen = now;
+        writeScreen(line, screen);
+    }
     if (!feeds.empty()) line.set("in", std::move(feeds));
     feeds.clear();
 }
@@ -246,6 +301,13 @@ bool ReplayPlayer::parse(std::string_view content, const std::string& name, std:
                 auto video = engine::videoModeNamed(text(member(v, "sim_video")));
                 if (!video) throw Bad{"'sim_video' must be one of " + engine::videoModeNames()};
                 head.simVideo = *video;
+                // Added later: a file without them had the defaults.
+                if (const Value* ads = v.find("sim_ads")) {
+                    const std::string& mode = text(*ads);
+                    if (mode != "all" && mode != "paced") throw Bad{"'sim_ads' must be one of paced, all"};
+                    head.simAdsAll = mode == "all";
+                }
+                if (auto s = readScreen(v)) firstScreen = *s;
                 const Value& p = member(v, "prefs");
                 if (!p.isObject()) throw Bad{"'prefs' must be an object"};
                 for (auto& [k, x] : p.asObject()) head.prefs.emplace_back(k, smallInt(x, INT32_MIN, INT32_MAX));
@@ -270,6 +332,7 @@ bool ReplayPlayer::parse(std::string_view content, const std::string& name, std:
             }
             Frame f;
             f.time = number(member(v, "t"));
+            f.screen = readScreen(v);
             if (const Value* fs = v.find("in")) {
                 if (!fs->isArray()) throw Bad{"'in' must be an array"};
                 int entry = 0;
@@ -322,9 +385,12 @@ private:
 
 std::unique_ptr<engine::HostTransport> ReplayPlayer::takeTransport() { return std::make_unique<RecordedHost>(calls); }
 
+void ReplayPlayer::startScreen(engine::Engine& e) const { applyScreen(e, firstScreen); }
+
 void ReplayPlayer::run(engine::Engine& e, bool replaceHost) {
     for (auto& f : frames) {
         if (e.quitRequested()) break;
+        if (f.screen) applyScreen(e, *f.screen);
         double dt = f.time - e.time().wallTime;
         for (auto& feed : f.feeds) e.input().feed(feed);
         if (replaceHost)

@@ -3,6 +3,7 @@
 // gamepad, automation), the host's messages and the outcome of every host call; `--replay FILE`
 // runs them again and compares the state hash printed at the end.
 #pragma once
+#include <array>
 #include <cstdint>
 #include <deque>
 #include <filesystem>
@@ -30,8 +31,17 @@ struct ReplayHeader {
     bool bot = false;
     std::string host;      ///< sim, none, script or pipe
     engine::SimHostConfig::Video simVideo = engine::SimHostConfig::Video::Watch;  ///< how the sim host's videos end
+    bool simAdsAll = false;  ///< the sim host showed a card for every placement (--sim-ads all)
     std::vector<std::pair<std::string, int>> prefs;
     long long frames = -1;  ///< a --frames limit, -1 when none
+};
+
+/// The screen the UI lays out on (pixels) and its safe-area inset (left, top, right, bottom), as
+/// a run starts and whenever the window changes: taps land where they did.
+struct ReplayScreen {
+    float width = 1280, height = 720;
+    std::array<float, 4> inset{};
+    bool operator==(const ReplayScreen&) const = default;
 };
 
 /// Writes a replay while the game runs. Each frame's line goes to the file as the next frame
@@ -54,6 +64,7 @@ private:
     engine::LineFile out;
     engine::Value line;  // the frame being run, written when the next one starts
     engine::Value::Array feeds, calls, messages;
+    ReplayScreen screen;  // as last written
     int hook = 0, observer = 0;
     bool done = false;
 };
@@ -71,6 +82,8 @@ public:
     /// A transport that answers each host call as the recorded one went (for hosts that cannot
     /// be run again, the pipe host).
     std::unique_ptr<engine::HostTransport> takeTransport();
+    /// Puts the screen the run started on (its size and inset), before its first scene is built.
+    void startScreen(engine::Engine& e) const;
     /// Runs every recorded frame; `replaceHost`: post the recorded host messages (the pipe host's).
     void run(engine::Engine& e, bool replaceHost);
     long long recordedFrames() const { return endFrame; }
@@ -86,10 +99,12 @@ public:
 private:
     struct Frame {
         double time = 0;
+        std::optional<ReplayScreen> screen;  // the screen changed as this frame began
         std::vector<engine::InputFeed> feeds;
         std::vector<engine::HostMessage> messages;
     };
     ReplayHeader head;
+    ReplayScreen firstScreen;
     std::vector<Frame> frames;
     std::deque<std::pair<bool, std::string>> calls;
     long long endFrame = 0;

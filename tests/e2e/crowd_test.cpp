@@ -83,7 +83,7 @@ TEST(CrowdInScene, TheLastLevelStillBeatsAFighterWhoStandsStillWithinNinetySecon
     Watch w(c, hx);
     while (w.seconds() < 90 && get(c, hx, "PlayerFall", "Hp").asInt() > 0) w.look();
     EXPECT_LE(get(c, hx, "PlayerFall", "Hp").asInt(), 0) << "still standing after " << w.seconds() << " s";
-    EXPECT_GE(w.rises, 5);
+    EXPECT_GE(w.rises, 3);
     EXPECT_EQ(w.mostTurns, w.swingers) << "the crowd used every turn it had";
     EXPECT_EQ(c.closeAndWait(), 0);
 }

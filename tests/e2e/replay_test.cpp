@@ -1,5 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -79,6 +86,37 @@ TEST_F(ReplayTest, ABotRunThatTookARewardedVideoReplaysToTheSameHash) {
     auto other = e2e::run({"--replay", file.string()});
     EXPECT_EQ(other.status, 1) << other.out << other.err;
     EXPECT_NE(other.out.find(": different"), std::string::npos) << other.out;
+}
+
+// Every option that changes what a run does is in the recording: a run made with each plays
+// again to the same hash.
+TEST_F(ReplayTest, ARunMadeWithEachOptionReplaysTheSame) {
+    const fs::path data = fs::temp_directory_path() / ("ragbrawl-replay-opts-" + std::to_string(getpid()));
+    fs::remove_all(data);
+    fs::create_directories(data);
+    { std::ofstream(data / "prefs.json") << R"({"levelmanager": 3, "Music": 0})"; }
+    const std::vector<std::vector<std::string>> cases = {
+        {"--sim-ads", "all"},
+        {"--sim-video", "skip"},
+        {"--sim-video", "fail"},
+        {"--host", "none"},
+        {"--seed", "11", "--scene", "3"},
+        {"--data-dir", data.string()},
+    };
+    for (const auto& extra : cases) {
+        std::string shown;
+        for (auto& a : extra) shown += a + " ";
+        SCOPED_TRACE(shown);
+        std::vector<std::string> args = {"--headless", "--bot", "--frames", "480", "--record", file.string()};
+        args.insert(args.end(), extra.begin(), extra.end());
+        auto rec = e2e::run(args);
+        ASSERT_EQ(rec.status, 0) << rec.err;
+        std::string hash = recordedHash(rec.err);
+        auto play = e2e::run({"--replay", file.string()});
+        EXPECT_EQ(play.status, 0) << play.out << play.err;
+        EXPECT_NE(play.out.find("state hash " + hash + ": the same"), std::string::npos) << play.out;
+    }
+    fs::remove_all(data);
 }
 
 #ifdef FAKE_HOST
@@ -229,6 +267,49 @@ TEST_F(ReplayTest, ARunStoppedBySigtermEndsItsRecordingAndSavesThePreferences) {
 }
 
 // A recording that cannot be written is an error, not "recorded".
+// A pipe as the replay file: nobody reading it is an error at once; a reader that stops
+// reading holds the run only until a stop signal, which ends it with one line.
+TEST_F(ReplayTest, ARecordingOntoAPipeNeverHoldsTheRun) {
+    ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
+    auto unread = e2e::run({"--headless", "--bot", "--record", file.string()});
+    EXPECT_EQ(unread.status, 2);
+    EXPECT_NE(unread.err.find("cannot open the replay file " + file.string() + ": it is a pipe nobody reads"), std::string::npos) << unread.err;
+    EXPECT_EQ(std::count(unread.err.begin(), unread.err.end(), '\n'), 1) << unread.err;
+
+    // A reader that opens the pipe and never reads: a small pipe fills in a few frames.
+    int reader = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
+    ::fcntl(reader, F_SETPIPE_SZ, 4096);
+    const fs::path errFile = file.string() + ".err";
+    pid_t pid = fork();
+    if (pid == 0) {
+        int err = ::open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        int in = ::open("/dev/null", O_RDONLY);
+        ::dup2(in, 0);
+        ::dup2(err, 1);
+        ::dup2(err, 2);
+        std::string bin = e2e::binaryPath();
+        std::vector<std::string> args = {bin, "--headless", "--bot", "--record", file.string()};
+        std::vector<char*> argv;
+        for (auto& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        ::execv(argv[0], argv.data());
+        _exit(127);
+    }
+    // Once the header is in the pipe the game is in its frames; soon after, it waits for room.
+    pollfd p{reader, POLLIN, 0};
+    ASSERT_EQ(::poll(&p, 1, 60000), 1) << "the game wrote nothing";
+    ::kill(pid, SIGTERM);
+    int st = 0;
+    ASSERT_EQ(::waitpid(pid, &st, 0), pid);
+    ::close(reader);
+    std::string err = readText(errFile);
+    fs::remove(errFile);
+    ASSERT_TRUE(WIFEXITED(st)) << err;
+    EXPECT_EQ(WEXITSTATUS(st), 128 + SIGTERM) << err;
+    EXPECT_NE(err.find("ragbrawl: stopped by SIGTERM after "), std::string::npos) << err;
+}
+
 TEST_F(ReplayTest, ARecordingThatCannotBeWrittenFailsTheRun) {
     auto r = e2e::run({"--headless", "--frames", "100", "--record", "/dev/full"});
     EXPECT_NE(r.status, 0);

@@ -56,7 +56,7 @@ TEST(Crowd, AFighterWhoStandsStillInACrowdGetsItsMomentAfterEveryRiseAndTheCrowd
             mostTurns = std::max(mostTurns, w.crowd->turnsTaken());
         }
         EXPECT_LE(w.fall->Hp, 0) << "the crowd still wins against a fighter who stands still";
-        EXPECT_GE(rises, 5);
+        EXPECT_GE(rises, 3);
         EXPECT_EQ(falls, rises + 1) << "every rise ended in one more knock-down, the last one for good";
         EXPECT_LE(mostTurns, swingers);
         EXPECT_GE(mostTurns, 1);

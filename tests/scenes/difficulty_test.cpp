@@ -37,4 +37,41 @@ TEST(Difficulty, AFighterWhoStandsStillIsKnockedOutInTime) {
     }
 }
 
+// Level 4's bridges: a heavy's blow at the fighter standing by the edge, towards the drop,
+// leaves it on the bridge (its rail catches it), on both sides of both bridges.
+TEST(Difficulty, AHeavysBlowOnLevelFoursBridgesDoesNotKnockTheFighterOff) {
+    auto load = scenes::loadLevel(levelFile(4));
+    ASSERT_TRUE(load.level) << load.error;
+    struct Case {
+        float x, z;
+    };
+    for (Case c : {Case{1.15f, 1}, Case{-1.15f, 1}, Case{1.15f, 13}, Case{-1.15f, 13}}) {
+        SCOPED_TRACE("fighter at x " + std::to_string(c.x) + ", z " + std::to_string(c.z));
+        testing_support::resetFrameworkStatics();
+        scenes::LevelData L = *load.level;
+        const float out = c.x > 0 ? 1.0f : -1.0f;
+        L.fighterSpawn = {c.x, 0, c.z};
+        L.fighterYaw = out > 0 ? 270 : 90;  // facing the heavy, its back to the drop
+        scenes::EnemySpec heavy;
+        heavy.kind = scenes::EnemyKind::Heavy;
+        heavy.spawn = {c.x - out, 0, c.z};
+        heavy.yaw = out > 0 ? 90 : 270;
+        heavy.hp = 50;
+        heavy.hitCounter = 0;
+        heavy.hitIndex = 1.0f;
+        L.enemies = {heavy};
+        engine::Engine e;
+        scenes::LevelWorld w = scenes::buildLevelWorld(e, L, {});
+        w.fall->Hp = 100;  // the blows keep coming; the test is where they leave it
+        const int start = w.fall->Hp;
+        double lowest = 10;
+        for (double t = 0; t < 8; t += 1.0 / 50) {
+            e.frame(1.0 / 50);
+            if (w.fighter.root) lowest = std::min<double>(lowest, w.fighter.hips().transform().position().y);
+        }
+        EXPECT_LT(w.fall->Hp, start) << "no blow landed";
+        EXPECT_GT(lowest, -0.5) << "the fighter went over the edge";  // lying on the bridge, its hips are about 0.1 up
+    }
+}
+
 }  // namespace

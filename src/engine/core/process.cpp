@@ -41,6 +41,39 @@ bool writeAll(int fd, std::string_view data) {
     return true;
 }
 
+// Writes all of `data` to a descriptor opened without blocking (a pipe or a device): waits for
+// room, but not for ever. A reader that takes nothing for kStall, or a stop signal while it
+// waits (then at most kAfterStop more), fails the write with EAGAIN: a stop ends the run within
+// a second whoever holds the other end.
+bool writeAllWaiting(int fd, std::string_view data) {
+    constexpr int kStallMs = 10000, kAfterStopMs = 500;
+    int waited = 0, sinceStop = 0;
+    while (!data.empty()) {
+        ssize_t n = ::write(fd, data.data(), data.size());
+        if (n > 0) {
+            data.remove_prefix(static_cast<std::size_t>(n));
+            waited = 0;
+            continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) {
+            if (n == 0) errno = EIO;
+            return false;
+        }
+        if (waited >= kStallMs || sinceStop >= kAfterStopMs) {
+            errno = EAGAIN;
+            return false;
+        }
+        pollfd p{fd, POLLOUT, 0};
+        int r = ::poll(&p, 1, 50);
+        if (r == 0) {
+            waited += 50;
+            if (caught) sinceStop += 50;
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 void catchStopSignals() {
@@ -120,7 +153,12 @@ bool LineFile::fail(int err, const char* what) {
 bool LineFile::open(const std::filesystem::path& file, std::string what) {
     path = file.string();
     name = std::move(what);
-    fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0644);
+    // Without blocking: a pipe nobody reads is an error at once, not a wait for ever.
+    fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0644);
+    if (fd < 0 && errno == ENXIO) {
+        failed = "cannot open " + name + " " + path + ": it is a pipe nobody reads";
+        return false;
+    }
     return fd >= 0 || fail(errno, "cannot create");
 }
 
@@ -128,7 +166,12 @@ bool LineFile::write(std::string_view line) {
     if (!failed.empty() || fd < 0) return false;
     std::string data(line);
     data += '\n';
-    return writeAll(fd, data) || fail(errno, "cannot write");
+    if (writeAllWaiting(fd, data)) return true;
+    if (errno == EAGAIN) {
+        failed = "cannot write " + name + " " + path + ": its reader stopped reading" + (caught ? " (stopped by " + signalName(caught) + ")" : "");
+        return false;
+    }
+    return fail(errno, "cannot write");
 }
 
 bool LineFile::sync() {

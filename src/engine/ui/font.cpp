@@ -11,6 +11,8 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wunused-function"
@@ -44,6 +46,87 @@ struct Match {
 };
 
 #ifndef __ANDROID__
+// Whether a font folder holds something that is neither a plain file nor a folder (a pipe, a
+// socket, a device): fontconfig's scan opens every entry, and FreeType waits for ever on a pipe.
+// stat does not open, so the look cannot block. Past `budget` entries the rest is taken as is.
+bool holdsSpecialFiles(const std::filesystem::path& dir, std::size_t& budget) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    for (fs::recursive_directory_iterator it(dir, fs::directory_options::skip_permission_denied, ec), end; !ec && it != end;
+         it.increment(ec)) {
+        if (budget == 0) return false;
+        --budget;
+        std::error_code sec;
+        auto type = it->status(sec).type();  // through links: a link to a pipe is a pipe
+        if (type != fs::file_type::regular && type != fs::file_type::directory && type != fs::file_type::not_found) return true;
+    }
+    return false;
+}
+
+// The plain files of a font folder and its folders, as fontconfig would scan them.
+void addPlainFiles(FcConfig* cfg, const std::filesystem::path& dir, std::size_t& budget) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    for (fs::recursive_directory_iterator it(dir, fs::directory_options::skip_permission_denied, ec), end; !ec && it != end;
+         it.increment(ec)) {
+        if (budget == 0) return;
+        --budget;
+        std::error_code sec;
+        if (it->status(sec).type() == fs::file_type::regular && it->path().filename().string()[0] != '.')
+            FcConfigAppFontAddFile(cfg, reinterpret_cast<const FcChar8*>(it->path().c_str()));
+    }
+}
+
+std::string xmlText(const std::string& s) {
+    std::string out;
+    for (char c : s) {
+        if (c == '&') out += "&amp;";
+        else if (c == '<') out += "&lt;";
+        else if (c == '>') out += "&gt;";
+        else out += c;
+    }
+    return out;
+}
+
+std::vector<std::string> listOf(FcStrList* list) {
+    std::vector<std::string> out;
+    if (!list) return out;
+    while (FcChar8* s = FcStrListNext(list)) out.emplace_back(reinterpret_cast<const char*>(s));
+    FcStrListDone(list);
+    return out;
+}
+
+// The system's font configuration with its fonts, never opening what is not a plain file. A
+// font folder holding one is left out of the scan, and its plain files are added one by one;
+// the rest is as fontconfig has it (its rules, its caches).
+FcConfig* loadFontConfig() {
+    FcConfig* probe = FcInitLoadConfig();  // rules and folders read, no font scanned yet
+    if (!probe) return nullptr;
+    std::size_t budget = 20000;
+    std::vector<std::string> clean, special;
+    for (auto& dir : listOf(FcConfigGetFontDirs(probe))) (holdsSpecialFiles(dir, budget) ? special : clean).push_back(dir);
+    if (special.empty()) {
+        if (FcConfigBuildFonts(probe)) return probe;
+        FcConfigDestroy(probe);
+        return nullptr;
+    }
+    std::string xml = "<?xml version=\"1.0\"?><fontconfig>";
+    for (auto& d : listOf(FcConfigGetConfigDirs(probe))) xml += "<include ignore_missing=\"yes\">" + xmlText(d) + "</include>";
+    for (auto& d : listOf(FcConfigGetCacheDirs(probe))) xml += "<cachedir>" + xmlText(d) + "</cachedir>";
+    for (auto& d : clean) xml += "<dir>" + xmlText(d) + "</dir>";
+    xml += "</fontconfig>";
+    FcConfigDestroy(probe);
+    FcConfig* cfg = FcConfigCreate();
+    if (!cfg) return nullptr;
+    if (!FcConfigParseAndLoadFromMemory(cfg, reinterpret_cast<const FcChar8*>(xml.c_str()), FcFalse) || !FcConfigBuildFonts(cfg)) {
+        FcConfigDestroy(cfg);
+        return nullptr;
+    }
+    budget = 20000;
+    for (auto& d : special) addPlainFiles(cfg, d, budget);
+    return cfg;
+}
+
 bool matchFont(FcConfig* cfg, const std::string& pattern, Match& out) {
     FcPattern* pat = FcNameParse(reinterpret_cast<const FcChar8*>(pattern.c_str()));
     if (!pat) return false;
@@ -150,7 +233,7 @@ void FontSystem::loadFaces(const std::string& family, const std::string& fontFil
 #else
     if (!regular) {
         // A private configuration, released when done: the process-wide one is never freed.
-        FcConfig* cfg = FcInitLoadConfigAndFonts();
+        FcConfig* cfg = loadFontConfig();
         Match m;
         if (cfg && matchFont(cfg, family, m) && takeRegular(m)) {
             Match b;

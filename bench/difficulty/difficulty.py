@@ -11,7 +11,14 @@ to the next knock-down. "rises >= 1 s" is the share of rises followed by at leas
 punch presses came while it lay down and whether it lost all its HP to blows ("out"). For both, when
 the first blow landed (game time from the level's start; "-" when none did).
 
+bot:     the demo's bot plays the level alone (`ragbrawl --bot --level N`, three tries at most):
+         whether it won, its knock-outs and the HP it lost on the try that ended it.
+
     python3 bench/difficulty/difficulty.py build/release/ragbrawl [seeds...]
+    python3 bench/difficulty/difficulty.py build/release/ragbrawl --compare N OLD.json NEW.json [seeds...]
+
+--compare plays level N from two versions of its file, each in a copy of the binary's data
+folder, and prints their figures side by side, per seed and over all seeds.
 
 Every level the binary reports (`--levels`), or those listed in LEVELS (e.g. LEVELS="4 6"). One
 line per level and seed, then one per level over all its seeds: the share of masher runs that
@@ -19,6 +26,9 @@ ended out of HP, and each fighter's earliest and latest first blow.
 """
 import json
 import math
+import re
+import shutil
+import tempfile
 import os
 import subprocess
 import sys
@@ -28,10 +38,21 @@ SAMPLE = 0.05  # seconds of game time between looks
 ON_FEET = 1.0  # what a rise must give
 
 
+DATA = None  # a data folder for the binary (RAGBRAWL_DATA), None for its own
+
+
+def env(data):
+    e = dict(os.environ)
+    if data:
+        e["RAGBRAWL_DATA"] = str(data)
+    return e
+
+
 class Game:
-    def __init__(self, binary, scene, seed, extra=()):
+    def __init__(self, binary, scene, seed, extra=(), data=None):
         self.p = subprocess.Popen([binary, "--headless", "--automation", "--scene", str(scene), "--seed", str(seed), *extra],
-                                  stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True, bufsize=1)
+                                  stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True, bufsize=1,
+                                  env=env(data))
 
     def req(self, o):
         self.p.stdin.write(json.dumps(o) + "\n")
@@ -87,8 +108,8 @@ class Rises:
         return self.feet
 
 
-def passive(binary, scene, seed, cap=120.0):
-    g = Game(binary, scene, seed)
+def passive(binary, scene, seed, cap=120.0, data=None):
+    g = Game(binary, scene, seed, data=data)
     g.req({"cmd": "step", "frames": 2})
     r = Rises(g)
     while r.t < cap and hp(g) > 0:
@@ -98,8 +119,8 @@ def passive(binary, scene, seed, cap=120.0):
     return r.t, r.finish(), r.firstBlow
 
 
-def masher(binary, scene, seed, cap=60.0):
-    g = Game(binary, scene, seed)
+def masher(binary, scene, seed, cap=60.0, data=None):
+    g = Game(binary, scene, seed, data=data)
     g.req({"cmd": "step", "frames": 2})
     start = hp(g)
     target = g.get("Canvas", "Menu", "targetScore")
@@ -139,6 +160,24 @@ def masher(binary, scene, seed, cap=60.0):
     return lost, r.finish(), (downPresses, presses), lowest <= 0 and not fell, r.firstBlow
 
 
+LINE = re.compile(r"^level \d+: (won|lost) in [\d.]+ s, (\d+) knock-outs, (\d+) HP lost")
+
+
+def bot(binary, level, seed, data=None):
+    """(won, knock-outs, HP lost) of the bot's last try at the level; None when it could not load."""
+    r = subprocess.run([binary, "--bot", "--level", str(level), "--seed", str(seed)], capture_output=True, text=True, env=env(data))
+    tries = [LINE.match(l) for l in r.stdout.splitlines()]
+    tries = [m for m in tries if m]
+    if not tries:
+        return None
+    last = tries[-1]
+    return last.group(1) == "won", int(last.group(2)), int(last.group(3))
+
+
+def botText(b):
+    return ("-", "-", "-") if b is None else ("yes" if b[0] else "no", str(b[1]), str(b[2]))
+
+
 def share(feet):
     """'k/n (p %)' of rises with at least ON_FEET on its feet; '-' without rises."""
     if not feet:
@@ -159,30 +198,80 @@ def span(times):
 
 def main():
     binary = sys.argv[1] if len(sys.argv) > 1 else "build/release/ragbrawl"
+    if len(sys.argv) > 2 and sys.argv[2] == "--compare":
+        return compare(binary, int(sys.argv[3]), sys.argv[4], sys.argv[5], [int(s) for s in sys.argv[6:]] or list(range(41, 51)))
     seeds = [int(s) for s in sys.argv[2:]] or list(range(41, 51))
     count = int(subprocess.run([binary, "--levels"], capture_output=True, text=True, check=True).stdout)
     levels = [int(x) for x in os.environ.get("LEVELS", " ".join(str(n) for n in range(1, count + 1))).split()]
     print("| level | seed | passive: survives (s) | passive: rises >= 1 s | passive: first blow (s) | masher: HP lost "
-          "| masher: rises >= 1 s | masher: presses while down | masher: out of HP | masher: first blow (s) |")
-    print("|---:|---:|---:|---|---|---|---|---|---|---|")
+          "| masher: rises >= 1 s | masher: presses while down | masher: out of HP | masher: first blow (s) "
+          "| bot: won | bot: knock-outs | bot: HP lost |")
+    print("|---:|---:|---:|---|---|---|---|---|---|---|---|---:|---:|")
     with ThreadPoolExecutor(max_workers=int(os.environ.get("JOBS", "4"))) as pool:
         for level in levels:
             scene = level + 1
             ps = list(pool.map(lambda s: passive(binary, scene, s), seeds))
             ms = list(pool.map(lambda s: masher(binary, scene, s), seeds))
-            for s, (pt, pf, pb), (mh, mf, (md, mp), out, first) in zip(seeds, ps, ms):
+            bs = list(pool.map(lambda s: bot(binary, level, s), seeds))
+            for s, (pt, pf, pb), (mh, mf, (md, mp), out, first), b in zip(seeds, ps, ms, bs):
                 print(f"| {level} | {s} | {pt:g} | {share(pf)} | {blow(pb)} | {mh} | {share(mf)} | {md}/{mp} "
-                      f"| {'yes' if out else 'no'} | {blow(first)} |", flush=True)
+                      f"| {'yes' if out else 'no'} | {blow(first)} | {' | '.join(botText(b))} |", flush=True)
             allp = [f for _, pf, _ in ps for f in pf]
             allm = [f for _, mf, _, _, _ in ms for f in mf]
             mean = sum(t for t, _, _ in ps) / len(ps)
             down = sum(d for _, _, (d, _), _, _ in ms)
             pressed = sum(p for _, _, (_, p), _, _ in ms)
             outs = sum(1 for m in ms if m[3])
+            played = [b for b in bs if b is not None]
+            wins = sum(1 for b in played if b[0])
             print(f"| {level} | all | mean {mean:.0f}, max {max(t for t, _, _ in ps):g} | {share(allp)} | {span([p[2] for p in ps])} "
-                  f"| | {share(allm)} | {down}/{pressed} | {outs}/{len(ms)} ({100 * outs / len(ms):.0f} %) | {span([m[4] for m in ms])} |",
-                  flush=True)
+                  f"| | {share(allm)} | {down}/{pressed} | {outs}/{len(ms)} ({100 * outs / len(ms):.0f} %) | {span([m[4] for m in ms])} "
+                  f"| {wins}/{len(bs)} | {sum(b[1] for b in played)} | {sum(b[2] for b in played)} |", flush=True)
+
+
+def figures(binary, level, seed, data):
+    """One seed's figures of a level, as compare shows them."""
+    pt, _, _ = passive(binary, level + 1, seed, data=data)
+    mh, _, _, out, first = masher(binary, level + 1, seed, data=data)
+    b = botText(bot(binary, level, seed, data=data))
+    return {"passive survives (s)": f"{pt:g}", "masher HP lost": mh, "masher out of HP": "yes" if out else "no",
+            "masher first blow (s)": blow(first), "bot won": b[0], "bot knock-outs": b[1], "bot HP lost": b[2]}
+
+
+def dataWith(binary, level, levelFile, into):
+    """A copy of the binary's data folder with `levelFile` as level `level`."""
+    here = os.environ.get("RAGBRAWL_DATA") or os.path.join(os.path.dirname(os.path.abspath(binary)), "data")
+    shutil.copytree(here, into, symlinks=False)
+    shutil.copyfile(levelFile, os.path.join(into, "levels", f"level{level}.json"))
+    return into
+
+
+def compare(binary, level, old, new, seeds):
+    with tempfile.TemporaryDirectory() as tmp:
+        a = dataWith(binary, level, old, os.path.join(tmp, "a"))
+        b = dataWith(binary, level, new, os.path.join(tmp, "b"))
+        for d, f in ((a, old), (b, new)):
+            c = subprocess.run([binary, "--check"], capture_output=True, text=True, env=env(d))
+            if c.returncode != 0:
+                print(f"{f}: refused by the reader:\n{c.stdout}", end="", file=sys.stderr)
+                return 1
+        with ThreadPoolExecutor(max_workers=int(os.environ.get("JOBS", "4"))) as pool:
+            fa = list(pool.map(lambda s: figures(binary, level, s, a), seeds))
+            fb = list(pool.map(lambda s: figures(binary, level, s, b), seeds))
+    keys = list(fa[0].keys())
+    print(f"level {level}: {old} | {new}")
+    print("| seed | " + " | ".join(f"{k} (old) | {k} (new)" for k in keys) + " |")
+    print("|---:|" + "---|---|" * len(keys))
+    for s, x, y in zip(seeds, fa, fb):
+        print(f"| {s} | " + " | ".join(f"{x[k]} | {y[k]}" for k in keys) + " |", flush=True)
+    def total(rows, k):
+        if k in ("bot won", "masher out of HP"):
+            return f"{sum(1 for r in rows if r[k] == 'yes')}/{len(rows)}"
+        nums = [float(r[k].split("+")[0]) for r in rows if r[k] not in ("-",)]
+        return f"mean {sum(nums) / len(nums):.1f}" if nums else "-"
+    print("| all | " + " | ".join(f"{total(fa, k)} | {total(fb, k)}" for k in keys) + " |")
+    return 0
 
 
 if __name__ == "__main__":
-    main()
+    sys.exit(main())

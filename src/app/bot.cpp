@@ -24,7 +24,6 @@ using namespace engine;
 namespace {
 constexpr float kReach = 1.35f;       // metres from guide to enemy hips where a punch lands
 constexpr double kPunchEvery = 0.32;  // seconds between punches in reach
-constexpr int kTriesPerLevel = 3;
 constexpr double kStuckAfter = 25;  // seconds without a knock-out
 constexpr double kWaitForReward = 4;  // real seconds the bot waits on a paused level for a video's reward
 constexpr int kHelpsPerLevel = 2;
@@ -92,6 +91,8 @@ void Bot::onScene(const SceneInfo& s) {
     skipped.reset();
     current.reset();
     refusedScene = false;
+    lastHp = -1;
+    hpLost = 0;
     if (!s.refused.empty() && levelIndex >= 0 && active) {
         // Nothing to play: the level is reported with the reader's line, not as a loss.
         refusedScene = true;
@@ -114,6 +115,7 @@ void Bot::finishLevel(bool won) {
     if (GameObject* canvas = held(paths::kCanvas))
         if (auto* m = canvas->getComponent<match::Menu>()) r.knockOuts = m->Score;
     r.hostCalls = hostCalls - hostCallsAtStart;
+    r.hpLost = hpLost;
     r.cardsShown = (cardsShown ? cardsShown() : 0) - cardsAtStart;
     done.push_back(r);
     if (onLevelEnd) onLevelEnd(r);
@@ -176,6 +178,11 @@ void Bot::think() {
         return;
     }
     if (levelIndex < 0) return;
+    // What the level takes of the fighter's health, from the engine's kept list (no search a frame).
+    if (const auto& falls = eng.objectsOfType<fighter::PlayerFall>(); !falls.empty() && !levelOver) {
+        if (lastHp >= 0 && falls.front()->Hp < lastHp) hpLost += lastHp - falls.front()->Hp;
+        lastHp = falls.front()->Hp;
+    }
     if (GameObject* win = held(paths::kWinPanel); win && win->activeSelf()) {
         finishLevel(true);
         tapIfShown(paths::kWinPanel, paths::kWinNextButton);

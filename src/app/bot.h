@@ -19,8 +19,12 @@ public:
         int knockOuts = 0;
         int hostCalls = 0;
         int cardsShown = 0;    ///< ad cards the host put up during the level
+        int hpLost = 0;        ///< the fighter's hit points taken by blows and falls (refills not counted)
         std::string refused;   ///< the reader's line when the level could not load (not played)
     };
+
+    /// Losses of a level before the bot gives it up and goes on to the next.
+    static constexpr int kTriesPerLevel = 3;
 
     explicit Bot(engine::Engine& e);
     ~Bot();
@@ -62,7 +66,8 @@ private:
     double levelStart = 0;
     int hostCallsAtStart = 0, hostCalls = 0, cardsAtStart = 0;
     bool levelOver = false;
-    bool refusedScene = false;  // on a level that could not load: on to the next, else the title
+    bool refusedScene = false;
+    int lastHp = -1, hpLost = 0;  // the fighter's hit points as last seen, and what the level took  // on a level that could not load: on to the next, else the title
     double nextPunch = 0, nextGrab = 0, releaseAt = -1, nextTap = 0;
     // Getting unstuck: when the score stands still for a while the current target is skipped
     // for a bit and the bot wanders off in some direction.

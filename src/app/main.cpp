@@ -16,11 +16,14 @@
 #include "app/sim_overlay.h"
 #include "app/options.h"
 #include "app/replay.h"
+#include "app/top_view.h"
 #include "app/watch.h"
 #include "engine/audio/audio.h"
 #include "engine/core/engine.h"
 #include "engine/core/process.h"
 #include "engine/host/pipe_transport.h"
+#include "engine/nav/navigation.h"
+#include "match/levels.h"
 #ifdef RAGBRAWL_HAVE_JVM
 #include "engine/host/jvm_transport.h"
 #endif
@@ -247,9 +250,21 @@ struct RunEnd {
         }
         return ok ? status : 1;
     }
+    // The level on screen from above, read again from its file and drawn over its built world.
+    std::string topView() {
+        int level = match::levelAt(eng.scenes(), eng.scenes().active().buildIndex);
+        if (level < 1) return "--view top needs a level (--scene 2 or above)";
+        if (!eng.scenes().active().refused.empty()) return "the level could not load: " + eng.scenes().active().refused;
+        auto file = scenes::levelsDirOf(eng.resources().directory()) / ("level" + std::to_string(level) + ".json");
+        auto read = scenes::loadLevel(file);
+        if (!read.level) return read.error;
+        auto& nav = eng.service<engine::Navigation>();
+        if (!nav.ready()) nav.build();
+        return app::drawTopView(eng, *read.level, opts.screenshot.string());
+    }
     // One picture written, then the game exits.
     int shoot() {
-        std::string serr = engine::takeScreenshot(eng, opts.screenshot);
+        std::string serr = opts.topView ? topView() : engine::takeScreenshot(eng, opts.screenshot);
         bool saved = saveAtEnd(eng);
         if (!serr.empty()) {
             std::fprintf(stderr, "ragbrawl: cannot take a screenshot: %s\n", serr.c_str());
@@ -270,8 +285,8 @@ std::unique_ptr<app::Bot> demoBot(engine::Engine& eng, engine::SimTransport* sim
             std::fflush(stdout);
             return;
         }
-        std::printf("level %d: %s in %.1f s, %d knock-outs, %d host calls, %d cards shown\n", r.level, r.won ? "won" : "lost",
-                    r.seconds, r.knockOuts, r.hostCalls, r.cardsShown);
+        std::printf("level %d: %s in %.1f s, %d knock-outs, %d HP lost, %d host calls, %d cards shown\n", r.level, r.won ? "won" : "lost",
+                    r.seconds, r.knockOuts, r.hpLost, r.hostCalls, r.cardsShown);
         std::fflush(stdout);
     };
     bot->setEnabled(true);
@@ -319,6 +334,32 @@ int runHeadless(engine::Engine& eng, const app::Options& opts, app::Bot* bot, in
             return end.status(recorded, 1);
         }
         return end.shoot();
+    }
+    if (bot && opts.level) {
+        // One level: until it is won, given up after its tries, or found unreadable.
+        const int n = *opts.level;
+        auto settled = [&] {
+            int tries = 0;
+            for (auto& r : bot->results())
+                if (r.level == n) {
+                    if (r.won || !r.refused.empty()) return true;
+                    ++tries;
+                }
+            return tries >= app::Bot::kTriesPerLevel;
+        };
+        long long limit = opts.frames.value_or(60LL * 60 * 6 * app::Bot::kTriesPerLevel);
+        for (long long i = 0; i < limit && end.running() && !settled(); ++i) eng.frame(1.0 / 60.0);
+        bool won = false;
+        int tries = 0;
+        for (auto& r : bot->results())
+            if (r.level == n) {
+                won = won || r.won;
+                tries += r.refused.empty();
+            }
+        std::printf("level %d: %s after %d %s in %.1f s\n", n, won ? "won" : "not won", tries, tries == 1 ? "try" : "tries", eng.time().time);
+        bool recorded = end.endRecording();
+        bool saved = saveAtEnd(eng);
+        return end.status(recorded && saved, won ? 0 : 1);
     }
     if (bot) {
         // Each level at most five minutes and a minute for the menus around it.
@@ -454,6 +495,8 @@ int main(int argc, char** argv) {
         if (replay)
             std::fprintf(stderr, "ragbrawl: %s:1: the header's scene %d is no scene of this game (build indexes 0 to %d)\n",
                          opts.replay.c_str(), opts.scene, levels + 1);
+        else if (opts.level)
+            std::fprintf(stderr, "ragbrawl: option --level: no level %d (the game has %d)\n", *opts.level, levels);
         else
             std::fprintf(stderr, "ragbrawl: option --scene: no scene with build index %d\n", opts.scene);
         return 2;

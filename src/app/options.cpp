@@ -46,6 +46,7 @@ std::string usage() {
            "  --automation         JSON-lines automation protocol on stdin/stdout (implies --headless)\n"
            "  --bot                the autopilot plays (the demo)\n"
            "  --scene N            start at build index N (0 start-up, 1 menu, 2 level 1, 3 level 2, ...)\n"
+           "  --level N            with --bot: play level N only (3 tries, headless), print its figures; status 0 when won\n"
            "  --levels             print the number of levels (level1.json, level2.json, ... in a row) and exit\n"
            "  --check              read every level and designers' file; print each problem as\n"
            "                       FILE:LINE:COLUMN: ... (warnings too); exit 1 on any error\n"
@@ -61,6 +62,8 @@ std::string usage() {
            "  --frames N           stop after N frames\n"
            "  --fps N              the window's frame rate cap (default 120; 0: no cap and no vsync)\n"
            "  --screenshot FILE    render one frame to a PNG file and exit\n"
+           "  --view top           with --screenshot: the level from above (arena, navigation mesh,\n"
+           "                       spawns by kind, fall and finish zones, each enemy's reach)\n"
            "  --sim-video MODE     how the sim (or jvm) host's rewarded videos end: watch, skip or fail\n"
            "  --sim-ads MODE       sim host ad cards: paced (at most one per 45 s) or all\n"
            "  --record FILE        write a replay of this run (the bug-report format)\n"
@@ -122,6 +125,17 @@ ParsedOptions parseOptions(const std::vector<std::string>& args) {
             if (!flag(o.levels)) return fail("option --levels takes no value");
         } else if (a == "--check") {
             if (!flag(o.check)) return fail("option --check takes no value");
+        } else if (a == "--level") {
+            std::string v;
+            int n = 0;
+            if (!take(v)) return fail("option --level needs a level number");
+            if (!parseInt(v, n) || n < 1 || n > 99) return fail("option --level: '" + shown(v) + "' is not a level number (1 to 99)");
+            o.level = n;
+        } else if (a == "--view") {
+            std::string v;
+            if (!take(v)) return fail("option --view needs top");
+            if (v != "top") return fail("option --view: '" + shown(v) + "' is not top");
+            o.topView = true;
         } else if (a == "--watch") {
             if (!flag(o.watch)) return fail("option --watch takes no value");
         } else if (a == "--buttons") {
@@ -196,6 +210,13 @@ ParsedOptions parseOptions(const std::vector<std::string>& args) {
         } else {
             return fail("unknown option '" + shown(args[i]) + "' (see --help)");
         }
+    }
+    if (o.topView && o.screenshot.empty()) return fail("--view goes with --screenshot");
+    if (o.level && !o.bot) return fail("--level goes with --bot");
+    if (o.level) {
+        if (o.scene != 0) return fail("--level and --scene do not go together");
+        o.scene = *o.level + 1;  // the level's build index
+        o.headless = true;       // its figures are the point, on the virtual clock
     }
     if (o.buttons && !o.check) return fail("--buttons goes with --check");
     if (o.watch && !(o.record.empty() && o.replay.empty())) return fail("--watch does not go with --record or --replay");

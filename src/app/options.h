@@ -17,6 +17,8 @@ struct Options {
     bool help = false;
     bool levels = false;  ///< --levels: print the level count and exit
     bool check = false;   ///< --check: read every level and designers' file, report every problem, exit
+    std::optional<int> level;  ///< --level N (with --bot): the bot plays level N only, then the run ends
+    bool topView = false;  ///< --view top: the screenshot is the level seen from above (its bones)
     bool watch = false;   ///< --watch: the level on screen follows its file (the designer's mode)
     bool buttons = false;  ///< --check --buttons: also each screen's controls and their placements
     int scene = 0;

@@ -56,6 +56,24 @@ TEST(Levels, TheDemoPlaysALevelFileAfterTheShippedOnesAndCountsIt) {
     fs::remove_all(more.dir);
 }
 
+// A designer's new level played alone: its figures, status 0 when won; a level the game does
+// not have is an error.
+TEST(Levels, TheBotPlaysOneLevelAloneAndSaysHowItWent) {
+    auto more = testing_support::oneLevelMore("levels-one");
+    const std::string n = std::to_string(more.levels);
+    auto r = runOn(more.dir, {"--bot", "--level", n, "--seed", "3"});
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_NE(r.out.find("level " + n + ": won in "), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find(" HP lost, "), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("level " + n + ": won after 1 try in "), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("level 1:"), std::string::npos) << "no other level\n" << r.out;
+    auto none = runOn(more.dir, {"--bot", "--level", std::to_string(more.levels + 1)});
+    EXPECT_EQ(none.status, 2);
+    EXPECT_NE(none.err.find("option --level: no level " + std::to_string(more.levels + 1)), std::string::npos) << none.err;
+    EXPECT_EQ(runOn(more.dir, {"--level", n}).status, 2) << "only for the bot";
+    fs::remove_all(more.dir);
+}
+
 /// Level `n` of `dir` with `from` replaced by `to` (once, where it must be).
 void breakLevel(const fs::path& dir, int n, const std::string& from, const std::string& to) {
     const fs::path file = dir / "levels" / ("level" + std::to_string(n) + ".json");
@@ -92,8 +110,7 @@ TEST(Levels, ALevelTheReaderRefusesIsSaidEverywhereAndLeadsBackToTheTitle) {
             EXPECT_NE(count.err.find("level " + n + " could not load: "), std::string::npos) << count.err;
             EXPECT_NE(count.err.find("level" + n + ".json" + k.said), std::string::npos) << count.err;
         }
-        // A few seconds are enough: the level is reported as it loads, and the run's status says so.
-        auto demo = runOn(more.dir, {"--headless", "--bot", "--frames", "120", "--scene", std::to_string(more.levels + 1)});
+        auto demo = runOn(more.dir, {"--bot", "--level", n});
         EXPECT_NE(demo.status, 0);
         EXPECT_NE(demo.out.find("level " + n + ": could not load: "), std::string::npos) << demo.out;
         EXPECT_NE(demo.out.find(k.said), std::string::npos) << demo.out;

@@ -124,6 +124,31 @@ bool Navigation::ready() const { return s->mesh && s->crowd; }
 
 int Navigation::polygonCount() const { return ready() ? s->polygons : 0; }
 
+std::vector<Vec3> Navigation::triangles() const {
+    std::vector<Vec3> out;
+    if (!s->mesh) return out;
+    const dtNavMesh& mesh = *s->mesh;
+    for (int t = 0; t < mesh.getMaxTiles(); ++t) {
+        const dtMeshTile* tile = mesh.getTile(t);
+        if (!tile || !tile->header) continue;
+        for (int i = 0; i < tile->header->polyCount; ++i) {
+            const dtPoly& p = tile->polys[i];
+            if (p.getType() == DT_POLYTYPE_OFFMESH_CONNECTION) continue;
+            auto at = [&](int k) {
+                const float* v = &tile->verts[p.verts[k] * 3];
+                return Vec3{v[0], v[1], v[2]};
+            };
+            // Detour's polygons are convex: a fan from the first corner.
+            for (int k = 2; k < p.vertCount; ++k) {
+                out.push_back(at(0));
+                out.push_back(at(k - 1));
+                out.push_back(at(k));
+            }
+        }
+    }
+    return out;
+}
+
 void Navigation::addAgent(NavMeshAgent& a) {
     agents.push_back(&a);
     a.slot = -1;

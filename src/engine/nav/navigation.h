@@ -113,6 +113,8 @@ public:
     bool ready() const;
     /// Polygons of the built mesh (0 when none).
     int polygonCount() const;
+    /// The built mesh as triangles, three corners each (empty when none): for drawing it.
+    std::vector<Vec3> triangles() const;
     /// Milliseconds the last build took.
     double lastBuildMilliseconds() const { return buildMs; }
     /// How many builds this service has run.

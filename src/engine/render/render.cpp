@@ -6,6 +6,7 @@
 #include <map>
 #include <unordered_map>
 
+#include "engine/render/internal/gl_backend.h"
 #include "engine/ui/internal/font.h"
 
 namespace engine {
@@ -795,6 +796,10 @@ void Render::gatherUi(FramePacket& p) {
             }
         }
     }
+}
+
+std::string writePngFile(const std::string& path, int width, int height, const unsigned char* rgba) {
+    return writePng(path, width, height, rgba);
 }
 
 }  // namespace engine

@@ -367,4 +367,8 @@ private:
 /// Registers this folder's component types by name (see registerType).
 void registerRenderTypes();
 
+/// Writes an RGBA image (rows from the top, 4 bytes a pixel) as a PNG file; "" or one line
+/// saying what failed (the screenshot's own writer).
+std::string writePngFile(const std::string& path, int width, int height, const unsigned char* rgba);
+
 }  // namespace engine

@@ -23,8 +23,13 @@
 namespace {
 std::atomic<bool> counting{false};
 std::atomic<long> allocations{0};
+// A debugger's breakpoint here shows where a counted allocation comes from.
+[[gnu::noinline]] void countedAllocation() { asm volatile(""); }
 void counted() {
-    if (counting.load(std::memory_order_relaxed)) allocations.fetch_add(1, std::memory_order_relaxed);
+    if (counting.load(std::memory_order_relaxed)) {
+        allocations.fetch_add(1, std::memory_order_relaxed);
+        countedAllocation();
+    }
 }
 }  // namespace
 

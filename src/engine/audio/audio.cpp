@@ -420,8 +420,9 @@ void Audio::remove(AudioSource& s) {
 
 void Audio::step() {
     double dt = eng.time().unscaledDeltaTime;
-    auto list = sources;
-    for (auto& r : list)
+    // A copy, as a source may come or go while it advances; kept, so no frame allocates one.
+    stepping.assign(sources.begin(), sources.end());
+    for (auto& r : stepping)
         if (AudioSource* s = r.get()) s->advance(dt, listenerPaused);
 }
 

@@ -147,6 +147,7 @@ private:
     Engine& eng;
     std::unique_ptr<AudioBackend> device;
     std::vector<Ref<AudioSource>> sources;
+    std::vector<Ref<AudioSource>> stepping;  // this frame's copy of `sources`
     bool listenerPaused = false;
     bool away = false;
     bool sdlAudio = false;

@@ -191,26 +191,31 @@ void Scheduler::pruneTimers() {
 void Scheduler::runPass() {
     ++passId;
     // Gather what is due first, so a routine never resumes twice in one pass.
-    std::vector<std::uint64_t> due;
+    // The working lists are taken from the spares (a pass inside a pass gets fresh ones).
+    std::vector<std::uint64_t> due = std::move(spareDue);
+    due.clear();
     popDue(scaledTimers, time.time, due);
     popDue(realTimers, time.realtimeSinceStartup, due);
-    std::vector<Waiting> keepFrame;
+    std::vector<Waiting> keep = std::move(spareWaits);
+    keep.clear();
     for (auto& w : frameWaits) {
         if (!current(w.id, w.seq, WaitKind::NextFrame)) continue;
         if (states.at(w.id)->frame < time.frameCount) due.push_back(w.id);
-        else keepFrame.push_back(w);
+        else keep.push_back(w);
     }
-    frameWaits = std::move(keepFrame);
-    std::vector<Waiting> keepOther;
+    frameWaits.swap(keep);
+    keep.clear();
     for (auto& w : otherWaits) {
         auto it = states.find(w.id);
         if (it == states.end() || it->second->done || it->second->seq != w.seq) continue;
         RoutineState& s = *it->second;
         bool ready = s.kind == WaitKind::Child ? find(s.child) == nullptr : (!s.condition || s.condition());
         if (ready) due.push_back(w.id);
-        else keepOther.push_back(w);
+        else keep.push_back(w);
     }
-    otherWaits = std::move(keepOther);
+    otherWaits.swap(keep);
+    keep.clear();
+    spareWaits = std::move(keep);
     std::sort(due.begin(), due.end());  // in the order they were started
     for (auto id : due) {
         RoutineState* s = find(id);
@@ -218,20 +223,23 @@ void Scheduler::runPass() {
         if (!s->ownerRef) { finish(*s); continue; }
         resume(*s);
     }
+    spareDue = std::move(due);
     pruneTimers();
     reap();
 }
 
 void Scheduler::runEndOfFrame() {
     if (endWaits.empty()) return;
-    auto waits = std::move(endWaits);
-    endWaits.clear();
+    std::vector<Waiting> waits = std::move(spareEndWaits);
+    waits.clear();
+    waits.swap(endWaits);  // those that wait again go to the spare's room
     for (auto& w : waits) {
         if (!current(w.id, w.seq, WaitKind::EndOfFrame)) continue;
         RoutineState* s = states.at(w.id).get();
         if (!s->ownerRef) { finish(*s); continue; }
         resume(*s);
     }
+    spareEndWaits = std::move(waits);
     reap();
 }
 

@@ -149,6 +149,9 @@ private:
     std::unordered_map<std::uint64_t, std::unique_ptr<RoutineState>> states;
     TimerHeap scaledTimers, realTimers;
     std::vector<Waiting> frameWaits, endWaits, otherWaits;  // otherWaits: conditions and children
+    // A pass's working lists, handed back after it so the next pass reuses their room.
+    std::vector<Waiting> spareWaits, spareEndWaits;
+    std::vector<std::uint64_t> spareDue;
     std::uint64_t nextId = 1;
     std::uint64_t passId = 0;
     std::size_t timerWaits = 0;  // states currently waiting on a timer

@@ -378,6 +378,10 @@ public:
             glDeleteFramebuffers(1, &fbo);
             glDeleteRenderbuffers(2, rbo);
         }
+        if (sceneFbo) {
+            glDeleteFramebuffers(1, &sceneFbo);
+            glDeleteRenderbuffers(2, sceneRbo);
+        }
     }
 
     int draw(const FramePacket& p) override {
@@ -423,6 +427,29 @@ public:
     }
 
     void contextLost() override { lost = true; }
+
+    /// The offscreen scene of w×h (colour and depth), made or resized; false if the driver
+    /// will not have it (the scene is then drawn at the target's size).
+    bool sceneTarget(int w, int h) {
+        if (sceneFailed) return false;
+        if (sceneFbo && sceneW == w && sceneH == h) return true;
+        if (!sceneFbo) {
+            glGenFramebuffers(1, &sceneFbo);
+            glGenRenderbuffers(2, sceneRbo);
+        }
+        glBindRenderbuffer(GL_RENDERBUFFER, sceneRbo[0]);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
+        glBindRenderbuffer(GL_RENDERBUFFER, sceneRbo[1]);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, w, h);
+        glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, sceneRbo[0]);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, sceneRbo[1]);
+        sceneFailed = glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE;
+        glBindFramebuffer(GL_FRAMEBUFFER, target);
+        sceneW = w;
+        sceneH = h;
+        return !sceneFailed;
+    }
 
     std::vector<std::string> takeErrors() override {
         std::vector<std::string> out;
@@ -656,7 +683,10 @@ private:
         bool sun = p.hasCamera && p.sunShadows && shadowsOk;
         if (p.hasCamera) uploadInstances(p);
         if (sun) shadowPass(p);
-        glViewport(0, 0, p.width, p.height);
+        // A scene smaller than the target is drawn offscreen and scaled up into it.
+        bool scaled = p.hasCamera && (p.sceneWidth != p.width || p.sceneHeight != p.height) && sceneTarget(p.sceneWidth, p.sceneHeight);
+        if (scaled) glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo);
+        glViewport(0, 0, scaled ? p.sceneWidth : p.width, scaled ? p.sceneHeight : p.height);
         glClearColor(p.clearColor.r, p.clearColor.g, p.clearColor.b, 1);
         glClearDepthf(1);
         glDepthMask(GL_TRUE);
@@ -717,6 +747,13 @@ private:
                 ++calls;
             }
         }
+        if (scaled) {
+            glBindFramebuffer(GL_READ_FRAMEBUFFER, sceneFbo);
+            glBindFramebuffer(GL_DRAW_FRAMEBUFFER, target);
+            glBlitFramebuffer(0, 0, p.sceneWidth, p.sceneHeight, 0, 0, p.width, p.height, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+            glBindFramebuffer(GL_FRAMEBUFFER, target);
+            glViewport(0, 0, p.width, p.height);
+        }
 
         if (!p.ui.empty()) {
             glDisable(GL_DEPTH_TEST);
@@ -752,6 +789,9 @@ private:
     std::vector<AtlasTex> atlasTex;
     GLuint instanceVbo = 0, uiVao = 0, uiVbo = 0, textVao = 0, textVbo = 0, whiteTex = 0;
     GLuint fbo = 0, rbo[2] = {0, 0};
+    GLuint sceneFbo = 0, sceneRbo[2] = {0, 0};
+    int sceneW = 0, sceneH = 0;
+    bool sceneFailed = false;
     int fboW = 0, fboH = 0;
     std::vector<float> scratch;
     std::vector<std::size_t> offsets;

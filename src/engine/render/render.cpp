@@ -444,6 +444,13 @@ void Render::gather(FramePacket& p, int w, int h) {
     }
     p.width = std::max(1, w);
     p.height = std::max(1, h);
+    p.sceneWidth = p.width;
+    p.sceneHeight = p.height;
+    if (double all = static_cast<double>(p.width) * p.height; sceneMaxPixels > 0 && all > sceneMaxPixels) {
+        double k = std::sqrt(sceneMaxPixels / all);
+        p.sceneWidth = std::max(1, static_cast<int>(std::lround(p.width * k)));
+        p.sceneHeight = std::max(1, static_cast<int>(std::lround(p.height * k)));
+    }
     int instances = 0;
     Camera* cam = Camera::main(eng);
     if (cam) {
@@ -497,7 +504,7 @@ void Render::gather(FramePacket& p, int w, int h) {
 
         // Round shapes are cut as finely as their size on screen (and in the shadow map) needs.
         Vec3 camFwd = camRot * Vec3::forward();
-        float pixelsAtOne = 0.5f * static_cast<float>(p.height) * p.projection(1, 1);
+        float pixelsAtOne = 0.5f * static_cast<float>(p.sceneHeight) * p.projection(1, 1);
         float texelsPerUnit = static_cast<float>(shadowMapSize) / (2 * shadowReach);
         // Things wholly out of view or out of the sun's map are left out of that pass: a
         // software vertex pipeline pays for every one of them.
@@ -642,27 +649,45 @@ struct Render::Layouts {
         TextLayout layout;
         std::int64_t usedAt = 0;
         bool laid = false;
+        bool unbroken = false;  // no line wrapped, none was cut
     };
     std::unordered_map<const Component*, Laid> byOwner;
     std::int64_t sweptAt = 0;
 };
 
-const TextLayout& Render::laidOut(const Component* owner, FontSystem& fonts, const std::string& text, const TextStyle& st) {
+const TextLayout& Render::laidOut(const Component* owner, FontSystem& fonts, const std::string& text, const TextStyle& st, Vec2& shift) {
     // A text is laid out again only when it, its style or the fonts change. Keyed by its
     // component; a new one at a freed one's address finds the key's content compared anyway.
     auto& l = layouts->byOwner[owner];
-    auto sameStyle = [](const TextStyle& a, const TextStyle& b) {
-        return a.px == b.px && a.bold == b.bold && a.width == b.width && a.height == b.height && a.alignment == b.alignment &&
-               a.horizontal == b.horizontal && a.vertical == b.vertical && a.lineSpacing == b.lineSpacing;
-    };
+    shift = {};
     l.usedAt = eng.time().frameCount;
-    if (!l.laid || l.fonts != &fonts || l.text != text || !sameStyle(l.style, st)) {
-        l.layout = layoutText(fonts, text, st);
-        l.text = text;
-        l.style = st;
-        l.fonts = &fonts;
-        l.laid = true;
+    const TextStyle& was = l.style;
+    bool sameText = l.laid && l.fonts == &fonts && l.text == text && was.px == st.px && was.bold == st.bold &&
+                    was.alignment == st.alignment && was.horizontal == st.horizontal && was.vertical == st.vertical &&
+                    was.lineSpacing == st.lineSpacing;
+    if (sameText && was.width == st.width && was.height == st.height) return l.layout;
+    if (sameText && l.unbroken) {
+        // Only the box changed (a button that pulses): where no line wraps and none is cut,
+        // in the old box or the new, the lines are the same and only move with the alignment.
+        float widest = 0;
+        for (float w : l.layout.lineWidths) widest = std::max(widest, w);
+        bool fits = st.horizontal == HorizontalWrapMode::Overflow || widest <= st.width;
+        float lh = fonts.lineHeight(st.px);
+        float all = lh + static_cast<float>(l.layout.lines.size() - 1) * lh * st.lineSpacing;
+        bool tall = st.vertical == VerticalWrapMode::Overflow || all <= st.height + 0.5f;
+        if (fits && tall && !l.layout.lines.empty()) {
+            int va = static_cast<int>(st.alignment) / 3, ha = static_cast<int>(st.alignment) % 3;
+            shift = {(st.width - was.width) * 0.5f * static_cast<float>(ha), (st.height - was.height) * 0.5f * static_cast<float>(va)};
+            return l.layout;
+        }
     }
+    l.layout = layoutText(fonts, text, st);
+    l.text = text;
+    l.style = st;
+    l.fonts = &fonts;
+    l.laid = true;
+    // Every paragraph on one line, and every line shown.
+    l.unbroken = l.layout.lines.size() == static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1;
     return l.layout;
 }
 
@@ -689,7 +714,8 @@ void Render::gatherText3d(FramePacket& p, Quat cq) {
         st.bold = tm->bold;
         st.horizontal = HorizontalWrapMode::Overflow;
         st.vertical = VerticalWrapMode::Overflow;
-        const TextLayout& l = laidOut(tm, fonts, tm->text, st);
+        Vec2 moved;
+        const TextLayout& l = laidOut(tm, fonts, tm->text, st, moved);
         int va = static_cast<int>(tm->anchor) / 3, ha = static_cast<int>(tm->anchor) % 3;
         float ox = ha == 0 ? 0 : ha == 1 ? -l.width * 0.5f : -l.width;
         float oy = va == 0 ? 0 : va == 1 ? -l.height * 0.5f : -l.height;
@@ -700,7 +726,7 @@ void Render::gatherText3d(FramePacket& p, Quat cq) {
         for (auto& g : l.glyphs) {
             const AtlasGlyph& ag = fonts.glyph(g.cp, st.px, st.bold);
             if (ag.page != 0 || ag.w == 0) continue;
-            float x0 = g.x + ox + ag.bearingX, y0 = g.baseline + oy - ag.bearingY;
+            float x0 = g.x + moved.x + ox + ag.bearingX, y0 = g.baseline + moved.y + oy - ag.bearingY;
             float x1 = x0 + ag.w, y1 = y0 + ag.h;
             auto at = [&](float x, float y) { return origin + right * (x * cs) - up * (y * cs); };
             Vec3 a = at(x0, y0), b = at(x1, y0), cc = at(x1, y1), d = at(x0, y1);
@@ -783,13 +809,14 @@ void Render::gatherUi(FramePacket& p) {
             st.horizontal = txt->horizontalOverflow;
             st.vertical = txt->verticalOverflow;
             st.lineSpacing = txt->lineSpacing;
-            const TextLayout& l = laidOut(txt, fonts, txt->text, st);
+            Vec2 moved;
+            const TextLayout& l = laidOut(txt, fonts, txt->text, st, moved);
             passes.push_back({{}, main});
             for (auto& [d, c] : passes) {
                 for (auto& gl : l.glyphs) {
                     const AtlasGlyph& ag = fonts.glyph(gl.cp, st.px, st.bold);
                     if (ag.page < 0 || ag.w == 0) continue;
-                    float x0 = r.x + gl.x + ag.bearingX + d.x, y0 = r.y + gl.baseline - ag.bearingY - d.y;
+                    float x0 = r.x + gl.x + moved.x + ag.bearingX + d.x, y0 = r.y + gl.baseline + moved.y - ag.bearingY - d.y;
                     out.quad(x0, y0, x0 + ag.w, y0 + ag.h, ag.x * inv, ag.y * inv, (ag.x + ag.w) * inv, (ag.y + ag.h) * inv, c, 1,
                              nullptr, ag.page);
                 }

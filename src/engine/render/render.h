@@ -257,6 +257,9 @@ struct TextVertex {
 /// Everything the GPU draws in one frame, gathered on the CPU.
 struct FramePacket {
     int width = 1280, height = 720;          ///< target size in pixels
+    /// The 3D scene's own size: the target's, or less on a large screen (then scaled up to it
+    /// before the UI is drawn over it at the target's size).
+    int sceneWidth = 1280, sceneHeight = 720;
     bool hasCamera = false;                  ///< false: the UI alone
     Mat4 view, projection;                   ///< of the main camera
     Vec3 cameraPosition;                     ///< for highlights
@@ -318,6 +321,10 @@ public:
     float shadowPlaneY = 0;
     /// Half the width of the ground the shadow map covers around the view's centre, metres.
     float shadowReach = 14;
+    /// The most pixels the 3D scene is drawn with: a larger screen gets the scene at this many
+    /// (its shape kept) scaled up, the UI at its own size. A weak GPU pays per pixel shaded;
+    /// 0: the screen's own. The default is 1280×720's.
+    int sceneMaxPixels = 1280 * 720;
     /// Texels along each side of the sun's shadow map.
     static constexpr int shadowMapSize = 2048;
     /// How far, in pixels, a round shape's drawn outline may stray from its true one: what
@@ -344,7 +351,8 @@ private:
     void renderStep();
     void gatherUi(FramePacket& p);
     void gatherText3d(FramePacket& p, Quat cameraRotation);
-    const TextLayout& laidOut(const Component* owner, FontSystem& fonts, const std::string& text, const TextStyle& st);
+    /// The text's layout, and how far its glyphs are to be moved (its box moved, the lines did not).
+    const TextLayout& laidOut(const Component* owner, FontSystem& fonts, const std::string& text, const TextStyle& st, Vec2& shift);
     void forgetOldLayouts();
 
     Engine& eng;

@@ -53,8 +53,9 @@ struct Screen {
 };
 
 Canvas* enabledCanvas(const GameObject& go) {
-    for (auto* c : go.getComponents<Canvas>())
-        if (c->enabled()) return c;
+    // Asked for every node of every frame's layout: no list is made.
+    for (auto& comp : go.components())
+        if (auto* c = dynamic_cast<Canvas*>(comp.get()); c && !c->beingDestroyed() && c->enabled()) return c;
     return nullptr;
 }
 

@@ -71,6 +71,30 @@ INSTANTIATE_TEST_SUITE_P(Points, CameraRays,
                                            RayCase{{1200, 50}}),
                          [](const auto& info) { return "case" + std::to_string(info.index); });
 
+TEST(SceneSize, ALargeScreenDrawsTheSceneAtTheCappedPixelsInItsShapeTheUiAtItsOwn) {
+    RenderFixture f;
+    f.camera("Cam", {0, 6, -8}, {0, 0, 0});
+    const struct {
+        int w, h, cap;
+        int sceneW, sceneH;
+    } cases[] = {
+        {1280, 720, 1280 * 720, 1280, 720},  // at the cap: its own size
+        {960, 540, 1280 * 720, 960, 540},
+        {2400, 1080, 1280 * 720, 1431, 644},  // a phone's 20:9, a third of the pixels
+        {2560, 1440, 1280 * 720, 1280, 720},
+        {2400, 1080, 0, 2400, 1080},  // no cap
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h) + " cap " + std::to_string(c.cap));
+        f.render().sceneMaxPixels = c.cap;
+        FramePacket p = f.render().gather(c.w, c.h);
+        EXPECT_EQ(p.width, c.w);
+        EXPECT_EQ(p.height, c.h);
+        EXPECT_EQ(p.sceneWidth, c.sceneW);
+        EXPECT_EQ(p.sceneHeight, c.sceneH);
+    }
+}
+
 // A level is framed for 16:9: a narrower screen sees as far to the sides (more above and
 // below), a wider one as far up and down (more at the sides).
 TEST(Cameras, ScreensNarrowerThanSixteenByNineKeepTheSides) {
@@ -182,7 +206,14 @@ TEST(Packet, RoundShapesAreCutForTheirSizeOnScreenAndInTheShadowMap) {
                         out[i] = {b.detail, b.shadowDetail};
         return out;
     };
-    auto small = details(1280, 720), big = details(2400, 1080);
+    auto small = details(1280, 720);
+    auto capped = details(2400, 1080);
+    f.render().sceneMaxPixels = 0;  // the scene drawn at the screen's own size
+    auto big = details(2400, 1080);
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].what);
+        EXPECT_EQ(capped[i], small[i]) << "a scene capped at 1280x720's pixels is cut as at 1280x720";
+    }
     for (std::size_t i = 0; i < std::size(cases); ++i) {
         SCOPED_TRACE(cases[i].what);
         ASSERT_GE(small[i].first, 0);

@@ -38,8 +38,12 @@ test-arm64:
 	@n=$$(cd build/arm64 && $(QEMU_ARM64) ./ragbrawl --levels) && \
 	  grep -q "^summary: $$n/$$n won" build/arm64/demo-a.txt || { echo "arm64 demo: not every level won"; exit 1; }
 
-# With a display: the window. Without one: the headless demo (the bot plays).
-run: release
+# With a display: the window. Without one: the headless demo (the bot plays). Only the game
+# and its data are built (the data folder is linked in at configure time); `make test` and
+# `make bench` build the rest.
+run: deps
+	@$(CONFIGURE) release >/dev/null
+	@cmake --build --preset release --target ragbrawl
 	@if [ -n "$$DISPLAY$$WAYLAND_DISPLAY" ]; then ./build/release/ragbrawl $(ARGS); \
 	else ./build/release/ragbrawl --headless --bot $(ARGS); fi
 

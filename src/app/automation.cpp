@@ -116,7 +116,7 @@ AutomationServer::AutomationServer(engine::Engine& e, engine::ScriptTransport* s
         ev.set("event", "log");
         ev.set("text", std::string(line));
         emit(ev);
-    });
+    }, true);
     hostObserver = eng.host().addCallObserver([this](const engine::HostCallRecord& r) {
         Value ev;
         ev.set("event", "host_call");
@@ -187,6 +187,9 @@ void AutomationServer::handle(const std::string& line) {
         msg = clip(msg, 400);
         reply.set("error", msg);
     }
+    // A repeat's count comes before the reply of the request it happened in; the next
+    // request's lines are news again.
+    eng.log().flush(logSink);
     emit(reply);
 }
 

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <limits>
+#include <utility>
 
 #include "enemies/enemy_fall.h"
 #include "engine/nav/navigation.h"
@@ -32,6 +34,12 @@ constexpr int kHelpsPerLevel = 2;
 Bot::Bot(Engine& e) : eng(e) {
     sceneSub = eng.scenes().sceneLoaded.subscribe([this](const SceneInfo& s) { onScene(s); });
     hostSub = eng.host().addCallObserver([this](const HostCallRecord&) { ++hostCalls; });
+    // The demo's report says what went wrong where a level was not won.
+    logSink = eng.log().addSink([this](LogLevel level, std::string_view line) {
+        if (!active || level != LogLevel::Error) return;
+        runError = line;
+        levelError = line;
+    });
     hook = eng.addHook(Phase::FrameStart, [this] {
         if (!active) return;
         // A replay runs the bot again: what it feeds is not recorded.
@@ -48,6 +56,7 @@ Bot::~Bot() {
     eng.removeHook(hook);
     eng.scenes().sceneLoaded.unsubscribe(sceneSub);
     eng.host().removeCallObserver(hostSub);
+    eng.log().removeSink(logSink);
 }
 
 void Bot::setEnabled(bool on) {
@@ -100,12 +109,13 @@ void Bot::onScene(const SceneInfo& s) {
         LevelResult r;
         r.level = levelIndex + 1;
         r.refused = s.refused;
+        levelError.clear();  // the refusal's own line: not the next level's error
         done.push_back(r);
         if (onLevelEnd) onLevelEnd(r);
     }
 }
 
-void Bot::finishLevel(bool won) {
+void Bot::finishLevel(bool won, const std::string& reason) {
     if (levelOver || levelIndex < 0) return;
     levelOver = true;
     LevelResult r;
@@ -117,6 +127,10 @@ void Bot::finishLevel(bool won) {
     r.hostCalls = hostCalls - hostCallsAtStart;
     r.hpLost = hpLost;
     r.cardsShown = (cardsShown ? cardsShown() : 0) - cardsAtStart;
+    if (!won) r.reason = reason;
+    // Errors of the level's loading come before its scene is there: the level's are all
+    // those since the last level ended.
+    r.error = std::exchange(levelError, {});
     done.push_back(r);
     if (onLevelEnd) onLevelEnd(r);
     eng.input().setSteering(SteerSource::Bot, {});
@@ -189,7 +203,7 @@ void Bot::think() {
         return;
     }
     if (GameObject* lose = held(paths::kLosePanel); lose && lose->activeSelf()) {
-        finishLevel(false);
+        finishLevel(false, "the lose panel came up");
         int tries = 0;
         for (auto& r : done) tries += r.level == levelIndex + 1;
         if (tries >= kTriesPerLevel) {
@@ -204,7 +218,9 @@ void Bot::think() {
     }
     if (levelOver) return;
     if (eng.time().time - levelStart > levelTimeLimit) {
-        finishLevel(false);
+        char why[64];
+        std::snprintf(why, sizeof why, "not won within %.0f s", levelTimeLimit);
+        finishLevel(false, why);
         if (GameObject* canvas = held(paths::kCanvas))
             if (auto* m = canvas->getComponent<match::Menu>()) eng.safeCall(*m, "bot", [m] { m->Restart(); });
         return;

@@ -19,6 +19,8 @@ public:
         int knockOuts = 0;
         int hostCalls = 0;
         int cardsShown = 0;    ///< ad cards the host put up during the level
+        std::string reason;    ///< why a lost level was lost
+        std::string error;     ///< the last error line logged since the level before ended, if any
         int hpLost = 0;        ///< the fighter's hit points taken by blows and falls (refills not counted)
         std::string refused;   ///< the reader's line when the level could not load (not played)
     };
@@ -44,6 +46,8 @@ public:
     int levelsWon() const;
     /// Called by the lines the bot prints as levels end.
     std::function<void(const LevelResult&)> onLevelEnd;
+    /// The last error line the game logged while the bot played (empty: none).
+    const std::string& lastError() const { return runError; }
     /// Ad cards the host has shown so far (none when unset).
     std::function<int()> cardsShown;
 
@@ -55,13 +59,14 @@ private:
     /// Consent, home canvas, loading and the pause panels and tips over any scene.
     bool frameworkScreens();
     bool takeOffers();
-    void finishLevel(bool won);
+    void finishLevel(bool won, const std::string& reason = {});
     /// Engine::find, held: looked up again only after the engine's objects changed.
     engine::GameObject* held(const char* path, bool includeInactive = false);
 
     engine::Engine& eng;
     bool active = false;
-    int hook = 0, sceneSub = 0, hostSub = 0;
+    int hook = 0, sceneSub = 0, hostSub = 0, logSink = 0;
+    std::string runError, levelError;
     int levelIndex = -1;       // from 0 while in a level scene
     double levelStart = 0;
     int hostCallsAtStart = 0, hostCalls = 0, cardsAtStart = 0;

@@ -13,6 +13,7 @@
 #include "app/automation.h"
 #include "app/check.h"
 #include "app/bot.h"
+#include "app/demo_verdict.h"
 #include "app/sim_overlay.h"
 #include "app/options.h"
 #include "app/replay.h"
@@ -29,8 +30,10 @@
 #endif
 #include "engine/host/sim_transport.h"
 #include "engine/platform/platform.h"
+#include "engine/platform/target.h"
 #include "engine/ui/ui.h"
 #include "scenes/level_data.h"
+#include "scenes/paths.h"
 #include "scenes/scenes.h"
 
 namespace {
@@ -293,9 +296,14 @@ std::unique_ptr<app::Bot> demoBot(engine::Engine& eng, engine::SimTransport* sim
     return bot;
 }
 
-// The demo's last line: the levels won (each counted once, however often it was restarted).
-void printDemoSummary(engine::Engine& eng, const app::Bot& bot, int levels) {
-    std::printf("summary: %d/%d won in %.1f s\n", bot.levelsWon(), levels, eng.time().time);
+// How a demo that did not finish every level stopped, for its last line.
+std::string demoEnding(engine::Engine& eng, const app::Options& opts, long long limit) {
+    const auto& scene = eng.scenes().active();
+    std::string where = " in scene " + std::to_string(scene.buildIndex) + " \"" + scene.name + "\"";
+    if (eng.quitRequested()) return "the game quit" + where;
+    if (stopSignal()) return "stopped by " + signalName(stopSignal()) + where;
+    if (opts.frames) return "the run stopped at --frames " + std::to_string(limit) + where;
+    return "the demo's " + std::to_string(limit / 3600) + " minutes of game time ran out" + where;
 }
 
 int runReplay(engine::Engine& eng, app::ReplayPlayer& replay, const std::string& host) {
@@ -365,17 +373,24 @@ int runHeadless(engine::Engine& eng, const app::Options& opts, app::Bot* bot, in
         // Each level at most five minutes and a minute for the menus around it.
         long long limit = opts.frames.value_or(60LL * 60 * 6 * levels);
         for (long long i = 0; i < limit && end.running() && !bot->finishedAllLevels(); ++i) eng.frame(1.0 / 60.0);
-        printDemoSummary(eng, *bot, levels);
+        const app::DemoVerdict verdict = app::judgeDemo(bot->results(), app::everyLevel(levels), eng.time().time,
+                                                        demoEnding(eng, opts, limit), bot->lastError());
+        // The log's pending count of a repeated line comes before the verdict.
+        eng.log().flush();
+        std::printf("%s\n", verdict.summary.c_str());
+        std::fflush(stdout);
         bool recorded = end.endRecording();
         bool saved = saveAtEnd(eng);
-        const auto& played = bot->results();
-        bool unreadable = std::any_of(played.begin(), played.end(), [](const app::Bot::LevelResult& r) { return !r.refused.empty(); });
-        return end.status(recorded && saved, unreadable ? 1 : 0);
+        return end.status(recorded && saved, verdict.status);
     }
     long long frames = opts.frames.value_or(600);
     for (long long i = 0; i < frames && end.running(); ++i) eng.frame(1.0 / 60.0);
-    std::printf("ragbrawl: %lld frames, %.2f s of game time, scene %d \"%s\"\n", static_cast<long long>(eng.time().frameCount),
-                eng.time().time, eng.scenes().active().buildIndex, eng.scenes().active().name.c_str());
+    // A first run stands at the consent screen, whose clock does not run until it is accepted.
+    engine::GameObject* consent = eng.find(scenes::paths::kConsentCard);
+    const bool held = eng.time().time == 0 && consent && consent->activeInHierarchy();
+    std::printf("ragbrawl: %lld frames, %.2f s of game time, scene %d \"%s\"%s\n", static_cast<long long>(eng.time().frameCount),
+                eng.time().time, eng.scenes().active().buildIndex, eng.scenes().active().name.c_str(),
+                held ? "; the first-run consent screen holds the clock until it is accepted (--bot plays through it)" : "");
     bool recorded = end.endRecording();
     bool saved = saveAtEnd(eng);
     return end.status(recorded && saved, 0);
@@ -406,8 +421,12 @@ int main(int argc, char** argv) {
     // Scripts and tests ask the game how many there are (--levels) rather than knowing it.
     const auto levelFiles = scenes::findLevelFiles(scenes::levelsDirOf(resourceDir));
     if (levelFiles.files.empty()) {
-        std::fprintf(stderr, "ragbrawl: no level files in %s (level1.json, level2.json, ...)\n",
-                     scenes::levelsDirOf(resourceDir).c_str());
+        // Why there are none: a folder that cannot be read says what the system said.
+        std::error_code ec;
+        std::filesystem::directory_iterator probe(scenes::levelsDirOf(resourceDir), ec);
+        std::string why = ec ? "cannot read the folder: " + ec.message() + "; " : std::string();
+        std::fprintf(stderr, "ragbrawl: no level files in %s (%sput level1.json, level2.json, ... there, or name another data folder with RAGBRAWL_DATA)\n",
+                     scenes::levelsDirOf(resourceDir).c_str(), why.c_str());
         return 2;
     }
     if (opts.levels) {
@@ -478,7 +497,7 @@ int main(int argc, char** argv) {
     std::string font = !opts.fontFile.empty() ? opts.fontFile : fontEnv ? fontEnv : "";
     if (!font.empty()) eng.service<engine::Ui>().setFontFile(font);
 
-    std::string host = opts.host.empty() ? (opts.automation ? "script" : "sim") : opts.host;
+    std::string host = opts.host.empty() ? (opts.automation ? "script" : engine::defaultHost(engine::kThisTarget)) : opts.host;
     std::string err;
     engine::SimTransport* sim = nullptr;
     std::unique_ptr<engine::HostTransport> transport = makeHost(eng, opts, host, replay.get(), sim, err);

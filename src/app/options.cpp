@@ -1,14 +1,22 @@
 #include "options.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdlib>
 
 #include "engine/core/utf8.h"
 #include "engine/platform/platform.h"
+#include "engine/platform/target.h"
 
 namespace app {
 
 namespace {
+#ifdef RAGBRAWL_HAVE_JVM
+constexpr bool kJvmBuilt = true;
+#else
+constexpr bool kJvmBuilt = false;
+#endif
+
 // An option's value as an error line quotes it: one line, and short.
 std::string shown(const std::string& v) { return engine::oneLine(v, 80); }
 
@@ -53,7 +61,8 @@ std::string usage() {
            "  --watch              the designer's mode: a level is loaded again when its file is saved;\n"
            "                       an edit the reader refuses leaves the last good level, its lines over it\n"
            "  --buttons            with --check: each screen's controls and the placement a tap asks for\n"
-           "  --host KIND          host activity transport: sim, none, script, pipe or jvm\n"
+           "  --host KIND          the host activity: sim (the desktop's stand-in, the default), none\n"
+           "                       (refuses every call: the failure path), script, pipe or jvm\n"
            "  --data-dir DIR       where preferences are kept (default $XDG_DATA_HOME/ragbrawl)\n"
            "  --window WxH         the window's size in pixels (default 1280x720)\n"
            "  --font FILE          the font file texts use (.ttf, .otf, .ttc; default RAGBRAWL_FONT,\n"
@@ -151,9 +160,10 @@ ParsedOptions parseOptions(const std::vector<std::string>& args) {
             if (!take(v)) return fail("option --host needs one of sim, none, script, pipe, jvm");
             if (v != "sim" && v != "none" && v != "script" && v != "pipe" && v != "jvm")
                 return fail("option --host: '" + shown(v) + "' is not one of sim, none, script, pipe, jvm");
-#ifndef RAGBRAWL_HAVE_JVM
-            if (v == "jvm") return fail("option --host: jvm is not in this build (no JDK was found when it was configured)");
-#endif
+            auto built = engine::hostKinds(engine::kThisTarget, kJvmBuilt);
+            if (std::find(built.begin(), built.end(), v) == built.end())
+                return fail(v == "jvm" ? std::string("option --host: jvm is not in this build (no JDK was found when it was configured)")
+                                       : "option --host: " + v + " is not in this build (a phone's host is its activity: jvm)");
             o.host = v;
         } else if (a == "--data-dir") {
             std::string v;

@@ -7,6 +7,7 @@
 
 #include "ads/ads.h"
 #include "engine/core/engine.h"
+#include "engine/core/read_file.h"
 #include "engine/render/render.h"
 #include "scenes/back_key.h"
 #include "scenes/hud.h"
@@ -42,8 +43,19 @@ void addPersistentManagers(Engine& e) {
 
 std::filesystem::path levelsDirOf(const std::filesystem::path& resourceDir) { return resourceDir.parent_path() / "levels"; }
 
-LevelFiles findLevelFiles(const std::filesystem::path& dir) {
+LevelFiles findLevelFiles(const std::filesystem::path& dir, engine::LevelLookup lookup) {
     LevelFiles found;
+    if (lookup == engine::LevelLookup::AskAssetReader) {
+        while (static_cast<int>(found.files.size()) < kMaxLevels) {
+            auto file = dir / ("level" + std::to_string(found.files.size() + 1) + ".json");
+            bool missing = false;
+            // One byte is enough to learn it is there; its reader says what else is wrong with it.
+            engine::readFile(file, 1, nullptr, &missing);
+            if (missing) break;
+            found.files.push_back(file);
+        }
+        return found;
+    }
     std::error_code ec;
     while (static_cast<int>(found.files.size()) < kMaxLevels) {
         auto file = dir / ("level" + std::to_string(found.files.size() + 1) + ".json");

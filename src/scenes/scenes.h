@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/platform/target.h"
 #include "match/levels.h"
 
 namespace engine {
@@ -25,7 +26,10 @@ struct LevelFiles {
     std::vector<std::filesystem::path> files;
     std::string warning;  ///< one line when some levelN.json is left out (after a gap, or past the cap)
 };
-LevelFiles findLevelFiles(const std::filesystem::path& levelsDir);
+/// By listing the folder on the desktop; through the asset reader on a phone, whose packaged
+/// assets cannot be listed: level1.json, level2.json, ... asked in turn until one is not there
+/// (no gap is seen, so no warning).
+LevelFiles findLevelFiles(const std::filesystem::path& levelsDir, engine::LevelLookup lookup = engine::levelLookup(engine::kThisTarget));
 /// Where the levels are kept: "levels" beside the resources.
 std::filesystem::path levelsDirOf(const std::filesystem::path& resourceDir);
 

@@ -1,9 +1,13 @@
 // Whole games through the automation protocol: the title, the arena, the level flow.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <fstream>
+
 #include "automation_client.h"
 #include "scenes/paths.h"
 #include "startup_steps.h"
+#include "support/one_level_more.h"
 
 using e2e::AutomationClient;
 using engine::Value;
@@ -158,14 +162,59 @@ TEST(Play, DeathOffersAReviveThatARewardedVideoGrants) {
 
 namespace {
 
+/// The last line of a program's output.
+std::string lastLine(const std::string& out) {
+    auto end = out.size() && out.back() == '\n' ? out.size() - 1 : out.size();
+    auto start = out.rfind('\n', end ? end - 1 : 0);
+    return out.substr(start == std::string::npos ? 0 : start + 1, end - (start == std::string::npos ? 0 : start + 1));
+}
+
+// A demo cut short by its frame count has not won every level: status 1, and its last line
+// says which levels and why.
 TEST(Play, TheBotDemoWinsTheArenaAndReportsIt) {
     auto r = e2e::run({"--headless", "--bot", "--scene", "2", "--frames", "900"});
-    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.status, 1) << r.err;
     EXPECT_NE(r.out.find("level 1: won in "), std::string::npos) << r.out;
     EXPECT_NE(r.out.find(" knock-outs, "), std::string::npos) << r.out;
     EXPECT_NE(r.out.find(" host calls, "), std::string::npos) << r.out;
     EXPECT_NE(r.out.find(" cards shown\n"), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find("summary: 1/6 won in "), std::string::npos) << r.out;
+    const std::string n = std::to_string(e2e::levelCount());
+    EXPECT_EQ(lastLine(r.out).rfind("summary: 1/" + n + " won in ", 0), 0u) << r.out;
+    EXPECT_NE(lastLine(r.out).find("; not won: levels 2-" + n + " not finished (the run stopped at --frames 900 in scene "),
+              std::string::npos)
+        << r.out;
+}
+
+// The demo fails where the game does: a host that refuses every call keeps it in level 1,
+// and a level file that cannot be read is not played. Each run's last line says so; the
+// error the game repeats at every tap is written once and then counted.
+TEST(Play, TheDemoFailsWithWhyWhenALevelCannotBeWon) {
+    {
+        SCOPED_TRACE("--host none");
+        auto r = e2e::run({"--headless", "--bot", "--host", "none", "--scene", "2", "--frames", "1500"});
+        EXPECT_EQ(r.status, 1) << r.err;
+        const std::string refused = "Menu.nextLevel on Canvas: no host activity: cannot call ShowStart";
+        EXPECT_NE(lastLine(r.out).find("not finished (the run stopped at --frames 1500 in scene 2 \"Level1\"; last error: " + refused + ")"),
+                  std::string::npos)
+            << r.out;
+        const auto first = r.err.find(refused);
+        ASSERT_NE(first, std::string::npos) << r.err;
+        EXPECT_EQ(r.err.find(refused, first + 1), std::string::npos) << "written once\n" << r.err;
+        EXPECT_NE(r.err.find("[error] \u2026 (the same "), std::string::npos) << r.err;
+    }
+    {
+        SCOPED_TRACE("an unreadable level1.json");
+        auto data = testing_support::oneLevelMore("unreadable-level");
+        { std::ofstream(data.dir / "levels" / "level1.json", std::ios::trunc) << "\x01\x02 not a level"; }
+        setenv("RAGBRAWL_DATA", data.dir.c_str(), 1);
+        auto r = e2e::run({"--headless", "--bot", "--scene", "2", "--frames", "300"});
+        unsetenv("RAGBRAWL_DATA");
+        EXPECT_EQ(r.status, 1) << r.err;
+        EXPECT_NE(lastLine(r.out).find("; not won: level 1 could not load (" + (data.dir / "levels" / "level1.json").string() + ":1:1: "),
+                  std::string::npos)
+            << r.out;
+        std::filesystem::remove_all(data.dir);
+    }
 }
 
 }  // namespace

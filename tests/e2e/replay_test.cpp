@@ -56,7 +56,7 @@ struct ReplayTest : ::testing::Test {
 // A bot run with the stand-in host takes rewarded videos; its replay ends on the same hash.
 TEST_F(ReplayTest, ABotRunThatTookARewardedVideoReplaysToTheSameHash) {
     auto rec = e2e::run({"--headless", "--bot", "--seed", "5", "--frames", "1500", "--record", file.string()});
-    ASSERT_EQ(rec.status, 0) << rec.err;
+    ASSERT_EQ(rec.status, 1) << rec.err;  // a demo cut by --frames has not won every level
     std::string hash = recordedHash(rec.err);
     ASSERT_EQ(hash.size(), 16u) << rec.err;
     EXPECT_NE(readText(file).find(R"("msg":[["Vorn_RewardManager","RewardCallBack",""]])"), std::string::npos)
@@ -110,7 +110,7 @@ TEST_F(ReplayTest, ARunMadeWithEachOptionReplaysTheSame) {
         std::vector<std::string> args = {"--headless", "--bot", "--frames", "480", "--record", file.string()};
         args.insert(args.end(), extra.begin(), extra.end());
         auto rec = e2e::run(args);
-        ASSERT_EQ(rec.status, 0) << rec.err;
+        ASSERT_EQ(rec.status, 1) << rec.err;  // a demo cut by --frames has not won every level
         std::string hash = recordedHash(rec.err);
         auto play = e2e::run({"--replay", file.string()});
         EXPECT_EQ(play.status, 0) << play.out << play.err;
@@ -125,7 +125,7 @@ TEST_F(ReplayTest, AnExternalHostsMessagesAndAnswersComeFromTheFile) {
     auto rec = e2e::run({"--headless", "--bot", "--seed", "9", "--frames", "600", "--record", file.string(), "--host", "pipe",
                          "--", FAKE_HOST, "--fail", "ShowADOnStart", "no ads today", "--emit",
                          R"({"send":"Vorn_PausePanelManager","method":"ShowTip","value":"休息一下"})"});
-    ASSERT_EQ(rec.status, 0) << rec.err;
+    ASSERT_EQ(rec.status, 1) << rec.err;  // a demo cut by --frames has not won every level
     std::string hash = recordedHash(rec.err);
     ASSERT_EQ(hash.size(), 16u) << rec.err;
     auto play = e2e::run({"--replay", file.string()});
@@ -225,7 +225,7 @@ TEST_F(ReplayTest, ABrokenReplayFileIsOneLineNamingFileAndLine) {
 // byte: each replays to its last complete frame and says it was cut.
 TEST_F(ReplayTest, ARecordingCutAnywhereReplaysToItsLastCompleteFrame) {
     auto rec = e2e::run({"--headless", "--bot", "--seed", "3", "--frames", "90", "--record", file.string()});
-    ASSERT_EQ(rec.status, 0) << rec.err;
+    ASSERT_EQ(rec.status, 1) << rec.err;  // a demo cut by --frames has not won every level
     const std::string whole = readText(file);
     const auto header = whole.find('\n') + 1;
     const auto frame40 = whole.find("{\"f\":41,");  // lines 2 to 41 are frames 1 to 40

@@ -2,6 +2,10 @@
 // canvas, the loading bar, the "进入游戏" pause panel and the title behind it.
 #include <gtest/gtest.h>
 
+#include <optional>
+
+#include <algorithm>
+
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/stat.h>
@@ -220,6 +224,28 @@ TEST(StartUp, AHostTipWaitsForConsentThenShowsOverTheHomeScreen) {
     e2e::fingerTap(c, "Vorn_PausePanelManager/TipPanel/Button");
     EXPECT_TRUE(e2e::shown(c, "Vorn_PausePanelManager/Vorn_PausePanel")) << "the OK took the finger";
     EXPECT_EQ(c.closeAndWait(), 0);
+}
+
+// A display that does not answer (a stale DISPLAY) is one line naming it and what to do,
+// exit 2: never SDL's invisible offscreen window, which would run until killed.
+TEST(StartUp, ADisplayThatDoesNotAnswerIsOneLineAndExitTwo) {
+    int n = 99;
+    while (std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(n))) ++n;
+    const std::string display = ":" + std::to_string(n);
+    auto keep = [](const char* name) { const char* v = std::getenv(name); return v ? std::optional<std::string>(v) : std::nullopt; };
+    auto x = keep("DISPLAY"), w = keep("WAYLAND_DISPLAY"), d = keep("SDL_VIDEODRIVER");
+    setenv("DISPLAY", display.c_str(), 1);
+    unsetenv("WAYLAND_DISPLAY");
+    unsetenv("SDL_VIDEODRIVER");
+    auto r = e2e::run({"--frames", "1"});
+    auto restore = [](const char* name, const std::optional<std::string>& v) { v ? setenv(name, v->c_str(), 1) : unsetenv(name); };
+    restore("DISPLAY", x);
+    restore("WAYLAND_DISPLAY", w);
+    restore("SDL_VIDEODRIVER", d);
+    EXPECT_EQ(r.status, 2) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    EXPECT_NE(r.err.find("ragbrawl: cannot open the display " + display + " ("), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("run with --headless"), std::string::npos) << r.err;
 }
 
 }  // namespace

@@ -31,6 +31,7 @@ TEST(LevelFiles, TheLevelsAreTheFilesInARowFromLevelOneAndAFileLeftOutIsNamed) {
         std::vector<std::string> files;  // "name/" makes a folder
         int levels;
         std::string warning;  // a part of it; empty: none
+        int assets = -1;      // found through the asset reader (a phone), when not `levels`
     };
     std::vector<std::string> hundred;
     for (int i = 1; i <= 100; ++i) hundred.push_back("level" + std::to_string(i) + ".json");
@@ -40,7 +41,7 @@ TEST(LevelFiles, TheLevelsAreTheFilesInARowFromLevelOneAndAFileLeftOutIsNamed) {
         {"a gap", {"level1.json", "level2.json", "level4.json", "level6.json"}, 2, "level4.json is left out: level3.json is missing"},
         {"no first", {"level2.json"}, 0, "level2.json is left out: level1.json is missing"},
         {"other names", {"level1.json", "level01.json", "level2.json.bak", "levelx.json", "Level2.json", "level-2.json"}, 1, ""},
-        {"a folder", {"level1.json", "level2.json/"}, 1, ""},
+        {"a folder", {"level1.json", "level2.json/"}, 1, "", 2},  // packaged assets hold no folders
         {"past the cap", hundred, scenes::kMaxLevels, "level100.json is left out: at most 99 levels"},
     };
     const fs::path dir = fs::temp_directory_path() / ("ragbrawl-levelfiles-" + std::to_string(::getpid()));
@@ -52,7 +53,11 @@ TEST(LevelFiles, TheLevelsAreTheFilesInARowFromLevelOneAndAFileLeftOutIsNamed) {
             if (f.back() == '/') fs::create_directories(dir / f.substr(0, f.size() - 1));
             else std::ofstream(dir / f) << "{}";
         }
-        scenes::LevelFiles found = scenes::findLevelFiles(dir);
+        // A phone's reader cannot list: it asks for each name in turn and sees no gap.
+        scenes::LevelFiles asked = scenes::findLevelFiles(dir, engine::LevelLookup::AskAssetReader);
+        EXPECT_EQ(static_cast<int>(asked.files.size()), c.assets < 0 ? c.levels : c.assets);
+        EXPECT_EQ(asked.warning, "");
+        scenes::LevelFiles found = scenes::findLevelFiles(dir, engine::LevelLookup::ListFolder);
         ASSERT_EQ(static_cast<int>(found.files.size()), c.levels);
         for (int i = 0; i < c.levels; ++i) EXPECT_EQ(found.files[i], dir / ("level" + std::to_string(i + 1) + ".json"));
         if (c.warning.empty()) {

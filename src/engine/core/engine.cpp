@@ -13,10 +13,10 @@ namespace engine {
 Engine::Engine(EngineOptions o)
     : opts(std::move(o)), res(opts.resourceDir, &logger), rng(opts.seed) {
     // Before anything can log: loading the preferences may already have something to say.
-    if (opts.logToStderr) logger.addSink(Log::stderrSink(opts.stderrLevel));
+    if (opts.logToStderr) logger.addSink(Log::stderrSink(opts.stderrLevel), true, opts.stderrLevel);
     startupSink = logger.addSink([this](LogLevel level, std::string_view line) {
-        if (level != LogLevel::Info && startupLines.size() < kStartupLines) startupLines.emplace_back(line);
-    });
+        if (startupLines.size() < kStartupLines) startupLines.emplace_back(line);
+    }, true, LogLevel::Warning);
     preferences = std::make_unique<Prefs>(opts.dataDir.empty() ? std::filesystem::path{} : opts.dataDir / "prefs.json", &logger);
 }
 
@@ -26,6 +26,8 @@ Engine::~Engine() {
         if (o && !o->transform().parent() && !o->destroying) destroyTree(*o);
     objects.clear();
     for (auto it = serviceOrder.rbegin(); it != serviceOrder.rend(); ++it) services.erase(*it);
+    // A repeated line's count is said while the sinks' owners are still there.
+    logger.flush();
 }
 
 std::vector<std::string> Engine::takeStartupLog() {

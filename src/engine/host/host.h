@@ -103,7 +103,8 @@ private:
     std::size_t dropped = 0;
 };
 
-/// Every call fails, as outside Android ("no host activity" style error text naming the method).
+/// A host that refuses every call ("no host activity" style error text naming the method): the
+/// failure path, for runs that test how the game does without its host.
 std::unique_ptr<HostTransport> makeNoneTransport();
 
 /// Automation transport: every call succeeds unless its method is listed as failing (then it fails as a missing host method does).

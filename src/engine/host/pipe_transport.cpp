@@ -143,6 +143,12 @@ std::string PipeTransport::start(const std::vector<std::string>& argv) {
     // A socket runs both ways: a host writing to its stdin gets an error, not a buffer nobody reads.
     ::shutdown(toHost.get(), SHUT_RD);
 
+#ifdef __ANDROID__
+    // Android's libc has no posix_spawn_file_actions_addclosefrom_np, and a phone has no host
+    // program to start: its host is the activity (engine::hostKinds leaves the pipe out there).
+    (void)pid;
+    return "the pipe host is not in a phone build";
+#else
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, childIn.get(), STDIN_FILENO);
@@ -168,6 +174,7 @@ std::string PipeTransport::start(const std::vector<std::string>& argv) {
     posix_spawnattr_destroy(&attr);
     if (rc != 0) return "cannot start host program '" + sanitizeHostText(argv[0]) + "': " + errnoText(rc);
     child = pid;
+#endif
 
     try {
         reader = std::thread([this] { readLoop(); });

@@ -15,6 +15,7 @@
 #define RAGBRAWL_LSAN 1
 #endif
 
+#include "engine/platform/target.h"
 #include "engine/render/internal/gl_backend.h"
 #include "engine/render/render.h"
 #include "engine/core/utf8.h"
@@ -120,11 +121,7 @@ AdoptedPrefs adoptOlderPrefs(const PrefsFolders& f) {
     return {};
 }
 
-bool displayAvailable() {
-    const char* x = std::getenv("DISPLAY");
-    const char* w = std::getenv("WAYLAND_DISPLAY");
-    return (x && *x) || (w && *w);
-}
+bool displayAvailable() { return hasDisplay(kThisTarget, displayNames()); }
 
 Key keyFromScancode(int sc) {
     if (sc >= SDL_SCANCODE_A && sc <= SDL_SCANCODE_Z) return static_cast<Key>(static_cast<int>(Key::A) + (sc - SDL_SCANCODE_A));
@@ -212,7 +209,14 @@ std::unique_ptr<Platform> Platform::open(Engine& e, const WindowOptions& o, std:
         return nullptr;
     };
     [[maybe_unused]] DriverAllocations quiet;
+    const DisplayNames displays = displayNames();
+    const char* asked = std::getenv("SDL_VIDEODRIVER");
+    const bool driverAsked = asked && *asked;
     if (o.offscreen) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+    // Only the drivers of the display named (SDL_VIDEODRIVER still chooses): a display that does
+    // not answer is an error here, not SDL's invisible offscreen window.
+    else if (std::string drivers = windowDrivers(kThisTarget, displays); !drivers.empty() && !driverAsked)
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
     // Touches arrive as touches; the mouse stands for one finger on its own.
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
@@ -221,7 +225,15 @@ std::unique_ptr<Platform> Platform::open(Engine& e, const WindowOptions& o, std:
     SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
     // The game is landscape only; a phone turned over gets the other landscape.
     SDL_SetHint(SDL_HINT_ORIENTATIONS, "LandscapeLeft LandscapeRight");
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return fail(std::string("no window: ") + SDL_GetError());
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        std::string msg = o.offscreen ? std::string("no window: ") + SDL_GetError() : noWindowLine(kThisTarget, displays, SDL_GetError());
+        return fail(msg);
+    }
+    if (const char* driver = SDL_GetCurrentVideoDriver();
+        !o.offscreen && !driverAsked && driver && (std::string_view(driver) == "offscreen" || std::string_view(driver) == "dummy")) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        return fail(noWindowLine(kThisTarget, displays, std::string("SDL has only its ") + driver + " driver, whose window nobody sees"));
+    }
     std::unique_ptr<Platform> p(new Platform(e));
     p->offscreen = o.offscreen;
     if (!o.offscreen && SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)

@@ -143,7 +143,8 @@ struct AdoptedPrefs {
 /// when that has none yet (the older file stays).
 AdoptedPrefs adoptOlderPrefs(const PrefsFolders& f);
 
-/// True when a display server is reachable ($DISPLAY or $WAYLAND_DISPLAY).
+/// True when this build has a screen to open a window on (`hasDisplay`: a phone always, a
+/// desktop when $DISPLAY or $WAYLAND_DISPLAY names one; `Platform::open` finds out whether it answers).
 bool displayAvailable();
 /// The system's web browser, as SDL opens it on the desktop and on a phone.
 bool openInSystemBrowser(const std::string& url);

@@ -248,7 +248,12 @@ void FontSystem::loadFaces(const std::string& family, const std::string& fontFil
         if (cfg) FcConfigDestroy(cfg);
     }
 #endif
-    if (!cjk) {
+    if (!cjk && regular && !fontFile.empty() && file == fontFile) {
+        // The player's own choice: the system may well have a CJK font, this file has none.
+        log.warning("text: the font file " + oneLine(fontFile, 200) +
+                    " has no Chinese characters, which the game's texts need; name a CJK font file (--font, RAGBRAWL_FONT) or "
+                    "leave it out for the system's");
+    } else if (!cjk) {
         std::string what = regular ? "texts use " + file : "texts use the built-in font";
         log.warning("text: no CJK font found for \"" + family + "\"; " + what + " (install the package fonts-noto-cjk)");
     }

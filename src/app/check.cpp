@@ -61,46 +61,6 @@ void collect(engine::Engine& e, Screen& screen, std::set<std::string>& names, st
         if (!c->isTrigger()) add(c->gameObject(), false);
 }
 
-/// Until the layout says it itself: CJK and full-width characters take an em, the others about
-/// half, lines break at the box's width; the tip fits when its lines fit the box's height.
-bool tipFits(std::string_view text, int px, float width, float height) {
-    float line = 0;
-    int lines = 1;
-    for (char32_t cp : engine::decodeUtf8(text)) {
-        if (cp == '\n') {
-            ++lines;
-            line = 0;
-            continue;
-        }
-        float advance = cp >= 0x2E80 ? static_cast<float>(px) : 0.55f * static_cast<float>(px);
-        if (line + advance > width && line > 0) {
-            ++lines;
-            line = advance;
-        } else {
-            line += advance;
-        }
-    }
-    return static_cast<float>(lines) * 1.2f * static_cast<float>(px) <= height + 0.5f;
-}
-
-/// The level's tip in its bar (the tutorial panel's or the banner's), warned when it spills.
-void checkTip(engine::Engine& e, const fs::path& file, CheckReport& r) {
-    engine::GameObject* tip = nullptr;
-    for (const char* p : {"Canvas/Tutor/TipText", "Canvas/TipBanner/TipText"})
-        if (!tip) tip = e.find(p, true);
-    auto* text = tip ? tip->getComponent<engine::Text>() : nullptr;
-    if (!text || text->text.empty()) return;
-    auto rect = e.service<engine::Ui>().referenceRect(*tip);
-    if (!rect || tipFits(text->text, text->fontSize, rect->w, rect->h)) return;
-    // Where the tip is written, for the line.
-    std::string where = file.string();
-    if (auto src = engine::readFile(file, scenes::kMaxLevelBytes, nullptr))
-        if (auto parsed = engine::parseJson(*src); parsed.value)
-            if (const Value* v = parsed.value->find("tip")) where = at(file.string(), *v);
-    r.warnings.push_back(where + ": warning: tip: does not fit its bar (" + std::to_string(static_cast<int>(rect->w)) + "×" +
-                         std::to_string(static_cast<int>(rect->h)) + " at " + std::to_string(text->fontSize) + " px); it is cut off");
-}
-
 /// The names listed in btnManager.json with where each is written.
 std::vector<std::pair<std::string, std::string>> listedNames(const std::string& file, const std::string& text) {
     std::vector<std::pair<std::string, std::string>> out;
@@ -233,7 +193,6 @@ CheckReport checkData(const fs::path& dataDir, bool buttons) {
         for (auto& line : logged)
             if (line.rfind(prefix, 0) == 0) r.errors.push_back(line);
         if (!e.scenes().active().refused.empty()) continue;
-        checkTip(e, file, r);
         screens.push_back({e.scenes().active().name, {}});
         collect(e, screens.back(), names, keptSeen, kept);
     }

@@ -14,8 +14,8 @@ struct CheckReport {
 };
 
 /// Reads the levels (levels/levelN.json) and resources (btnManager.json, BadWord.txt,
-/// services.json) of `dataDir`, builds each level that reads to check it stands (its enemies
-/// on the navigation mesh, its tip inside its bar), and names every listed control no screen
+/// services.json) of `dataDir` (the reader refuses a tip too long for its bar), builds each
+/// level that reads to check it stands (its enemies on the navigation mesh), and names every listed control no screen
 /// has. The scenes' types are registered beforehand.
 CheckReport checkData(const std::filesystem::path& dataDir, bool buttons);
 

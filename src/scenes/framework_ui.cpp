@@ -271,20 +271,24 @@ void registerTestCanvas(Engine& e) {
         // A small card in the gap at the top between the HP bar and goal and the menu buttons,
         // below the title's mail line: over the sky, never over the arena or a control; a tap
         // on it closes it.
-        auto& p = box(eng, r, "Panel", {0, 1}, {460, -36}, {5, 80});
+        // Shut it is nothing at all; sliding, it shows the part of its text laid out as when
+        // open, cut at its edge.
+        constexpr float kOpenWidth = 230, kHeight = 80, kInset = 8;
+        auto& p = box(eng, r, "Panel", {0, 1}, {460, -36}, {0, kHeight});
         p.requireComponent<RectTransform>().pivot = {0, 1};
+        p.addComponent<RectMask2D>();
         auto& img = p.addComponent<Image>();
         img.color = {0.05f, 0.05f, 0.08f, 0.78f};
-        auto& info = labelChild(eng, p, "InfoText", "测试信息", 16, {0, 1}, {0, 0}, {0, 0});
-        info.gameObject().requireComponent<RectTransform>().stretch(8, 4, 8, 4);
+        auto& info = labelChild(eng, p, "InfoText", "测试信息", 16, {0, 1}, {kInset, -4}, {kOpenWidth - 2 * kInset, kHeight - 8});
         info.alignment = TextAnchor::UpperLeft;
         info.raycastTarget = false;
         auto& m = r.addComponent<uikit::NativeTestManager>();
         m._rect = &p.requireComponent<RectTransform>();
         m._infoText = &info;
-        m.initSize = 5;
-        m.popSize = 225;
-        m.PanelHeight = 80;
+        m.initSize = 0;
+        m.popSize = kOpenWidth;
+        m.unscaledTime = true;  // it reports touches on paused screens too
+        m.PanelHeight = kHeight;
         m.AnimaTime = 0.5f;
         m.OpenCurve = AnimationCurve::easeInOut(0, 0, 1, 1);
         return r;

@@ -4,6 +4,7 @@
 #include "engine/audio/audio.h"
 #include "match/menu.h"
 #include "scenes/framework_ui.h"
+#include "scenes/level_data.h"
 #include "scenes/service_entries.h"
 #include "scenes/ui_builder.h"
 #include "sounds/sounds.h"
@@ -33,6 +34,11 @@ constexpr bool kKeyboardBuild = true;
 #endif
 constexpr const char* kKeysLine = "键盘：方向键 移动　F 出拳　R 抓/投　空格 跳跃　Esc 继续";
 constexpr const char* kDebugKeysLine = "调试键：W 回满血　T 扣 1 血　L 删除全部存档";
+
+// A panel's buttons: the main one above a row of two, all 20 units in from the card's sides
+// and clear of the line over them.
+constexpr Vec2 kMainButtonPos{0, 150}, kMainButtonSize{320, 80};
+constexpr Vec2 kLowerLeftPos{-150, 45}, kLowerRightPos{150, 45}, kLowerButtonSize{280, 70};
 
 /// The music switch: a button and the "off" mark over it.
 GameObject* musicSwitch(Engine& e, GameObject& parent, Menu& m, Vec2 anchor, Vec2 pos) {
@@ -156,14 +162,14 @@ LevelHud buildLevelHud(Engine& e, int targetScore, const std::string& tip, const
         return card;
     };
     auto& win = panelWith("WinPanel", "胜利！", c::button);
-    bind(ui::button(e, win, "NextButton", "下一关", {0.5f, 0}, {0, 170}, {320, 80}), m, &Menu::nextLevel);
-    bind(ui::button(e, win, "RestartButton", "重新开始", {0.5f, 0}, {-165, 60}, {300, 70}, c::buttonAlt), m, &Menu::Restart);
-    bind(ui::button(e, win, "MenuButton", "主菜单", {0.5f, 0}, {165, 60}, {300, 70}, c::buttonAlt), m, &Menu::ToMenu);
+    bind(ui::button(e, win, "NextButton", "下一关", {0.5f, 0}, kMainButtonPos, kMainButtonSize), m, &Menu::nextLevel);
+    bind(ui::button(e, win, "RestartButton", "重新开始", {0.5f, 0}, kLowerLeftPos, kLowerButtonSize, c::buttonAlt), m, &Menu::Restart);
+    bind(ui::button(e, win, "MenuButton", "主菜单", {0.5f, 0}, kLowerRightPos, kLowerButtonSize, c::buttonAlt), m, &Menu::ToMenu);
     h.winPan = &win.transform().parent()->gameObject();
     auto& lose = panelWith("LosePanel", "失败", c::danger);
-    bind(ui::button(e, lose, "RestartButton", "重新开始", {0.5f, 0}, {0, 170}, {320, 80}), m, &Menu::Restart);
-    bind(ui::button(e, lose, "Level1Button", "回到第一关", {0.5f, 0}, {-165, 60}, {300, 70}, c::buttonAlt), m, &Menu::Level1);
-    bind(ui::button(e, lose, "MenuButton", "主菜单", {0.5f, 0}, {165, 60}, {300, 70}, c::buttonAlt), m, &Menu::ToMenu);
+    bind(ui::button(e, lose, "RestartButton", "重新开始", {0.5f, 0}, kMainButtonPos, kMainButtonSize), m, &Menu::Restart);
+    bind(ui::button(e, lose, "Level1Button", "回到第一关", {0.5f, 0}, kLowerLeftPos, kLowerButtonSize, c::buttonAlt), m, &Menu::Level1);
+    bind(ui::button(e, lose, "MenuButton", "主菜单", {0.5f, 0}, kLowerRightPos, kLowerButtonSize, c::buttonAlt), m, &Menu::ToMenu);
     h.losePan = &lose.transform().parent()->gameObject();
     auto& pausePanel = panelWith("PausePanel", "暂停", c::text);
     if (kKeyboardBuild) {
@@ -175,9 +181,9 @@ LevelHud buildLevelHud(Engine& e, int targetScore, const std::string& tip, const
         auto& debug = ui::labelChild(e, pausePanel, "DebugKeysText", kDebugKeysLine, 20, {0.5f, 1}, {0, -174}, {580, 30});
         debug.color = {0.95f, 0.7f, 0.45f, 1};
     }
-    bind(ui::button(e, pausePanel, "ResumeButton", "继续", {0.5f, 0}, {0, 170}, {320, 80}), m, &Menu::Resume);
-    bind(ui::button(e, pausePanel, "RestartButton", "重新开始", {0.5f, 0}, {-165, 60}, {300, 70}, c::buttonAlt), m, &Menu::Restart);
-    bind(ui::button(e, pausePanel, "MenuButton", "主菜单", {0.5f, 0}, {165, 60}, {300, 70}, c::buttonAlt), m, &Menu::ToMenu);
+    bind(ui::button(e, pausePanel, "ResumeButton", "继续", {0.5f, 0}, kMainButtonPos, kMainButtonSize), m, &Menu::Resume);
+    bind(ui::button(e, pausePanel, "RestartButton", "重新开始", {0.5f, 0}, kLowerLeftPos, kLowerButtonSize, c::buttonAlt), m, &Menu::Restart);
+    bind(ui::button(e, pausePanel, "MenuButton", "主菜单", {0.5f, 0}, kLowerRightPos, kLowerButtonSize, c::buttonAlt), m, &Menu::ToMenu);
     h.pausePan = &pausePanel.transform().parent()->gameObject();
     auto& setting = ui::button(e, pausePanel, "SettingButton", "设置", {1, 1}, {-20, -20}, {110, 60}, c::buttonAlt);
     ui::settingsPanel(e, *h.pausePan, setting);
@@ -186,7 +192,7 @@ LevelHud buildLevelHud(Engine& e, int targetScore, const std::string& tip, const
     auto& tutor = ui::box(e, canvas, "Tutor", {0.5f, 0}, ui::kCardSpot, {ui::kCardWidth, 92});
     tutor.addComponent<Image>().color = c::card;
     ui::makeModal(tutor, Modal::Kind::Card);
-    auto& tipText = ui::labelChild(e, tutor, "TipText", tip, 22, {0, 0.5f}, {16, 0}, {ui::kCardWidth - 160, 84});
+    auto& tipText = ui::labelChild(e, tutor, "TipText", tip, kTutorialTip.fontSize, {0, 0.5f}, {16, 0}, {kTutorialTip.width, 84});
     tipText.alignment = TextAnchor::MiddleLeft;
     tipText.horizontalOverflow = HorizontalWrapMode::Wrap;
     bind(ui::button(e, tutor, "OkButton", "知道了", {1, 0.5f}, {-14, 0}, {112, 56}), m, &Menu::TutorOff);

@@ -40,12 +40,13 @@ void addStatus(engine::Engine& e, const LevelHud& hud, const LevelWorld& world, 
     // A level with a tutorial panel shows its tip there; the others get the banner, where the
     // tutorial card sits: clear of the enemies' start and of every control.
     if (!L.tip.empty() && !L.has(ZoneKind::Tutorial)) {
-        auto& banner = ui::box(e, *hud.canvas, "TipBanner", {0.5f, 0}, ui::kCardSpot, {ui::kCardWidth, 70});
+        // Tall enough for the lines the level reader lets a tip have.
+        auto& banner = ui::box(e, *hud.canvas, "TipBanner", {0.5f, 0}, ui::kCardSpot, {ui::kCardWidth, 92});
         auto& img = banner.addComponent<engine::Image>();
         img.color = {0.08f, 0.09f, 0.13f, 0.7f};
         img.raycastTarget = false;
         ui::makeModal(banner, engine::Modal::Kind::Card);
-        auto& t = ui::labelChild(e, banner, "TipText", L.tip, 24, {0.5f, 0.5f}, {0, 0}, {ui::kCardWidth - 24, 64});
+        auto& t = ui::labelChild(e, banner, "TipText", L.tip, kTipBar.fontSize, {0.5f, 0.5f}, {0, 0}, {kTipBar.width, 84});
         t.horizontalOverflow = engine::HorizontalWrapMode::Wrap;
         banner.setActive(false);
         st.tipBanner = &banner;

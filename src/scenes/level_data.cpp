@@ -24,7 +24,7 @@ constexpr LevelField kFields[] = {
     {"", "targetScore", T::Integer, 1, 1000, {1}, "knock-outs",
      "the knock-outs that win the level: an enemy out of hit points scores once, one that falls out scores once more; a level with a finish zone is also won by reaching it"},
     {"", "tip", T::Text, 0, kMaxTipBytes, {}, "bytes",
-     "the level's tip: on the tutorial panel when the level has a tutorial zone, else on a banner over the level's start"},
+     "the level's tip, wrapped in two lines: on the tutorial panel when the level has a tutorial zone, else on a banner over the level's start; one that does not fit them is refused"},
     {"", "fighter", T::Object, 0, 0, {}, "", "the fighter: its hit points and where it starts"},
     {"", "crowd", T::Object, 0, 0, {}, "", "the enemies take turns at the fighter (without it each punches on its own counter)"},
     {"", "arena", T::List, 1, kMaxArenaPieces, {}, "pieces", "the static pieces: floors, walls, ledges, blocks (at most 2000 m² seen from above)"},
@@ -291,6 +291,14 @@ LevelData read(Problems& p, const Value& root) {
         p.add(*top.get("arena"), "arena", "the pieces cover " + std::to_string(static_cast<long long>(std::ceil(area))) +
                                               " m² seen from above, at most " + std::to_string(static_cast<long long>(kMaxArenaArea)));
     if (!L.has(ZoneKind::Fall)) p.add(top.get("zones") ? *top.get("zones") : root, "zones", "a level needs a 'fall' zone below the arena");
+    if (const TipBar& bar = tipBarOf(L); !L.tip.empty()) {
+        TipFit fit = tipFit(L.tip, bar);
+        if (!fit.fits())
+            p.add(*top.get("tip"), "tip",
+                  "is " + std::to_string(static_cast<int>(std::ceil(fit.width))) + " units wide in its bar's font, " +
+                      std::to_string(fit.lines) + " lines; its bar shows " + std::to_string(fit.room) + " lines of " +
+                      std::to_string(static_cast<int>(bar.width)));
+    }
     if (!L.has(ZoneKind::Finish) && static_cast<int>(L.enemies.size()) * 2 < L.targetScore)
         p.add(top.get("targetScore") ? *top.get("targetScore") : root, "targetScore",
               "cannot be reached by the level's enemies and has no finish zone");
@@ -386,6 +394,24 @@ LevelLoad parseLevel(std::string_view text, const std::string& fileName) {
     if (r.errors.empty()) r.level = std::move(L);
     else r.error = r.errors.front();
     return r;
+}
+
+TipFit tipFit(std::string_view tip, const TipBar& bar) {
+    TipFit fit;
+    fit.room = bar.lines;
+    const float em = static_cast<float>(bar.fontSize), perLine = std::max(em, bar.width - em);
+    float line = 0;
+    auto endLine = [&] {
+        fit.lines += std::max(1, static_cast<int>(std::ceil(line / perLine)));
+        fit.width += line;
+        line = 0;
+    };
+    for (char32_t cp : engine::decodeUtf8(tip)) {
+        if (cp == U'\n') endLine();
+        else line += cp < 0x80 ? 0.6f * em : em;
+    }
+    endLine();
+    return fit;
 }
 
 LevelLoad loadLevel(const std::filesystem::path& file) {

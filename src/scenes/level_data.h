@@ -173,4 +173,25 @@ inline constexpr double kMaxArenaArea = 2000;  ///< m², the pieces' footprints 
 inline constexpr std::size_t kMaxTipBytes = 300, kMaxNameBytes = 100;
 LevelLoad loadLevel(const std::filesystem::path& file);
 
+/// Where a level's tip is shown, wrapped: the tutorial card in a level with a tutorial zone,
+/// else the tip bar. Sizes in units of the 1280×720 frame.
+struct TipBar {
+    float width;   ///< of the text's box
+    int fontSize;
+    int lines;     ///< it shows
+};
+inline constexpr TipBar kTipBar{476, 24, 2}, kTutorialTip{340, 22, 2};
+/// How a tip fits its bar, counted without the font: a wide character (Chinese, full-width
+/// punctuation, anything past ASCII) is one em, an ASCII one 0.6 em, and each line keeps an em
+/// spare for where it breaks. The level reader refuses a tip that does not fit.
+struct TipFit {
+    float width = 0;  ///< the tip on one line, units (each of its own lines added up)
+    int lines = 0;    ///< lines it wraps to in the bar
+    int room = 0;     ///< lines the bar shows
+    bool fits() const { return lines <= room; }
+};
+TipFit tipFit(std::string_view tip, const TipBar& bar);
+/// The bar the level shows its tip in.
+inline const TipBar& tipBarOf(const LevelData& level) { return level.has(ZoneKind::Tutorial) ? kTutorialTip : kTipBar; }
+
 }  // namespace scenes

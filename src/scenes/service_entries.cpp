@@ -14,7 +14,13 @@ void serviceEntries(Engine& e, uikit::PopOutController& side) {
     // publisher lays it out; the long address would not fit the panel.
     GameObject& canvas = side.gameObject().transform().parent()->gameObject();
     auto& mail = box(e, canvas, "EmailManager", {0, 1}, {0, 0}, {0, 0});
-    labelChild(e, mail, "Text", "", 20, {0, 1}, {0, 0}, {0, 0}).gameObject().requireComponent<RectTransform>().pivot = {0, 1};
+    auto& text = labelChild(e, mail, "Text", "", 20, {0, 1}, {0, 0}, {0, 0});
+    text.gameObject().requireComponent<RectTransform>().pivot = {0, 1};
+    // A thin dark edge keeps the grey line readable over the arena; the manager's own white
+    // one, two units wide, fills the letters of a 20-unit line in.
+    auto& edge = text.gameObject().addComponent<Outline>();
+    edge.effectColor = {0, 0, 0, 0.6f};
+    edge.effectDistance = {1, -1};
     mail.addComponent<ads::EmailManager>().setUp();
 
     auto& more = button(e, content, "MoreGameManager", "", {0.5f, 1}, {0, -100}, {240, 64}, colors::buttonAlt);

@@ -40,7 +40,7 @@ Routine PopOutPanel::OpenAnimal() {
     float t = 0;
     do {
         co_await endOfFrame();
-        t += time().uiDeltaTime;  // slides on over a held level
+        t += step();
         SetSize(initSize + popSize * OpenCurve.evaluate(t / AnimaTime));
     } while (t < AnimaTime);
     SetSize(initSize + popSize);
@@ -54,7 +54,7 @@ Routine PopOutPanel::CloseAnimal() {
     float t = 0;
     do {
         co_await endOfFrame();
-        t += time().uiDeltaTime;  // slides on over a held level
+        t += step();
         SetSize(initSize + popSize * OpenCurve.evaluate(1 - t / AnimaTime));
     } while (t < AnimaTime);
     SetSize(initSize);

@@ -22,6 +22,9 @@ public:
     float AnimaTime = 1.0f;  ///< seconds per animation
     bool PanelInOpenAnimal = false;
     bool PanelInCloseAnimal = false;
+    /// Slides on real time, so it also moves while the game is paused (the touch report, over
+    /// every screen); off, it stands still with the game clock.
+    bool unscaledTime = false;
 
     void SetSize(float value);
     void SetWidth(float width);
@@ -42,6 +45,8 @@ protected:
     /// Stops every routine of the panel and clears the running flag of that direction.
     void stopOpening();
     void stopClosing();
+    /// This frame's step of the animation clock.
+    float step() { return unscaledTime ? time().unscaledDeltaTime : time().uiDeltaTime; }  // slides on over a held level
 
     template <class T>
     static void reflectShared(engine::TypeBuilder<T>& t) {
@@ -56,6 +61,7 @@ protected:
         t.template field<float>("AnimaTime", &T::AnimaTime);
         t.template field<bool>("PanelInOpenAnimal", &T::PanelInOpenAnimal);
         t.template field<bool>("PanelInCloseAnimal", &T::PanelInCloseAnimal);
+        t.template field<bool>("unscaledTime", &T::unscaledTime);
         t.op("ChangePanelState", &T::ChangePanelState);
         t.op("ClosePanel", &T::ClosePanel);
     }

@@ -67,7 +67,7 @@ TEST(Check, EveryMistakeOfEveryFileIsALineWithItsPosition) {
         {levels / "level1.json", "\"spawn\": [2.5, 0, 4]", "\"spawn\": [2.5, 0, 40]", "17:15: enemies[1]: spawn (2.5, 0, 40) is not on the navigation mesh"},
         {levels / "level2.json", "\"tip\": \"把敌人扔向别的敌人，可以一下撞倒两个！\"",
          "\"tip\": \"把敌人扔向别的敌人，可以一下撞倒两个！再抓起一个，扔出场外，看它飞得多远，然后回来继续打下一个敌人，直到全部倒下为止。\"",
-         "4:10: warning: tip: does not fit its bar"},
+         "4:10: tip: is 1416 units wide in its bar's font, 4 lines; its bar shows 2 lines of 476"},
         {levels / "level3.json", "\"targetScore\": 4,", "\"targetScore\": 4", "4:3: expected ',' or '}' in an object"},
         {res / "btnManager.json", "\"HelpButton\"", "\"HelpButon\"", "12:56: warning: \"HelpButon\" is the name of no control of any screen"},
         {res / "btnManager.json", "{\"name\": \"OV都弹广告按钮\", \"按钮列表\": []}", "{\"name\": \"OV都弹广告按钮\", \"按钮列表\": [5]}",

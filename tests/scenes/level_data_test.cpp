@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -134,7 +135,9 @@ TEST(LevelData, BadFilesSayFilePositionAndProblem) {
              {floors(64, 5.5) + "}", nullptr},
              {floors(65, 1) + "}", "arena: at most 64 entries"},
              {floors(2, 31.6) + "}", nullptr},
-             {floors(2, 31.6) + R"(,"tip":")" + std::string(300, 't') + R"(","name":")" + std::string(100, 'n') + "\"}", nullptr},
+             {floors(2, 31.6) + R"(,"name":")" + std::string(100, 'n') + "\"}", nullptr},
+             {floors(2, 31.6) + R"(,"tip":")" + std::string(300, 't') + "\"}",
+              "tip: is 4320 units wide in its bar's font, 10 lines; its bar shows 2 lines of 476"},
              {floors(2, 31.6) + R"(,"tip":")" + std::string(301, 't') + "\"}", "tip: is 301 bytes, at most 300"},
              {floors(2, 31.6) + R"(,"name":")" + std::string(101, 'n') + "\"}", "name: is 101 bytes, at most 100"},
              {floors(3, 25.9) + "}", "arena: the pieces cover 2013 m² seen from above, at most 2000"},
@@ -151,6 +154,49 @@ TEST(LevelData, BadFilesSayFilePositionAndProblem) {
     auto missing = scenes::loadLevel("/nonexistent/level9.json");
     EXPECT_FALSE(missing.level);
     EXPECT_NE(missing.error.find("level9.json"), std::string::npos);
+}
+
+// A tip is wrapped in its bar and shown whole: the reader takes what fits the bar's lines, by
+// one rule (tipFit) that a check of the level files can ask too.
+TEST(LevelData, ATipFitsItsBarOrTheReaderRefusesItWithItsWidth) {
+    auto cjk = [](int n) {
+        std::string s;
+        for (int i = 0; i < n; ++i) s += "击";
+        return s;
+    };
+    struct Case {
+        std::string tip;
+        bool tutorial;  // shown on the level's tutorial card, not the tip bar
+        int lines;
+    };
+    const Case cases[] = {
+        {cjk(18), false, 1},          // 18 em of the bar's 18.8 per line
+        {cjk(19), false, 2},
+        {cjk(37), false, 2},
+        {cjk(38), false, 3},          // too long for the bar
+        {cjk(27), true, 2},           // the tutorial card is narrower
+        {cjk(30), true, 3},
+        {"Punch with F", false, 1},   // ASCII is narrower
+        {cjk(5) + "\n" + cjk(5), false, 2},
+        {cjk(5) + "\n\n" + cjk(5), false, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tip);
+        scenes::TipFit fit = scenes::tipFit(c.tip, c.tutorial ? scenes::kTutorialTip : scenes::kTipBar);
+        EXPECT_EQ(fit.lines, c.lines);
+        EXPECT_EQ(fit.fits(), c.lines <= 2);
+        std::string zones = c.tutorial ? R"([{"kind":"fall"},{"kind":"tutorial"}])" : R"([{"kind":"fall"}])";
+        std::string tip;
+        for (char ch : c.tip) tip += ch == '\n' ? std::string("\\n") : std::string(1, ch);
+        auto r = parseLevel(R"({"tip":")" + tip + R"(","enemies":[{}],"zones":)" + zones + R"(,"arena":[{"kind":"floor"}]})",
+                            "level3.json");
+        EXPECT_EQ(r.level.has_value(), fit.fits()) << r.error;
+        if (!fit.fits()) {
+            EXPECT_NE(r.error.find("level3.json:1:8: tip: is " + std::to_string(static_cast<int>(std::ceil(fit.width))) + " units wide"),
+                      std::string::npos)
+                << r.error;
+        }
+    }
 }
 
 // A level listing each name of K's table once in `list` reads back as the table's kinds, in order.

@@ -6,11 +6,14 @@
 #include <cmath>
 
 #include "engine/physics/physics.h"
+#include "engine/platform/platform.h"
 #include "engine/render/render.h"
 #include "feedback/feedback.h"
 #include "scenes/level_world.h"
 #include "sounds/sounds.h"
 #include "support/framework_reset.h"
+#include "support/png_image.h"
+#include "support/shot_dir.h"
 
 namespace {
 
@@ -147,3 +150,70 @@ TEST_F(Readability, ALandedBlowFlashesWhereItLandedAndTheFlashIsGoneWithinHalfAS
 }
 
 }  // namespace
+
+namespace {
+
+// Mean colour of a small square of a picture.
+engine::Color meanAround(const testing_support::Png& png, engine::Vec3 at, int half = 4) {
+    float r = 0, g = 0, b = 0;
+    int n = 0;
+    for (int y = static_cast<int>(at.y) - half; y <= static_cast<int>(at.y) + half; ++y)
+        for (int x = static_cast<int>(at.x) - half; x <= static_cast<int>(at.x) + half; ++x) {
+            std::uint32_t c = png.rgb(x, y);
+            r += static_cast<float>((c >> 16) & 255) / 255, g += static_cast<float>((c >> 8) & 255) / 255, b += static_cast<float>(c & 255) / 255;
+            ++n;
+        }
+    return {r / n, g / n, b / n, 1};
+}
+
+}  // namespace
+
+// Behind a wall (see-through while it blocks the view) or behind a body, the fighter's silhouette
+// is drawn over what covers it; where nothing covers it, it is drawn as ever.
+TEST_F(Readability, TheFighterShowsThroughAWallOrABodyInFrontOfIt) {
+    testing_support::ShotDir shots{"silhouette"};
+    for (bool wall : {true, false}) {
+        SCOPED_TRACE(wall ? "behind a wall" : "behind a body");
+        testing_support::resetFrameworkStatics();
+        auto L = flatLevel();
+        if (wall) L.arena.push_back({scenes::PieceKind::Wall, {0, 1.5f, -1.5f}, {6, 3, 0.4f}});
+        engine::Engine e;
+        scenes::LevelWorld w = scenes::buildLevelWorld(e, L, {});
+        if (!wall) {
+            // A broad, solid body just behind the fighter, up to its shoulders, as a crowd stands.
+            auto& body = e.createObject("Crowd");
+            body.transform().setPosition({0, 0.925f, -0.6f});
+            auto& look = body.addComponent<engine::MeshRenderer>();
+            look.size = {1.2f, 1.85f, 0.4f};
+            look.color = {0.85f, 0.35f, 0.3f, 1};
+        }
+        run(e, 1.0);
+        Vec3 chestAt = w.camera->getComponent<engine::Camera>()->worldToScreenPoint(w.fighter.body.part(T::kChest).transform().position());
+        Vec3 headAt = w.camera->getComponent<engine::Camera>()->worldToScreenPoint(w.fighter.body.part(T::kHead).transform().position());
+        auto shoot = [&](const std::string& name) {
+            std::string path = (shots.path / (name + (wall ? "-wall.png" : "-body.png"))).string();
+            EXPECT_EQ(takeScreenshot(e, path), "") << "an offscreen GL context is needed for this test";
+            testing_support::Png png;
+            EXPECT_TRUE(png.load(path));
+            return png;
+        };
+        auto looks = w.fighter.body.root->getComponentsInChildren<engine::MeshRenderer>(true);
+        ASSERT_FALSE(looks.empty());
+        for (auto* look : looks) ASSERT_TRUE(look->showThrough);
+        testing_support::Png with = shoot("with");
+        for (auto* look : looks) look->showThrough = false;
+        testing_support::Png without = shoot("without");
+        engine::Color a = meanAround(with, chestAt), b = meanAround(without, chestAt);
+        // The silhouette is the fighter's blue, brightened: plainly blue over what covers it.
+        auto blue = [](engine::Color c) { return c.b - 0.5f * (c.r + c.g); };
+        EXPECT_GT(blue(a), 0.15f) << a.r << " " << a.g << " " << a.b;
+        EXPECT_GT(blue(a), blue(b) + 0.15f) << "over " << b.r << " " << b.g << " " << b.b;
+        if (!wall) {
+            // The head, above the body, is not covered: drawn as it is without a silhouette.
+            engine::Color h1 = meanAround(with, headAt, 2), h2 = meanAround(without, headAt, 2);
+            EXPECT_NEAR(h1.r, h2.r, 0.02f);
+            EXPECT_NEAR(h1.g, h2.g, 0.02f);
+            EXPECT_NEAR(h1.b, h2.b, 0.02f);
+        }
+    }
+}

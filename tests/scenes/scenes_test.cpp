@@ -2,7 +2,9 @@
 // a single error, and the objects code looks up by path are where the builders put them.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
+#include <optional>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -21,6 +23,7 @@
 #include "uikit/native_test_manager.h"
 #include "scenes/scenes.h"
 #include "scenes/templates/enemy.h"
+#include "engine/ui/internal/font.h"
 #include "engine/ui/ui.h"
 #include "support/framework_reset.h"
 
@@ -355,7 +358,7 @@ TEST_F(ShippedScenes, CardsAndBannersStayClearOfTheFightAndOfEveryControl) {
                 ASSERT_TRUE(r) << card->name();
                 // The touch report grows to its open width; the others are as placed.
                 engine::Rect area = *r;
-                if (card->name() == "Panel") area.w = 225;
+                if (card->name() == "Panel") area.w = 230;
                 EXPECT_FALSE(overlaps(area, kFightArea)) << card->name() << " over the fight";
                 for (auto* b : e->findObjectsOfType<engine::Button>())
                     if (b->gameObject().activeInHierarchy() && !b->gameObject().transform().isChildOf(card->transform())) {
@@ -364,6 +367,111 @@ TEST_F(ShippedScenes, CardsAndBannersStayClearOfTheFightAndOfEveryControl) {
             }
         }
         e->service<engine::Ui>().setScreenSize(1280, 720);
+    }
+}
+
+// The touch report slides open and shut with its text laid out as when open, cut at the card's
+// edge, also where the game clock stands still (the consent screen, a pause); Escape while it
+// slides, or a close, leaves nothing of it on the screen.
+TEST_F(ShippedScenes, TheTouchReportSlidesWithItsTextAsWhenOpenAndShutsToNothing) {
+    auto& ui = e->service<engine::Ui>();
+    auto itemOf = [&](const engine::Graphic* g) -> std::optional<engine::UiDrawItem> {
+        for (const auto& item : ui.drawList())
+            if (item.graphic == g) return item;
+        return std::nullopt;
+    };
+    auto linesOf = [&](const engine::UiDrawItem& item) {
+        const auto& t = static_cast<const engine::Text&>(*item.graphic);
+        engine::TextStyle st;
+        st.px = static_cast<int>(std::lround(t.fontSize * item.scale));
+        st.width = item.rect.w;
+        st.height = item.rect.h;
+        return engine::layoutText(ui.fonts(), t.text, st).lines;
+    };
+    const std::string report = "2你点击到了这些按钮：\nMain Camera;\n";
+    load(scenes::kStartup, 5);
+    ASSERT_EQ(e->time().timeScale, 0.0f) << "the consent screen stops the game clock";
+    uikit::NativeTestManager::ShowTestNative(*e, report);
+    auto& card = *uikit::NativeTestManager::instance;
+    for (int i = 0; i < 60; ++i) e->frame(1.0 / 60.0);
+    ASSERT_TRUE(card._openPanel);
+    auto open = itemOf(card._infoText.get());
+    ASSERT_TRUE(open && open->clip);
+    const auto openLines = linesOf(*open);
+    EXPECT_EQ(openLines.size(), 3u) << "two lines and the empty one after the last break";
+
+    for (bool escape : {false, true}) {
+        SCOPED_TRACE(escape ? "Escape while it opens" : "closed while open");
+        if (escape) {
+            uikit::NativeTestManager::ShowTestNative(*e, report);
+            for (int i = 0; i < 8; ++i) e->frame(1.0 / 60.0);
+        } else {
+            card.ClosePanel();
+            for (int i = 0; i < 8; ++i) e->frame(1.0 / 60.0);
+        }
+        // Mid-slide: part of the card, the text as when open, cut at the card's edge.
+        auto mid = itemOf(card._infoText.get());
+        ASSERT_TRUE(mid && mid->clip);
+        engine::Rect panel = card._rect->screenRect();
+        EXPECT_GT(panel.w, 10.0f);
+        EXPECT_LT(panel.w, open->clip->w - 10);
+        EXPECT_EQ(mid->rect, open->rect);
+        EXPECT_EQ(linesOf(*mid), openLines);
+        EXPECT_EQ(mid->clip->w, panel.w);
+        if (escape) {
+            e->input().queueKeyPress(engine::Key::Back);
+            e->frame(1.0 / 60.0);
+        }
+        for (int i = 0; i < 40; ++i) e->frame(1.0 / 60.0);
+        EXPECT_FALSE(card._openPanel);
+        EXPECT_EQ(card._rect->screenRect().w, 0.0f) << "nothing of it left";
+        auto gone = itemOf(card._infoText.get());
+        EXPECT_TRUE(!gone || (gone->clip && gone->clip->w == 0)) << "no text of it drawn";
+        EXPECT_FALSE(ui.hitTest(open->rect.center()).graphic == &card._rect->gameObject());
+    }
+
+    // Over a level's pause panel it opens and shuts the same way.
+    load(scenes::kFirstLevel, 5);
+    e->find(paths::kPauseButton)->getComponent<engine::Button>()->press();
+    e->frame(1.0 / 60.0);
+    ASSERT_EQ(e->time().timeScale, 0.0f);
+    uikit::NativeTestManager::ShowTestNative(*e, report);
+    for (int i = 0; i < 40; ++i) e->frame(1.0 / 60.0);
+    EXPECT_TRUE(card._openPanel);
+    card.ClosePanel();
+    for (int i = 0; i < 40; ++i) e->frame(1.0 / 60.0);
+    EXPECT_EQ(card._rect->screenRect().w, 0.0f);
+}
+
+// Every shipped level's tip is seen whole in its bar, wrapped with the font the game draws it in.
+TEST_F(ShippedScenes, EveryShippedTipShowsWholeInItsBar) {
+    auto& ui = e->service<engine::Ui>();
+    for (int index = scenes::kFirstLevel; index < scenes::kFirstLevel + match::levelCount(e->scenes()); ++index) {
+        SCOPED_TRACE("build index " + std::to_string(index));
+        load(index, 2);
+        engine::GameObject* bar = e->find("Canvas/TipBanner", true);
+        if (!bar) bar = e->find(paths::kTutor, true);
+        ASSERT_TRUE(bar);
+        bar->setActive(true);
+        e->frame(1.0 / 60.0);
+        const engine::Text* text = bar->transform().find("TipText")->gameObject().getComponent<engine::Text>();
+        ASSERT_TRUE(text && !text->text.empty());
+        bool seen = false;
+        for (const auto& item : ui.drawList()) {
+            if (item.graphic != text) continue;
+            seen = true;
+            engine::TextStyle st;
+            st.px = static_cast<int>(std::lround(text->fontSize * item.scale));
+            st.width = item.rect.w;
+            st.height = item.rect.h;
+            st.horizontal = text->horizontalOverflow;
+            st.vertical = text->verticalOverflow;
+            auto layout = engine::layoutText(ui.fonts(), text->text, st);
+            std::string shown;
+            for (const auto& line : layout.lines) shown += line;
+            EXPECT_EQ(shown, text->text) << layout.lines.size() << " lines shown";
+        }
+        EXPECT_TRUE(seen);
     }
 }
 

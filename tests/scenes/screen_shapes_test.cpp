@@ -1,12 +1,14 @@
 // Every screen the player can have up, on every screen shape a phone has (4:3 to 21:9, and a
 // portrait window) with a notch and rounded corners: no control or text under the inset or off
-// the screen, no control over another, no text under a control that is not its own caption.
+// the screen, no control over another, no text under or touching a control that is not its own
+// caption, and nothing sticking out of the card or button it sits on.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -135,6 +137,8 @@ struct Element {
     Rect rect;
     bool control;
     std::size_t drawn;  // place in the draw list
+    float scale;        // pixels per canvas unit
+    Rect ink;           // a text's letters alone; a control's rectangle
 };
 
 std::string describe(const Element& e) {
@@ -143,8 +147,9 @@ std::string describe(const Element& e) {
     return e.go->path() + buf;
 }
 
-/// Where a text's letters are: its box, grown where lines run past it.
-Rect inkOf(Ui& ui, const Text& t, const UiDrawItem& item) {
+/// Where a text's letters are: its box, grown where lines run past it (or, `lettersOnly`, the
+/// letters alone).
+Rect inkOf(Ui& ui, const Text& t, const UiDrawItem& item, bool lettersOnly = false) {
     FontSystem& fonts = ui.fonts();
     TextStyle st;
     st.px = std::clamp(static_cast<int>(std::lround(t.fontSize * item.scale)), 1, 512);
@@ -156,14 +161,15 @@ Rect inkOf(Ui& ui, const Text& t, const UiDrawItem& item) {
     st.vertical = t.verticalOverflow;
     st.lineSpacing = t.lineSpacing;
     TextLayout l = layoutText(fonts, t.text, st);
-    Rect ink = item.rect;
+    std::optional<Rect> ink;
+    if (!lettersOnly) ink = item.rect;
     float asc = fonts.ascender(st.px), below = fonts.lineHeight(st.px) - asc;
     for (const LaidGlyph& g : l.glyphs) {
         if (g.cp == ' ' || g.cp == '\n') continue;
         Rect box{item.rect.x + g.x, item.rect.y + g.baseline - asc, fonts.advance(g.cp, st.px, st.bold), asc + below};
-        ink = unite(ink, box);
+        ink = ink ? unite(*ink, box) : box;
     }
-    return ink;
+    return ink.value_or(item.rect);
 }
 
 /// What the player sees of the UI now: controls and texts no panel drawn later covers.
@@ -171,20 +177,20 @@ std::vector<Element> visibleElements(Engine& e) {
     Ui& ui = e.service<Ui>();
     auto items = ui.drawList();
     std::vector<Element> out;
-    auto add = [&](const GameObject& go, Rect r, bool control, std::size_t at) {
+    auto add = [&](const GameObject& go, Rect r, bool control, std::size_t at, Rect ink) {
         // Covered: a touch target drawn later lies over its middle (a dimming panel, a card).
         Vec2 mid = r.center();
         for (std::size_t j = at + 1; j < items.size(); ++j) {
             const Graphic* g = items[j].graphic;
             if (g->raycastTarget && items[j].rect.contains(mid) && !within(g->gameObject(), go)) return;
         }
-        out.push_back({&go, r, control, at});
+        out.push_back({&go, r, control, at, items[at].scale, ink});
     };
     for (std::size_t i = 0; i < items.size(); ++i) {
         const Graphic* g = items[i].graphic;
         const GameObject& go = g->gameObject();
         if (auto* t = dynamic_cast<const Text*>(g)) {
-            if (!t->text.empty()) add(go, inkOf(ui, *t, items[i]), false, i);
+            if (!t->text.empty()) add(go, inkOf(ui, *t, items[i]), false, i, inkOf(ui, *t, items[i], true));
             continue;
         }
         // A control is drawn by its graphic; its place is its own rectangle.
@@ -192,7 +198,8 @@ std::vector<Element> visibleElements(Engine& e) {
             // A locked control (a continue that waits) is on the screen all the same.
             bool isControl = dynamic_cast<const Selectable*>(c.get()) || dynamic_cast<const VirtualStick*>(c.get());
             if (isControl) {
-                add(go, go.getComponent<RectTransform>()->screenRect(), true, i);
+                Rect r = go.getComponent<RectTransform>()->screenRect();
+                add(go, r, true, i, r);
                 break;
             }
         }
@@ -210,6 +217,24 @@ bool parkedOffScreen(const Element& el, Vec2 screen) {
     return false;
 }
 
+/// The card, panel or button an element sits on: the nearest object above it that draws a
+/// picture or a plain rectangle, with the rectangle drawn.
+std::optional<std::pair<const GameObject*, Rect>> backingOf(const Element& el, const std::vector<UiDrawItem>& items) {
+    for (const Transform* t = el.go->transform().parent(); t; t = t->parent())
+        for (const UiDrawItem& item : items)
+            if (&item.graphic->gameObject() == &t->gameObject() && dynamic_cast<const Image*>(item.graphic))
+                return std::make_pair(&t->gameObject(), item.rect);
+    return std::nullopt;
+}
+
+/// Closer than `gap` pixels (or over one another).
+bool touching(const Rect& a, const Rect& b, float gap) {
+    return overlap({a.x - gap, a.y - gap, a.w + 2 * gap, a.h + 2 * gap}, b);
+}
+
+/// Text needs this much air around a control (canvas units), or it reads as part of it.
+constexpr float kTextGap = 4;
+
 void checkShape(uikit_rig::Rig& rig, const Shape& shape, bool withControls) {
     SCOPED_TRACE(shape.name);
     Ui& ui = rig.e->service<Ui>();
@@ -219,11 +244,15 @@ void checkShape(uikit_rig::Rig& rig, const Shape& shape, bool withControls) {
     const Rect safe{shape.inset.left, shape.inset.top, shape.w - shape.inset.left - shape.inset.right,
                     shape.h - shape.inset.top - shape.inset.bottom};
     auto els = visibleElements(*rig.e);
+    auto items = ui.drawList();
     int controls = 0;
     for (const Element& el : els) {
         controls += el.control;
         if (parkedOffScreen(el, ui.screenSize())) continue;
         EXPECT_TRUE(inside(el.rect, safe)) << describe(el) << " is under the inset or off the screen";
+        if (auto back = backingOf(el, items)) {
+            EXPECT_TRUE(inside(el.ink, back->second)) << describe(el) << " sticks out of " << back->first->path();
+        }
     }
     if (withControls) {
         EXPECT_GT(controls, 0) << "something to press";
@@ -237,10 +266,14 @@ void checkShape(uikit_rig::Rig& rig, const Shape& shape, bool withControls) {
             if (a.control && within(*b.go, *a.go)) continue;
             if (b.control && within(*a.go, *b.go)) continue;
             EXPECT_FALSE(overlap(a.rect, b.rect)) << describe(a) << " overlaps " << describe(b);
+            if (a.control != b.control) {
+                EXPECT_FALSE(touching(a.ink, b.ink, kTextGap * std::min(a.scale, b.scale)))
+                    << describe(a) << " touches " << describe(b);
+            }
         }
 }
 
-TEST(ScreenShapes, NoControlOrTextUnderTheInsetOffTheScreenOrOverAnother) {
+TEST(ScreenShapes, NoControlOrTextUnderTheInsetOffTheScreenOverAnotherOrOffItsCard) {
     for (const Screen& s : screens()) {
         SCOPED_TRACE(s.name);
         uikit_rig::Rig rig;

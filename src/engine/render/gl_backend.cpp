@@ -428,7 +428,7 @@ public:
 
     void contextLost() override { lost = true; }
 
-    /// The offscreen scene of w×h (colour and depth), made or resized; false if the driver
+    /// The offscreen scene of w×h (colour, depth and the silhouette's stencil), made or resized; false if the driver
     /// will not have it (the scene is then drawn at the target's size).
     bool sceneTarget(int w, int h) {
         if (sceneFailed) return false;
@@ -440,10 +440,10 @@ public:
         glBindRenderbuffer(GL_RENDERBUFFER, sceneRbo[0]);
         glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
         glBindRenderbuffer(GL_RENDERBUFFER, sceneRbo[1]);
-        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, w, h);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, w, h);
         glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo);
         glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, sceneRbo[0]);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, sceneRbo[1]);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, sceneRbo[1]);
         sceneFailed = glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE;
         glBindFramebuffer(GL_FRAMEBUFFER, target);
         sceneW = w;
@@ -678,6 +678,39 @@ private:
         glBindFramebuffer(GL_FRAMEBUFFER, target);
     }
 
+    /// Silhouettes of the batches from `first` on, drawn only where something else covers
+    /// them: first their own visible pixels are marked in the stencil (depth only, pulled a
+    /// little towards the camera), then they are blended where they lie behind the depth
+    /// drawn and unmarked, each pixel once.
+    void silhouettePass(const FramePacket& p, const Mat4& vp, std::size_t first) {
+        glEnable(GL_STENCIL_TEST);
+        glDepthMask(GL_FALSE);
+        glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+        glUseProgram(depth);
+        glUniformMatrix4fv(glGetUniformLocation(depth, "uLightViewProj"), 1, GL_FALSE, vp.m.data());
+        glEnable(GL_POLYGON_OFFSET_FILL);
+        glPolygonOffset(-1, -4);
+        glStencilFunc(GL_ALWAYS, 1, 0xFF);
+        glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
+        for (std::size_t i = first; i < p.batches.size(); ++i) {
+            cullBackFaces(p.batches[i].mesh);
+            drawInstances(*meshFor(p, p.batches[i].mesh, p.batches[i].detail), offsets[i], p.batches[i].instances.size());
+        }
+        glDisable(GL_POLYGON_OFFSET_FILL);
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        glUseProgram(glass);
+        glDepthFunc(GL_GREATER);
+        glStencilFunc(GL_EQUAL, 0, 0xFF);
+        glStencilOp(GL_KEEP, GL_KEEP, GL_INCR);
+        for (std::size_t i = first; i < p.batches.size(); ++i) {
+            cullBackFaces(p.batches[i].mesh);
+            drawInstances(*meshFor(p, p.batches[i].mesh, p.batches[i].detail), offsets[i], p.batches[i].instances.size());
+        }
+        glDisable(GL_CULL_FACE);
+        glDepthFunc(GL_LEQUAL);
+        glDisable(GL_STENCIL_TEST);
+    }
+
     int render(const FramePacket& p) {
         calls = 0;
         bool sun = p.hasCamera && p.sunShadows && shadowsOk;
@@ -689,8 +722,10 @@ private:
         glViewport(0, 0, scaled ? p.sceneWidth : p.width, scaled ? p.sceneHeight : p.height);
         glClearColor(p.clearColor.r, p.clearColor.g, p.clearColor.b, 1);
         glClearDepthf(1);
+        glClearStencil(0);
         glDepthMask(GL_TRUE);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glStencilMask(0xFF);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
         glDisable(GL_CULL_FACE);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
 
@@ -728,8 +763,14 @@ private:
             glDepthMask(GL_FALSE);
             drawInstances(builtin[0], particleFirst, p.particles.size());
             glUseProgram(glass);
-            for (; i < p.batches.size(); ++i)
+            std::size_t silhouettes = i;
+            while (silhouettes < p.batches.size() && !p.batches[silhouettes].silhouette) ++silhouettes;
+            // Glass and faded walls keep their depth only when a silhouette needs to know what
+            // stands in front of it.
+            if (silhouettes < p.batches.size()) glDepthMask(GL_TRUE);
+            for (; i < silhouettes; ++i)
                 drawInstances(*meshFor(p, p.batches[i].mesh, p.batches[i].detail), offsets[i], p.batches[i].instances.size());
+            if (i < p.batches.size()) silhouettePass(p, vp, i);
             glDepthMask(GL_TRUE);
 
             if (!p.text3d.empty()) {

@@ -173,7 +173,8 @@ void MeshRenderer::reflect(TypeBuilder<MeshRenderer>& t) {
         .field("color", &MeshRenderer::color)
         .field("transparent", &MeshRenderer::transparent)
         .field("castShadow", &MeshRenderer::castShadow)
-        .field("glass", &MeshRenderer::glass);
+        .field("glass", &MeshRenderer::glass)
+        .field("showThrough", &MeshRenderer::showThrough);
 }
 
 void TextMesh::reflect(TypeBuilder<TextMesh>& t) {
@@ -510,13 +511,15 @@ void Render::gather(FramePacket& p, int w, int h) {
         // software vertex pipeline pays for every one of them.
         ClipBox view(p.projection * p.view), sunBox(p.lightViewProjection);
         // A frame has a dozen or two batches and a few meshes: looked up by walking them.
-        auto batchFor = [&](int mesh, bool transparent, bool caster, int detail, int shadowDetail, bool onScreen) -> MeshBatch& {
+        auto batchFor = [&](int mesh, bool transparent, bool caster, int detail, int shadowDetail, bool onScreen,
+                            bool silhouette = false) -> MeshBatch& {
+            transparent = transparent || silhouette;
             caster = caster && !transparent;
             if (!caster) shadowDetail = 0;
             if (!onScreen) detail = 0;
             for (MeshBatch& b : p.batches)
                 if (b.mesh == mesh && b.detail == detail && b.shadowDetail == shadowDetail && b.transparent == transparent &&
-                    b.castShadow == caster && b.onScreen == onScreen)
+                    b.castShadow == caster && b.onScreen == onScreen && b.silhouette == silhouette)
                     return b;
             MeshBatch b;
             if (!spareBatches.empty()) {
@@ -529,6 +532,7 @@ void Render::gather(FramePacket& p, int w, int h) {
             b.detail = detail;
             b.shadowDetail = shadowDetail;
             b.onScreen = onScreen;
+            b.silhouette = silhouette;
             p.batches.push_back(std::move(b));
             return p.batches.back();
         };
@@ -607,12 +611,20 @@ void Render::gather(FramePacket& p, int w, int h) {
             if (!seen && !casts) continue;
             batchFor(mesh, glass, casts, detail.first, detail.second, seen).instances.push_back(in);
             ++instances;
+            if (r->showThrough && seen && !glass) {
+                // The same shape in its own colour, brightened past full so that even its shaded
+                // side stands out from what covers it, and a little see-through.
+                Instance ghost = in;
+                ghost.color = {0.1f + 1.7f * in.color.r, 0.1f + 1.7f * in.color.g, 0.1f + 1.7f * in.color.b, 0.85f};
+                batchFor(mesh, true, false, detail.first, 0, true, true).instances.push_back(ghost);
+            }
         }
-        // Solid batches first, glass after: the backend draws in this order. An insertion sort
-        // keeps the order within each and needs no buffer (std::stable_sort takes one).
+        // Solid batches first, glass after, silhouettes last: the backend draws in this order.
+        // An insertion sort keeps the order within each and needs no buffer (std::stable_sort
+        // takes one).
+        auto rank = [](const MeshBatch& b) { return b.silhouette ? 2 : b.transparent ? 1 : 0; };
         for (std::size_t i = 1; i < p.batches.size(); ++i)
-            for (std::size_t j = i; j > 0 && p.batches[j - 1].transparent && !p.batches[j].transparent; --j)
-                std::swap(p.batches[j - 1], p.batches[j]);
+            for (std::size_t j = i; j > 0 && rank(p.batches[j - 1]) > rank(p.batches[j]); --j) std::swap(p.batches[j - 1], p.batches[j]);
         for (auto* b : eng.objectsOfType<ParticleBurst>()) {
             if (!b->isActiveAndEnabled()) continue;
             for (auto& part : b->particles()) {
@@ -741,8 +753,20 @@ void Render::gatherText3d(FramePacket& p, Quat cq) {
 namespace {
 struct UiBuilder {
     FramePacket& p;
+    const Rect* clip = nullptr;  // pixels of the packet; what lies outside is cut off
     void quad(float x0, float y0, float x1, float y1, float u0, float v0, float u1, float v1, Color c, float mode,
               const SpritePtr& sprite, int page) {
+        if (clip) {
+            // Cut the quad to the clip, its texture coordinates with it.
+            float cx0 = std::max(x0, clip->x), cy0 = std::max(y0, clip->y);
+            float cx1 = std::min(x1, clip->x + clip->w), cy1 = std::min(y1, clip->y + clip->h);
+            if (cx0 >= cx1 || cy0 >= cy1) return;
+            auto lerp = [](float a, float b, float t) { return a + (b - a) * t; };
+            float w = x1 - x0, h = y1 - y0;
+            float nu0 = lerp(u0, u1, (cx0 - x0) / w), nu1 = lerp(u0, u1, (cx1 - x0) / w);
+            float nv0 = lerp(v0, v1, (cy0 - y0) / h), nv1 = lerp(v0, v1, (cy1 - y0) / h);
+            x0 = cx0, x1 = cx1, y0 = cy0, y1 = cy1, u0 = nu0, u1 = nu1, v0 = nv0, v1 = nv1;
+        }
         // Plain rectangles ignore the texture, so they never break a run.
         bool fits = !p.uiBatches.empty() && (mode == 0 || (p.uiBatches.back().sprite == sprite && p.uiBatches.back().atlasPage == page));
         if (!fits) {
@@ -771,6 +795,12 @@ void Render::gatherUi(FramePacket& p) {
     for (const UiDrawItem& item : uiItems) {
         const Graphic* g = item.graphic;
         Rect r{item.rect.x * sx, item.rect.y * sy, item.rect.w * sx, item.rect.h * sy};
+        Rect clip;
+        if (item.clip) {
+            clip = {item.clip->x * sx, item.clip->y * sy, item.clip->w * sx, item.clip->h * sy};
+            if (clip.w <= 0 || clip.h <= 0) continue;
+        }
+        out.clip = item.clip ? &clip : nullptr;
         float scaleNow = item.scale * sy;
         // The outline's four shifted copies, then the graphic itself.
         struct Passes {

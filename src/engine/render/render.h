@@ -125,6 +125,9 @@ public:
     bool glass = false;        ///< a transparent box drawn as glass: bright edges and a shine
     bool fadeWhenBlocking = false;  ///< turns see-through while it hides what the camera keeps in sight
     float seeThrough = 0;           ///< 0 solid … 1 faded (the renderer's own)
+    /// Where something else (a wall, see-through or not, a body) stands between it and the
+    /// camera, its silhouette is drawn over what covers it: the fighter is never lost.
+    bool showThrough = false;
     /// Pose history for drawing between physics steps (the renderer's own).
     PoseHistory drawPose;
 };
@@ -234,6 +237,8 @@ struct MeshBatch {
     int detail = 0;        ///< sphere and capsule: index into kRoundDetails on screen
     int shadowDetail = 0;  ///< the same, in the sun's shadow map
     bool onScreen = true;  ///< false: out of view, drawn only into the shadow map
+    /// Drawn last, only where something else covers it (MeshRenderer::showThrough).
+    bool silhouette = false;
 };
 
 /// A vertex of the 2D overlay, pixels from the top left. mode 0 solid, 1 glyph coverage, 2 picture.
@@ -269,7 +274,7 @@ struct FramePacket {
     float ambient = 0.35f;                   ///< light on faces turned away
     bool sunShadows = false;                 ///< draw a shadow map from the sun first
     Mat4 lightViewProjection;                ///< world to the shadow map's clip space
-    std::vector<MeshBatch> batches;          ///< solid first, then glass
+    std::vector<MeshBatch> batches;          ///< solid first, then glass, then silhouettes
     std::vector<MeshPtr> meshes;      ///< convex meshes, index + 3 in MeshBatch::mesh
     std::vector<Instance> particles;  ///< small cubes
     std::vector<TextVertex> text3d;   ///< triangles, glyph atlas page 0

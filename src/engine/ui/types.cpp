@@ -11,6 +11,7 @@ void registerUiTypes() {
     registerType<Image>();
     registerType<Text>();
     registerType<Outline>();
+    registerType<RectMask2D>();
     registerType<Selectable>();
     registerType<Button>();
     registerType<Toggle>();

@@ -633,19 +633,33 @@ bool leftOut(const GameObject& go, const Pass& pass) {
     return !(pass.drawTop && &go == pass.top);
 }
 
-void walk(const GameObject& go, const Node& n, Vec2 screen, int order, const Pass& pass, std::vector<UiDrawItem>& out) {
+Rect intersect(const Rect& a, const Rect& b) {
+    float x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
+    float x1 = std::min(a.x + a.w, b.x + b.w), y1 = std::min(a.y + a.h, b.y + b.h);
+    return {x0, y0, std::max(0.0f, x1 - x0), std::max(0.0f, y1 - y0)};
+}
+
+bool masks(const GameObject& go) {
+    for (auto& c : go.components())
+        if (auto* m = dynamic_cast<const RectMask2D*>(c.get()); m && m->enabled()) return true;
+    return false;
+}
+
+void walk(const GameObject& go, const Node& n, Vec2 screen, int order, const Pass& pass, std::optional<Rect> clip,
+          std::vector<UiDrawItem>& out) {
     Rect r = toScreen(n, screen);
+    if (masks(go)) clip = clip ? intersect(*clip, r) : r;
     // Texts stay in the layout area; pictures and plain rectangles on its edges reach the screen's.
     Rect full = toScreen(bled(n), screen);
     for (auto& c : go.components())
         if (auto* g = dynamic_cast<const Graphic*>(c.get()); g && g->isActiveAndEnabled())
-            out.push_back({g, dynamic_cast<const Text*>(g) ? r : full, n.scale, order});
+            out.push_back({g, dynamic_cast<const Text*>(g) ? r : full, n.scale, order, clip});
     for (Transform* k : go.transform().children()) {
         const GameObject& child = k->gameObject();
         if (!child.activeInHierarchy()) continue;
         if (Canvas* c = enabledCanvas(child); c && c->overrideSorting) continue;  // its own group
         if (child.destroyRequested() || leftOut(child, pass)) continue;
-        walk(child, childNode(n, child), screen, order, pass, out);
+        walk(child, childNode(n, child), screen, order, pass, clip, out);
     }
 }
 }  // namespace
@@ -746,13 +760,13 @@ void Ui::drawList(std::vector<UiDrawItem>& out) const {
             if (goingAway(go) || leftOut(go, Pass{top, over})) continue;
             Node n;
             if (!nodeOf(go, s, n)) continue;
-            walk(go, n, screen, c->sortingOrder, Pass{top, over}, out);
+            walk(go, n, screen, c->sortingOrder, Pass{top, over}, std::nullopt, out);
         }
     };
     canvasPass(false);
     if (top && !topOver) {
         Node n;
-        if (nodeOf(*top, s, n)) walk(*top, n, screen, topCanvas ? topCanvas->sortingOrder : 0, Pass{top, true}, out);
+        if (nodeOf(*top, s, n)) walk(*top, n, screen, topCanvas ? topCanvas->sortingOrder : 0, Pass{top, true}, std::nullopt, out);
     }
     canvasPass(true);
 }
@@ -761,7 +775,7 @@ std::vector<GameObject*> Ui::raycastAll(Vec2 p) const {
     std::vector<GameObject*> out;
     auto items = drawList();
     for (auto it = items.rbegin(); it != items.rend(); ++it)
-        if (it->graphic->raycastTarget && it->rect.contains(p) && takesInput(it->graphic->gameObject()))
+        if (it->graphic->raycastTarget && it->covers(p) && takesInput(it->graphic->gameObject()))
             out.push_back(&it->graphic->gameObject());
     return out;
 }
@@ -770,7 +784,7 @@ Ui::Hit Ui::hitTest(Vec2 p) const {
     // Under a panel nothing else takes the pointer: the panel's own dimming or nothing at all.
     auto items = drawList();
     for (auto it = items.rbegin(); it != items.rend(); ++it)
-        if (it->graphic->raycastTarget && it->rect.contains(p) && takesInput(it->graphic->gameObject())) {
+        if (it->graphic->raycastTarget && it->covers(p) && takesInput(it->graphic->gameObject())) {
             GameObject* g = &it->graphic->gameObject();
             return {g, pointerReceiver(g)};
         }

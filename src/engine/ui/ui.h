@@ -169,6 +169,14 @@ public:
     Vec2 effectDistance{1, -1};  ///< canvas units
 };
 
+/// Cuts what is drawn on its object and under it to its rectangle, and what the pointer hits
+/// there: a card that slides open shows more of its content as it grows, laid out as when open.
+class RectMask2D : public Component {
+public:
+    static constexpr std::string_view typeName = "RectMask2D";
+    static void reflect(TypeBuilder<RectMask2D>&) {}
+};
+
 /// How a screen shares the screen with the others (the Ui's modal stack).
 class Modal : public Component {
 public:
@@ -406,6 +414,11 @@ struct UiDrawItem {
     Rect rect;            ///< pixels, origin top left (as drawn and hit: a background's reaches the screen's edge)
     float scale = 1;      ///< pixels per canvas unit (text size, outline distance)
     int canvasOrder = 0;  ///< sorting order of its canvas group
+    /// Pixels, origin top left: only this much of it shows and takes the pointer (a RectMask2D
+    /// above it); none: all of it.
+    std::optional<Rect> clip;
+    /// Shows (and hits) at the point.
+    bool covers(Vec2 p) const { return rect.contains(p) && (!clip || clip->contains(p)); }
 };
 
 /// Result of a tap through hit-testing.

@@ -2,6 +2,7 @@
 
 #include "engine/anim/animator.h"
 #include "engine/physics/mover.h"
+#include "engine/render/render.h"
 #include "scenes/templates/enemy.h"
 
 namespace scenes {
@@ -65,6 +66,8 @@ Fighter buildFighter(engine::Engine& e, Vec3 feet, float yaw, engine::TemplatePt
 
     auto& bodyRoot = e.createObject("Body", f.root);
     f.body = buildBody(e, bodyRoot, feet, yaw, T::kFighterBody, {0.2f, 0.45f, 0.9f, 1});
+    // Behind a wall or a crowd the player still sees where the fighter is and how it stands.
+    for (auto* look : bodyRoot.getComponentsInChildren<engine::MeshRenderer>(true)) look->showThrough = true;
     GameObject& hips = f.hips();
     GameObject& head = f.head();
     GameObject& rightHand = f.body.part(T::kForearmR);

@@ -19,7 +19,7 @@ packages=(
   libsdl2-dev libsdl2-mixer-dev libepoxy-dev libgl1-mesa-dri libegl-dev libgles-dev
   libfreetype-dev libfontconfig-dev fonts-noto-cjk libstb-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth
+  xvfb xauth xdotool
   openjdk-17-jdk-headless
 )
 if [ $fuzz -eq 1 ]; then

@@ -284,6 +284,7 @@ Value AutomationServer::dispatch(const std::string& cmd, const Value& req) {
         out.set("name", eng.scenes().active().name);
         out.set("time_scale", eng.time().timeScale);
         out.set("away", eng.away());
+        out.set("held", eng.time().held);
         out.set("game_time", eng.time().time);
         if (!eng.scenes().active().refused.empty()) out.set("refused", eng.scenes().active().refused);
         return out;

@@ -76,9 +76,9 @@ engine::EngineOptions engineOptions(const app::Options& opts, bool replaying, co
     // The demo does not touch the player's own progress unless told where to keep its own.
     eo.dataDir = !opts.dataDir.empty() ? opts.dataDir : opts.bot || replaying ? std::filesystem::path{} : app::defaultDataDir();
     eo.resourceDir = resourceDir;
-    // Pages open in the system's browser only where there is a window to come back to.
-    const char* display = std::getenv("DISPLAY");
-    if (!opts.headless && display && *display) eo.browser = engine::openInSystemBrowser;
+    // Every windowed build opens pages through SDL's opener (a desktop's browser, a phone's
+    // intent); headless, a page is only logged.
+    if (!opts.headless) eo.browser = engine::openInSystemBrowser;
     if (opts.seed) eo.seed = *opts.seed;
     // The demo's report is the point: only warnings and errors of the game's log show with it.
     eo.logToStderr = true;

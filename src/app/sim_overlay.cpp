@@ -10,10 +10,17 @@ namespace app {
 using namespace engine;
 namespace ui = scenes::ui;
 
-void SimHostOverlay::reflect(TypeBuilder<SimHostOverlay>& t) { t.op("CloseVideo", &SimHostOverlay::CloseVideo); }
+void SimHostOverlay::reflect(TypeBuilder<SimHostOverlay>& t) {
+    t.op("CloseVideo", &SimHostOverlay::CloseVideo);
+    t.op("CloseCard", &SimHostOverlay::CloseCard);
+}
 
 void SimHostOverlay::CloseVideo() {
     if (sim) sim->closeVideo();
+}
+
+void SimHostOverlay::CloseCard() {
+    if (sim) sim->closeCards();
 }
 
 void SimHostOverlay::onDestroy() {
@@ -23,12 +30,18 @@ void SimHostOverlay::onDestroy() {
 
 void SimHostOverlay::refresh() {
     if (!sim) return;
-    // The game is away while the video is up: the close button is read here, from the fingers.
-    if (sim->video().playing && engine().away() && closeButton)
+    // The game is away while the video or a card is up: their close buttons are read here, from
+    // the fingers. The screen on top takes the tap, the video over a card.
+    if (engine().away())
         if (auto* ui = engine().findService<Ui>()) {
-            auto r = ui->referenceRect(*closeButton);
+            bool playing = sim->video().playing;
+            GameObject* button = playing ? closeButton.get() : !sim->cards().empty() ? cardCloseButton.get() : nullptr;
+            auto r = button ? ui->referenceRect(*button) : std::nullopt;
             for (auto& t : input().touchesBegan())
-                if (r && r->contains(t.position)) CloseVideo();
+                if (r && r->contains(t.position)) {
+                    if (playing) CloseVideo();
+                    else CloseCard();
+                }
         }
     const auto& cards = sim->cards();
     card->setActive(!cards.empty());
@@ -44,16 +57,17 @@ SimHostOverlay& SimHostOverlay::create(Engine& e, SimTransport& s) {
     e.dontDestroyOnLoad(root);
     auto& o = root.addComponent<SimHostOverlay>();
     o.sim = &s;
-    // A slim card along the top edge that does not take the pointer: above the HUD's corners
-    // and the title's buttons, clear of the arena and every control of every scene.
-    auto& card = ui::box(e, root, "AdCard", {0.5f, 1}, {0, -1}, {440, 28});
-    auto& cardImg = card.addComponent<Image>();
-    cardImg.color = {0.98f, 0.85f, 0.3f, 0.95f};
-    cardImg.raycastTarget = false;
-    auto& cardText = ui::label(e, card, "", 20, TextAnchor::MiddleCenter, true);
-    cardText.verticalOverflow = VerticalWrapMode::Overflow;  // one line, a little taller than the strip
+    // An interstitial covers the screen, as on a phone, where it is another activity: the game
+    // is away under it, and only its close button (or its time running out) ends it.
+    auto& card = ui::modalPanel(e, root, "AdCard", {0.06f, 0.06f, 0.09f, 0.96f}, false);
+    auto& poster = ui::box(e, card, "Poster", {0.5f, 0.5f}, {0, 0}, {760, 360});
+    poster.requireComponent<RectTransform>().pivot = {0.5f, 0.5f};
+    poster.addComponent<Image>().color = {0.98f, 0.85f, 0.3f, 1};
+    auto& cardText = ui::labelChild(e, poster, "Placement", "", 40, {0.5f, 0.5f}, {0, 0}, {700, 120});
     cardText.color = ui::colors::dark;
-    card.setActive(false);
+    auto& cardClose = ui::button(e, card, "CloseButton", "关闭", {1, 1}, {-30, -30}, {120, 64}, ui::colors::danger);
+    cardClose.onClick.addPersistent(o, &SimHostOverlay::CloseCard);
+    o.cardCloseButton = &cardClose.gameObject();
     // The video covers the screen; only its close button lets the player out early.
     auto& video = ui::modalPanel(e, root, "Video", {0.02f, 0.02f, 0.03f, 0.97f}, false);
     auto& videoText = ui::labelChild(e, video, "Countdown", "", 40, {0.5f, 0.5f}, {0, 0}, {900, 80});

@@ -1,5 +1,6 @@
-// What the stand-in host activity shows on the desktop: a card per ad placement and the
-// rewarded "video" with its countdown and close button, drawn over everything.
+// What the stand-in host activity shows on the desktop: a card per ad placement, covering the
+// screen as an interstitial does, and the rewarded "video" with its countdown, each with its
+// close button, drawn over everything while the game is away under them.
 #pragma once
 #include "engine/core/engine.h"
 #include "engine/host/sim_transport.h"
@@ -20,10 +21,12 @@ public:
     engine::Ref<engine::GameObject> card, video;
     engine::Ref<engine::Text> cardText, videoText;
 
-    engine::Ref<engine::GameObject> closeButton;
+    engine::Ref<engine::GameObject> closeButton, cardCloseButton;
 
     /// The player closes the video early: no reward.
     void CloseVideo();
+    /// The player closes the ad card.
+    void CloseCard();
     /// Shows the stand-in's card and video as they stand now.
     void refresh();
     void onDestroy() override;

@@ -81,15 +81,10 @@ void PlayerFall::offerRevive() {
     engine::Ref<PlayerFall> self(this);
     engine::Engine* eng = &engine();
     uikit::VornTipeManager::ShowTip(
-        "您已死亡，是否观看视频原地复活？",
+        kReviveOffer,
         [self, eng] {
             if (self) self->reviveVideoOut = true;
-            ads::VornADManager::ShowVideo(*eng, [self] {
-                if (!self) return;
-                self->Hp = self->maxHp;
-                self->HpBar->setActive(true);
-                self->startRoutine(self->RaiseDelay());
-            });
+            ads::VornADManager::ShowVideo(*eng, [self] { if (self) self->revive(); });
         },
         [self] {
             if (!self) return;
@@ -100,6 +95,18 @@ void PlayerFall::offerRevive() {
             self->Controls->setActive(false);
         },
         "观看视频", "取消");
+}
+
+void PlayerFall::revive() {
+    // Some ad services send the reward after the game is back, when the offer has been made
+    // again: either order revives once and closes the offer. Once the player has declined,
+    // the loss stands.
+    if (isLose || Hp >= 1) return;
+    uikit::VornTipeManager::CloseTip(kReviveOffer);
+    reviveVideoOut = backFromVideo = false;
+    Hp = maxHp;
+    HpBar->setActive(true);
+    startRoutine(RaiseDelay());
 }
 
 void PlayerFall::setLimbForces(bool on) {

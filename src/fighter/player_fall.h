@@ -34,6 +34,9 @@ public:
     void onDestroy() override;
     void onTriggerEnter(engine::Collider& other) override;
 
+    /// The revive offer's question.
+    static constexpr const char* kReviveOffer = "您已死亡，是否观看视频原地复活？";
+
     int maxHp = 0;
     bool isLose = false;
     float HpIndex = 0;
@@ -42,6 +45,8 @@ private:
     void Fall();
     /// "您已死亡，是否观看视频原地复活？": watch to revive, cancel to lose.
     void offerRevive();
+    /// The revive video's reward, whenever it comes: once, and not after the player declined.
+    void revive();
     // Back from the revive video: without its reward, the offer comes again.
     bool reviveVideoOut = false, backFromVideo = false;
     int foregroundSub = -1;

@@ -17,7 +17,8 @@ public:
 
     /// Stores "isFirst" = 1 and goes on.
     void PlayClick();
-    /// Opens the privacy-policy page (the host's "Policy" entry, which opens it in the browser).
+    /// Opens the privacy-policy page (the "policyUrl" service setting) in the system's browser
+    /// through SDL's opener, with or without a host activity; headless it is only logged.
     void PrivacyClick();
 
     void awake() override;

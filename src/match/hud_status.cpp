@@ -75,7 +75,12 @@ void HudStatus::update() {
             if (holdLabel)
                 if (bool held = pc->holds(); holdLabel->activeSelf() != held) holdLabel->setActive(held);
         }
-    // The panels say why and how, the moment they open.
+}
+
+void HudStatus::lateUpdate() {
+    // The panels say why and how, the moment they open: in the frame that opened them (after its
+    // routines), before a host's card that the opening asked for can hold the game.
+    const match::Menu* m = canvas ? canvas->getComponent<match::Menu>() : nullptr;
     if (losePanel) {
         bool shown = losePanel->activeInHierarchy();
         if (shown && !loseShown) {

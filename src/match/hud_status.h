@@ -31,6 +31,7 @@ public:
 
     void start() override;
     void update() override;
+    void lateUpdate() override;
 
 private:
     double startedAt = 0;

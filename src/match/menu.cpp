@@ -61,6 +61,9 @@ void Menu::start() {
             levelmanager = 0;
         }
     }
+    // In a level the level played is the one reached, however it was opened (a scene chosen
+    // at start-up, a store from another build): next level goes on from here.
+    if (int level = levelAt(scenes(), scenes().active().buildIndex); level > 0) levelmanager = level - 1;
     if (prefs().has("Music")) Music = prefs().get("Music");
     // One music choice: the background music's switch and this one always agree.
     using uikit::Vorn_BgmManager;
@@ -169,8 +172,8 @@ engine::Routine Menu::nextDelay() {
     prefs().set("levelmanager", levelmanager);
     prefs().save();
     int next = scenes().active().buildIndex + 1;
-    // After the last level there is no scene: the title follows.
-    changeScene(scenes().has(next) ? next : kTitleScene);
+    // After the last level there is no scene: its button says 回到第一关, and level 1 follows.
+    changeScene(scenes().has(next) ? next : kFirstLevelScene);
 }
 
 void Menu::Level1() {

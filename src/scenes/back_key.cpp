@@ -62,6 +62,7 @@ const std::vector<uikit::BackLayer>& backLayers() {
     static const std::vector<uikit::BackLayer> layers = {
         // The stand-in host's video is the phone's video activity, which takes back itself.
         {"video", onTop(p::kSimVideo), press(p::kSimVideoClose)},
+        {"ad card", onTop(p::kSimCard), press(p::kSimCardClose)},
         // Leaving is the answer to a privacy question: no progress is at stake yet.
         {"consent", onTop(p::kConsentScreen), [](Engine& e) { ads::VornADManager::VelmoExit(e); }},
         {"promotional pause", onTop(p::kPromoPausePanel), press(p::kPromoContinueButton)},

@@ -133,6 +133,8 @@ bool buildLevel(engine::Engine& e, const std::filesystem::path& file) {
     const LevelData& L = *loaded.level;
     // A level with a finish zone is won there: its goal line says so.
     LevelHud hud = buildLevelHud(e, L.targetScore, L.tip, L.has(ZoneKind::Finish) ? "目标：冲到终点的光圈" : "");
+    // A panel, dialog or tip over the fight holds it: nobody is hit while the controls are away.
+    hud.canvas->addComponent<engine::ModalHold>();
     LevelUi ui;
     ui.canvas = hud.canvas;
     ui.hpBar = hud.hpBar;

@@ -90,5 +90,7 @@ inline constexpr const char* kPauseSettingClose = "Canvas/PausePanel/SettingPane
 // video activity is.
 inline constexpr const char* kSimVideo = "SimHost/Video";
 inline constexpr const char* kSimVideoClose = "SimHost/Video/CloseButton";
+inline constexpr const char* kSimCard = "SimHost/AdCard";
+inline constexpr const char* kSimCardClose = "SimHost/AdCard/CloseButton";
 
 }  // namespace scenes::paths

@@ -46,7 +46,7 @@ protected:
     void stopOpening();
     void stopClosing();
     /// This frame's step of the animation clock.
-    float step() { return unscaledTime ? time().unscaledDeltaTime : time().deltaTime; }
+    float step() { return unscaledTime ? time().unscaledDeltaTime : time().uiDeltaTime; }  // slides on over a held level
 
     template <class T>
     static void reflectShared(engine::TypeBuilder<T>& t) {

@@ -33,7 +33,9 @@ void TipTimer::ShowTip() {
 Routine TipTimer::Countdown() {
     for (int i = 3; i >= 1; --i) {
         Confirm_Text->text = std::to_string(i);
-        co_await waitSeconds(1);
+        // Counted as the screens count: the tip holds the level it covers, not its own countdown.
+        double until = time().uiTime + 1;
+        co_await waitUntil([this, until] { return time().uiTime >= until; });
     }
     Confirm_Text->text = "确认";
     Confirm_btn->setEnabled(true);

@@ -18,15 +18,25 @@ Button* Vorn_PausePanelController::firstButton() const { return gameObject().get
 void Vorn_PausePanelController::onEnable() {
     PauseTimeScale = time().timeScale;
     engine().setTimeScale(0);
-    if (auto* b = firstButton()) b->setEnabled(false);
+    if (auto* b = firstButton()) {
+        b->setEnabled(false);
+        b->setInteractable(false);  // and looks it, so nobody taps it in vain
+    }
     startRoutine(ButtonCanClick(2.0f));
 }
 
 void Vorn_PausePanelController::onDisable() { engine().setTimeScale(PauseTimeScale); }
 
 Routine Vorn_PausePanelController::ButtonCanClick(float time) {
-    co_await waitRealtime(time);
-    if (auto* b = firstButton()) b->setEnabled(true);
+    // Real time runs on while a host's card covers the panel (on a phone the clock does not stop
+    // for another activity): the card takes the taps while it is up, and the panel has not
+    // started its 2 s again once it is gone.
+    const double until = this->time().wallTime + time;
+    co_await waitUntil([this, until] { return this->time().wallTime >= until; });
+    if (auto* b = firstButton()) {
+        b->setEnabled(true);
+        b->setInteractable(true);
+    }
 }
 
 }  // namespace uikit

@@ -22,6 +22,13 @@ void VornTipeManager::hideInstance() {
     if (instance && instance->TipPanel) instance->TipPanel->setActive(false);
 }
 
+bool VornTipeManager::CloseTip(const std::string& info) {
+    VornTipeManager* d = instance.get();
+    if (!d || !d->TipPanel || !d->TipPanel->activeSelf() || !d->InfoText || d->InfoText->text != info) return false;
+    d->TipPanel->setActive(false);
+    return true;
+}
+
 void VornTipeManager::ShowTip(const std::string& info, engine::Action ConfirmAction, engine::Action CancelAction,
                               const std::string& confirmText, const std::string& cancelText) {
     if (!instance) return;  // no dialog in this run: there is nobody to ask

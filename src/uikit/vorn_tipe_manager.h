@@ -26,6 +26,10 @@ public:
     static void ShowTip(const std::string& info, engine::Action ConfirmAction, engine::Action CancelAction,
                         const std::string& confirmText, const std::string& cancelText);
 
+    /// Closes the dialog, without running either action, if it is up asking `info` (an offer
+    /// settled another way, as a reward that came after the offer was made again).
+    static bool CloseTip(const std::string& info);
+
     void awake() override;
 
 private:

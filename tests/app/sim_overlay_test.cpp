@@ -67,37 +67,47 @@ TEST_F(SimOverlayTest, TheBackButtonClosesTheVideoWithoutAReward) {
     EXPECT_TRUE(e.host().takeMessages().empty()) << "closed early: no reward";
 }
 
-// The stand-in's ad card comes at any moment, also as a scene changes under it: wherever it
-// is up it covers no control of any shipped scene and stays off the middle of the screen.
-TEST(SimOverlayLayout, TheCardCoversNoControlInAnyScene) {
+// The stand-in's ad card is an interstitial: it covers the whole screen while the game is away
+// under it, in every shipped scene, and a finger on its 关闭 ends it (the game is back).
+TEST(SimOverlayCard, TheCardCoversTheScreenInEverySceneAndItsCloseButtonEndsIt) {
     testing_support::resetFrameworkStatics();
     const char* src = std::getenv("RAGBRAWL_SOURCE_DIR");
     EngineOptions o;
     o.resourceDir = std::filesystem::path(src ? src : ".") / "data" / "resources";
     Engine e(o);
-    std::vector<std::string> calls;
-    testing_support::useScriptHost(e, calls);
     scenes::registerAll(e);
-    SimTransport sim(SimHostConfig{}, SimHostHooks{});
+    SimHostHooks hooks;
+    hooks.away = [&e](bool away) { e.queueAway(Engine::AwayBy::Host, away); };
+    SimHostConfig cfg;
+    cfg.showEveryAd = true;  // a card in every scene, not one a minute
+    auto t = std::make_unique<SimTransport>(cfg, hooks);
+    SimTransport& sim = *t;
+    e.host().setTransport(std::move(t));
+    e.addHook(Phase::FrameStart, [&] { sim.tick(e.host(), e.time().unscaledDeltaTime); });
     auto& overlay = app::SimHostOverlay::create(e, sim);
-    auto overlaps = [](Rect a, Rect b) { return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h; };
-    const Rect middle{280, 150, 720, 400};
     for (int index = 0; index < match::kFirstLevelScene + match::levelCount(e.scenes()); ++index) {
         SCOPED_TRACE("build index " + std::to_string(index));
         e.scenes().loadNow(index);
         for (int i = 0; i < 3; ++i) e.frame(1.0 / 60.0);
+        sim.closeCards();
+        e.frame(1.0 / 60.0);
+        e.host().call("ShowADOnPause");
+        e.frame(1.0 / 60.0);
+        ASSERT_TRUE(overlay.card->activeInHierarchy());
+        EXPECT_TRUE(e.away()) << "the game is away under the card";
         auto& ui = e.service<Ui>();
-        Rect card = *ui.referenceRect(*overlay.card);
-        EXPECT_FALSE(overlaps(card, middle));
-        int buttons = 0;
-        for (auto* b : e.findObjectsOfType<Button>()) {
-            GameObject& go = b->gameObject();
-            if (!go.activeInHierarchy() || go.transform().isChildOf(overlay.gameObject().transform())) continue;
-            ++buttons;
-            EXPECT_FALSE(overlaps(card, *ui.referenceRect(go))) << go.path();
-        }
-        EXPECT_GT(buttons, 0);
+        EXPECT_EQ(*ui.referenceRect(*overlay.card), (Rect{0, 0, 1280, 720})) << "it covers the screen";
+        Vec2 close = ui.referenceRect(*overlay.cardCloseButton)->center();
+        e.input().queueFinger(0, FingerAction::Down, close);
+        e.frame(1.0 / 60.0);
+        e.input().queueFinger(0, FingerAction::Up, close);
+        e.frame(1.0 / 60.0);
+        e.frame(1.0 / 60.0);
+        EXPECT_FALSE(overlay.card->activeSelf()) << "closed by its button";
+        EXPECT_FALSE(e.away()) << "back in the game";
     }
+    e.scenes().loadNow(0);
+    e.frame(1.0 / 60.0);
     testing_support::resetFrameworkStatics();
 }
 

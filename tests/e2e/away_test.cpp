@@ -77,6 +77,8 @@ TEST(Away, ARevivesVideoClosedEarlyOffersTheReviveAgain) {
     e2e::fingerTap(c, paths::kTipCancelButton);
     c.request(R"({"cmd":"advance","seconds":3.2})");
     EXPECT_TRUE(e2e::shown(c, paths::kLosePanel)) << "cancel: the loss panel 3 s later";
+    // It says why at once, also while the finish placement's card holds the game.
+    EXPECT_EQ(e2e::readField(c, "Canvas/LosePanel/Card/Reason", "Text", "text").asString(), "你被打倒了");
     EXPECT_EQ(c.closeAndWait(), 0);
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "automation_client.h"
+#include "startup_steps.h"
 
 namespace {
 
@@ -65,6 +66,37 @@ TEST(JvmHost, HelpRefillsHpWhenTheActivitysVideoIsWatched) {
         EXPECT_EQ(get(game, hx, "PlayerFall", "Hp").asInt(), 3) << "nothing before the video ends";
         game.request(R"({"cmd":"advance","seconds":1.0})");
         EXPECT_EQ(get(game, hx, "PlayerFall", "Hp").asInt(), c.hpAfter);
+        EXPECT_EQ(game.closeAndWait(), 0);
+    }
+}
+
+// Some ad services pay a watched video before the game is back, some after: the revive
+// happens once either way and its offer, made again on the way back, closes; no offer is left.
+TEST(JvmHost, TheReviveRewardBeforeOrAfterTheGameIsBackRevivesOnceAndClosesTheOffer) {
+    for (const char* lag : {"", "rewardAfterBack=0.5"}) {
+        SCOPED_TRACE(*lag ? lag : "reward before back");
+        jvmEnvironment();
+        ::setenv("RAGBRAWL_HOST_SETTINGS", lag, 1);
+        e2e::AutomationClient game({"--host", "jvm", "--scene", "2"});
+        ::unsetenv("RAGBRAWL_HOST_SETTINGS");
+        game.request(R"({"cmd":"step","frames":5})");
+        std::string hx = e2e::waitForReviveOffer(game);
+        ASSERT_FALSE(hx.empty());
+        e2e::waitWhileAway(game);
+        long long full = get(game, hx, "PlayerFall", "maxHp").asInt();
+        e2e::fingerTap(game, "Vorn_TipeManager/TipPanel/Card/ConfirmButton");
+        bool offeredAgain = false;
+        for (int i = 0; i < 300 && get(game, hx, "PlayerFall", "Hp").asInt() < full; ++i) {
+            game.request(R"({"cmd":"step","frames":3})");
+            offeredAgain = offeredAgain || e2e::shown(game, "Vorn_TipeManager/TipPanel");
+        }
+        EXPECT_EQ(get(game, hx, "PlayerFall", "Hp").asInt(), full) << "revived";
+        EXPECT_EQ(offeredAgain, *lag != '\0') << "back before the reward, the offer is made again until it comes";
+        game.request(R"({"cmd":"advance","seconds":1})");
+        EXPECT_FALSE(e2e::shown(game, "Vorn_TipeManager/TipPanel")) << "no offer left once revived";
+        EXPECT_FALSE(e2e::shown(game, "Canvas/LosePanel"));
+        EXPECT_FALSE(get(game, hx, "PlayerFall", "isLose").asBool());
+        EXPECT_EQ(hostCalls(game, "ShowVideo", true), 1);
         EXPECT_EQ(game.closeAndWait(), 0);
     }
 }

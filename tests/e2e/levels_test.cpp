@@ -152,7 +152,7 @@ WinPanel winLevel(e2e::AutomationClient& c) {
 }
 
 // After the last level the game is over: its win panel says so and its next button says where
-// it leads (level 1 again, from the title). The last level is the last level file, whatever
+// it leads (level 1 again). The last level is the last level file, whatever
 // their number: with one file more the shipped last level is an ordinary win.
 TEST(Levels, TheLastLevelsWinPanelSaysTheGameIsCleared) {
     auto more = testing_support::oneLevelMore("levels-cleared");
@@ -177,10 +177,30 @@ TEST(Levels, TheLastLevelsWinPanelSaysTheGameIsCleared) {
         EXPECT_EQ(w.next, "回到第一关");
         e2e::fingerTap(c, scenes::paths::kWinNextButton);
         c.request(R"({"cmd":"advance","seconds":1})");
-        EXPECT_EQ(e2e::currentScene(c), 1) << "the title";
+        EXPECT_EQ(e2e::currentScene(c), 2) << "where the button says: level 1";
         EXPECT_EQ(e2e::prefs(c, "levelmanager"), 0) << "progress starts again at level 1";
     }
     fs::remove_all(more.dir);
+}
+
+}  // namespace
+
+namespace {
+
+// A level opened by its scene on an empty data folder (`--scene`): its win's next button saves
+// the level after the one played, and the last level's 回到第一关 leads to level 1.
+TEST(Levels, ALevelOpenedByItsSceneSavesTheLevelAfterTheOnePlayed) {
+    int last = e2e::levelCount() + 1;
+    for (int scene : {4, last}) {
+        SCOPED_TRACE("scene " + std::to_string(scene));
+        e2e::AutomationClient c({"--scene", std::to_string(scene)});
+        winLevel(c);
+        e2e::fingerTap(c, scenes::paths::kWinNextButton);
+        c.request(R"({"cmd":"advance","seconds":1})");
+        bool wraps = scene == last;
+        EXPECT_EQ(e2e::currentScene(c), wraps ? 2 : scene + 1);
+        EXPECT_EQ(e2e::prefs(c, "levelmanager"), wraps ? 0 : scene - 1);
+    }
 }
 
 }  // namespace

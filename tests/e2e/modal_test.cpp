@@ -2,6 +2,7 @@
 // tip the scene has is opened the player's way (fingers where a touch path matters) alone and
 // over the others, and at every step exactly the panel on top takes the pointer, the others
 // wait unseen, and the level's tutorial card is never drawn over the pause, win or loss panel.
+// A tip that comes by itself goes on top at once; after its button what it covered is back.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -88,10 +89,33 @@ void hostTip(AutomationClient& c) {
     c.request(R"({"cmd":"step","frames":2})");
 }
 
+/// The host's tip over the screen `under`: drawn on top at once, taking the finger that would
+/// have pressed `underButton`; after 好的 and its pause, `under` is back on top as it was.
+void hostTipOver(AutomationClient& c, const std::string& under, const std::string& underButton) {
+    SCOPED_TRACE("a host tip over " + under);
+    double scale = c.request(R"({"cmd":"scene"})").find("time_scale")->asNumber();
+    hostTip(c);
+    checkScreens(c, "the tip on top at once", paths::kReminderPanel);
+    EXPECT_TRUE(drawn(c, paths::kReminderOkButton));
+    EXPECT_GT(drawIndex(c, paths::kReminderOkButton), drawIndex(c, under)) << "drawn over what it covers";
+    EXPECT_FALSE(drawn(c, underButton)) << "not drawn through";
+    e2e::fingerTap(c, underButton);
+    checkScreens(c, "a finger where the covered button is", paths::kReminderPanel);
+    EXPECT_TRUE(e2e::shown(c, under)) << "the covered screen took no tap";
+    e2e::fingerTap(c, paths::kReminderOkButton);
+    checkScreens(c, "the pause picture after the tip", paths::kPromoPausePanel);
+    c.request(R"({"cmd":"advance","seconds":2.1})");
+    e2e::fingerTap(c, paths::kPromoContinueButton);
+    checkScreens(c, "back as it was", under);
+    EXPECT_TRUE(takesInput(c, underButton));
+    EXPECT_EQ(c.request(R"({"cmd":"scene"})").find("time_scale")->asNumber(), scale);
+}
+
 TEST(OneScreenAtATime, StartUpScene) {
     AutomationClient c({"--scene", "0"});
     c.request(R"({"cmd":"step","frames":2})");
     checkScreens(c, "consent", paths::kConsentScreen);
+    // The consent comes first: a tip waits for it.
     hostTip(c);
     checkScreens(c, "a host tip waits for the consent", paths::kConsentScreen);
     e2e::fingerTap(c, paths::kConsentToggle);
@@ -113,10 +137,11 @@ TEST(OneScreenAtATime, StartUpScene) {
     c.request(R"({"cmd":"advance","seconds":4.5})");
     checkScreens(c, "enter game", paths::kHomePausePanel);
     hostTip(c);
-    checkScreens(c, "a host tip waits for enter game", paths::kHomePausePanel);
+    checkScreens(c, "a host tip over enter game", paths::kReminderPanel);
+    tapOk(c, paths::kReminderOkButton);
     c.request(R"({"cmd":"advance","seconds":2.1})");
-    e2e::fingerTap(c, paths::kHomeContinueButton);
-    checkScreens(c, "the tip once enter game is answered", paths::kReminderPanel);
+    e2e::fingerTap(c, paths::kPromoContinueButton);
+    checkScreens(c, "enter game once the tip is answered", paths::kHomePausePanel);
 }
 
 TEST(OneScreenAtATime, TitleScene) {
@@ -127,18 +152,19 @@ TEST(OneScreenAtATime, TitleScene) {
     checkScreens(c, "title");
     e2e::fingerTap(c, paths::kTitleSettingButton);
     checkScreens(c, "settings", paths::kTitleSettingPanel);
+    hostTipOver(c, paths::kTitleSettingPanel, paths::kTitleSettingClose);
     // A minute on the title: the countdown tip falls due while the settings are open.
     c.request(R"({"cmd":"advance","seconds":61})");
     ASSERT_TRUE(e2e::shown(c, paths::kCountdownTipPanel));
-    checkScreens(c, "the countdown tip waits for the settings", paths::kTitleSettingPanel);
-    e2e::fingerTap(c, paths::kTitleSettingClose);
-    EXPECT_FALSE(e2e::shown(c, paths::kTitleSettingPanel)) << "the finger closed the settings, not the tip";
-    checkScreens(c, "then the tip", paths::kCountdownTipPanel);
+    checkScreens(c, "the countdown tip on top of the settings", paths::kCountdownTipPanel);
     c.request(R"({"cmd":"advance","seconds":3.2})");
     e2e::fingerTap(c, paths::kCountdownConfirmButton);
     checkScreens(c, "its continue panel", paths::kHomePausePanel);
     c.request(R"({"cmd":"advance","seconds":2.1})");
     e2e::fingerTap(c, paths::kHomeContinueButton);
+    checkScreens(c, "the settings back", paths::kTitleSettingPanel);
+    e2e::fingerTap(c, paths::kTitleSettingClose);
+    EXPECT_FALSE(e2e::shown(c, paths::kTitleSettingPanel));
     c.request(R"({"cmd":"key","key":"Escape"})");
     c.request(R"({"cmd":"step","frames":2})");
     checkScreens(c, "the quit question", paths::kTipPanel);
@@ -177,15 +203,11 @@ void tourLevel(int scene) {
     EXPECT_FALSE(takesInput(c, paths::kPunchButton));
     e2e::fingerTap(c, paths::kPauseSettingButton);
     checkScreens(c, "pause settings", paths::kPauseSettingPanel);
+    hostTipOver(c, paths::kPauseSettingPanel, paths::kPauseSettingClose);
     e2e::fingerTap(c, paths::kPauseSettingClose);
-    hostTip(c);
-    checkScreens(c, "a host tip waits for the pause", paths::kPausePanel);
+    hostTipOver(c, paths::kPausePanel, paths::kPauseResumeButton);
     e2e::fingerTap(c, paths::kPauseResumeButton);
-    checkScreens(c, "then the tip", paths::kReminderPanel);
-    e2e::fingerTap(c, paths::kReminderOkButton);
-    checkScreens(c, "the pause picture", paths::kPromoPausePanel);
-    c.request(R"({"cmd":"advance","seconds":2.1})");
-    e2e::fingerTap(c, paths::kPromoContinueButton);
+    checkScreens(c, "back in the fight after the pause");
     e2e::fingerTap(c, paths::kHelpButton);
     checkScreens(c, "the refill offer", paths::kTipPanel);
     e2e::fingerTap(c, paths::kTipCancelButton);

@@ -66,7 +66,10 @@ TEST_F(MenuTest, LevelIndexIsSavedWrappedAndReset) {
     std::vector<Case> cases = {
         {1, -1, [](Menu& m) { m.cliclStart(); }, -1, 2},   // fresh install: level 1
         {4, 2, [](Menu& m) { m.nextLevel(); }, 3, 5},      // level 3 → 4
-        {7, 5, [](Menu& m) { m.nextLevel(); }, 0, 1},      // after level 6: saved 0, the title
+        {7, 5, [](Menu& m) { m.nextLevel(); }, 0, 2},      // after level 6: saved 0, level 1 again
+        {7, -1, [](Menu& m) { m.nextLevel(); }, 0, 2},     // level 6 opened on a fresh store: the same
+        {4, -1, [](Menu& m) { m.nextLevel(); }, 3, 5},     // level 3 opened on a fresh store: level 4 is reached
+        {4, 0, [](Menu& m) { m.nextLevel(); }, 3, 5},      // the level played counts, not a stale store
         {3, 1, [](Menu& m) { m.Level1(); }, 0, 1},         // back to level 1 goes to the title
         {1, 4, [](Menu& m) { m.cliclStart(); }, 4, 6},
         {1, 9, [](Menu& m) { m.cliclStart(); }, 9, 2},     // a broken stored index plays level 1

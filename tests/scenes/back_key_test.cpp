@@ -228,19 +228,21 @@ TEST_F(BackKey, EscapeIsTheBackButton) {
 }
 
 // Two screens up at once: the one on top answers first. A tip that comes by itself while the
-// player has the pause panel up waits under it, and answers once the pause is gone.
+// player has the pause panel up goes on top of it; after the tip's own pause the level's pause
+// is back, still paused.
 TEST_F(BackKey, TheScreenOnTopAnswersFirst) {
     load(scenes::kFirstLevel);
     tap(paths::kPauseButton);
     e->sendMessage("Vorn_PausePanelManager", "ShowTip", "休息一下");
     frames(1);
     ASSERT_TRUE(shown(paths::kReminderPanel));
-    EXPECT_EQ(back(), "pause");
-    EXPECT_EQ(timeScale(), 1.0f);
     EXPECT_EQ(back(), "tip");
     frames(130);
     EXPECT_EQ(back(), "promotional pause");
     EXPECT_FALSE(shown(paths::kPromoPausePanel));
+    EXPECT_TRUE(shown(paths::kPausePanel));
+    EXPECT_EQ(timeScale(), 0.0f) << "the level's pause holds on";
+    EXPECT_EQ(back(), "pause");
     EXPECT_EQ(timeScale(), 1.0f);
     // The pause picture over the level's pause: the picture first, then the pause under it.
     tap(paths::kPauseButton);

@@ -132,7 +132,7 @@ TEST_F(OneLevelMore, TheLevelAfterTheShippedOnesBuildsWithItsEnemiesFinishAndNum
     EXPECT_TRUE(status->finishGoal);
 }
 
-TEST_F(OneLevelMore, NextLevelGoesFromTheShippedLastToTheNewOneAndFromItToTheTitle) {
+TEST_F(OneLevelMore, NextLevelGoesFromTheShippedLastToTheNewOneAndFromItToLevel1) {
     struct Case {
         int from;            // build index
         int stored;          // "levelmanager" before
@@ -143,7 +143,7 @@ TEST_F(OneLevelMore, NextLevelGoesFromTheShippedLastToTheNewOneAndFromItToTheTit
     const int last = lastLevelScene(), n = data.levels;
     const std::vector<Case> cases = {
         {last - 1, n - 2, true, last, n - 1},               // the shipped last level: on to the new one
-        {last, n - 1, true, scenes::kMenu, 0},              // the new last level: the title, level 1 saved
+        {last, n - 1, true, scenes::kFirstLevel, 0},        // the new last level: level 1 again, and saved
         {scenes::kMenu, n - 1, false, last, n - 1},         // a saved new level opens from the title
         {scenes::kMenu, n, false, scenes::kFirstLevel, 0},  // one past it is a broken store: level 1
     };

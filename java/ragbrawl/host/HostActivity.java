@@ -46,10 +46,17 @@ public class HostActivity {
     // The video now playing: its remaining seconds and the callback it sends when watched.
     private double videoLeft = -1;
     private String[] videoCallback;
+    // Some ad services pay a watched video only after the game is back: this many seconds later
+    // (negative: before the game is back, the default).
+    private final double rewardAfterBack;
+    private double rewardLeft = -1;
+    private String[] rewardDue;
+    // Whether the game is sent away: a card or the video covers it.
+    private boolean away;
 
     protected HostActivity(String[] settings) {
         VideoEnd video = VideoEnd.WATCH;
-        double seconds = 5.0, card = 1.5;
+        double seconds = 5.0, card = 1.5, late = -1;
         String more = "", policy = "";
         for (String s : settings) {
             int eq = s.indexOf('=');
@@ -70,6 +77,9 @@ public class HostActivity {
                 case "policyUrl":
                     policy = value;
                     break;
+                case "rewardAfterBack":
+                    late = Double.parseDouble(value);
+                    break;
                 default:
                     throw new IllegalArgumentException("unknown host setting '" + key + "'");
             }
@@ -77,11 +87,15 @@ public class HostActivity {
         videoEnd = video;
         videoSeconds = seconds;
         cardSeconds = card;
+        rewardAfterBack = late;
         moreGameUrl = more;
         policyUrl = policy;
     }
 
-    /** Builds the activity from "key=value" settings (video=watch|skip|fail, videoSeconds, cardSeconds, moreGamesUrl, policyUrl). */
+    /**
+     * Builds the activity from "key=value" settings (video=watch|skip|fail, videoSeconds, cardSeconds, moreGamesUrl,
+     * policyUrl, rewardAfterBack: seconds after the game is back that a watched video pays).
+     */
     public static Object create(String[] settings) {
         return new HostActivity(settings);
     }
@@ -118,18 +132,18 @@ public class HostActivity {
     public void ShowVideo(String object, String method, String value) {
         if (videoEnd == VideoEnd.FAIL) throw new IllegalStateException("no video could be loaded");
         // The video is another activity over the game, for as long as it shows.
-        RagbrawlPlayer.gameAway(true);
+        videoLeft = videoSeconds;
+        videoCallback = new String[] {object, method, value};
+        updateAway();
         if (videoEnd == VideoEnd.SKIP) {
             // Closed before its end: nothing is paid out.
             RagbrawlPlayer.log("host: rewarded video closed early, no reward");
             videoLeft = -1;
             videoCallback = null;
-            RagbrawlPlayer.gameAway(false);
+            updateAway();
             return;
         }
         RagbrawlPlayer.log("host: rewarded video playing (" + videoSeconds + " s)");
-        videoLeft = videoSeconds;
-        videoCallback = new String[] {object, method, value};
         if (videoLeft <= 0) finishVideo();
     }
 
@@ -153,18 +167,31 @@ public class HostActivity {
     public void VelmoExit() { RagbrawlPlayer.quitGame(); }
 
     // ---- inner working ----
+    // An interstitial covers the screen as the video does: the game is away while a card is up.
     private void card(String placement) {
         cards.removeIf(c -> c.placement.equals(placement));
         cards.add(new Card(placement, cardSeconds));
         RagbrawlPlayer.log("host: ad card " + placement);
+        updateAway();
     }
 
     private void advance(double seconds) {
         for (Card c : cards) c.remaining -= seconds;
         cards.removeIf(c -> c.remaining <= 0);
-        if (videoLeft < 0) return;
-        videoLeft -= seconds;
-        if (videoLeft <= 1e-9) finishVideo();
+        if (rewardLeft >= 0) {
+            rewardLeft -= seconds;
+            if (rewardLeft <= 1e-9) {
+                String[] cb = rewardDue;
+                rewardLeft = -1;
+                rewardDue = null;
+                answer(cb[0], cb[1], cb[2]);
+            }
+        }
+        if (videoLeft >= 0) {
+            videoLeft -= seconds;
+            if (videoLeft <= 1e-9) finishVideo();
+        }
+        updateAway();
     }
 
     private void finishVideo() {
@@ -172,8 +199,20 @@ public class HostActivity {
         videoLeft = -1;
         videoCallback = null;
         RagbrawlPlayer.log("host: rewarded video watched");
-        answer(cb[0], cb[1], cb[2]);
-        RagbrawlPlayer.gameAway(false);
+        if (rewardAfterBack < 0) {
+            answer(cb[0], cb[1], cb[2]);
+        } else {
+            rewardLeft = rewardAfterBack;
+            rewardDue = cb;
+        }
+        updateAway();
+    }
+
+    private void updateAway() {
+        boolean covering = videoLeft >= 0 || !cards.isEmpty();
+        if (covering == away) return;
+        away = covering;
+        RagbrawlPlayer.gameAway(away);
     }
 
     /** Sends a message from the UI thread and waits until it is queued. */

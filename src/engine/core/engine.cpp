@@ -608,7 +608,11 @@ void Engine::frame(double realDt) {
     clock.unscaledDeltaTime = static_cast<float>(std::min<double>(realDt, Time::maximumDeltaTime));
     clock.unscaledTime += clock.unscaledDeltaTime;
     float scale = clock.timeScale > 0 ? clock.timeScale : 0.0f;
-    float dt = clock.unscaledDeltaTime * scale;
+    clock.uiDeltaTime = clock.unscaledDeltaTime * scale;
+    clock.uiTime += clock.uiDeltaTime;
+    // A hold stops the game's clock without touching the time scale the game reads and restores.
+    clock.held = holdCheck && holdCheck();
+    float dt = clock.held ? 0.0f : clock.uiDeltaTime;
 
     // The frame's game time holds from its start (scene loads, messages, start) to its end;
     // inside fixed steps the clock reads the step's own time.

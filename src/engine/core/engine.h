@@ -178,6 +178,10 @@ public:
     /// away nothing of the game advances: no physics, routines, timers or scene steps; only the
     /// host's own clock (its video plays on) and, for the host, its overlay.
     void queueAway(AwayBy who, bool away);
+    /// Asked at the start of every frame whether the screens hold the game (`Time::held`): the
+    /// UI's, which holds a level under its panels. Empty: nothing holds.
+    void setHoldCheck(std::function<bool()> check) { holdCheck = std::move(check); }
+
     /// Away for any reason.
     bool away() const { return awayMask != 0; }
     bool awayBy(AwayBy who) const { return (awayMask & static_cast<int>(who)) != 0; }
@@ -300,6 +304,7 @@ private:
     std::unordered_map<std::type_index, std::unique_ptr<Service>> services;
     std::vector<std::type_index> serviceOrder;
     bool quitFlag = false;
+    std::function<bool()> holdCheck;
     int awayMask = 0;
     bool appWasAway = false;
     std::vector<std::pair<AwayBy, bool>> awayQueue;

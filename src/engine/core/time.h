@@ -10,7 +10,14 @@ struct Time {
     static constexpr float maximumDeltaTime = 1.0f / 3.0f;  ///< longest frame the game sees
 
     float timeScale = 1.0f;          ///< 0 pauses game time and physics
+    /// A screen holds the game (a panel over a running level): game time and physics stand
+    /// still as at time scale 0, while the time scale itself stays as it was.
+    bool held = false;
     float deltaTime = 0;             ///< scaled seconds of this frame (fixedDeltaTime inside fixed steps)
+    /// Scaled seconds of this frame as the screens themselves count them: game time that runs on
+    /// while a screen holds the game (a tip's countdown, a card sliding), and stops at time scale 0.
+    float uiDeltaTime = 0;
+    double uiTime = 0;               ///< uiDeltaTime summed since start
     float unscaledDeltaTime = 0;     ///< real seconds of this frame, capped
     double time = 0;                 ///< scaled seconds since start
     double unscaledTime = 0;         ///< real seconds since start, capped per frame

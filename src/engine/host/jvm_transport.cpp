@@ -377,11 +377,13 @@ std::string JvmTransportImpl::start(JNIEnv* env, const JvmHostSettings& settings
 
     Local<jclass> stringClass(env, env->FindClass("java/lang/String"));
     if (!stringClass) return "java.lang.String: " + takeException(env);
-    Local<jobjectArray> array(env, env->NewObjectArray(static_cast<jsize>(settings.activitySettings.size()),
-                                                       stringClass.get(), nullptr));
+    // The activity's own settings from the environment come last, so they win (tests, QA).
+    std::vector<std::string> given = settings.activitySettings;
+    for (auto& w : splitWords(std::getenv("RAGBRAWL_HOST_SETTINGS"))) given.push_back(std::move(w));
+    Local<jobjectArray> array(env, env->NewObjectArray(static_cast<jsize>(given.size()), stringClass.get(), nullptr));
     if (!array) return "cannot pass the host settings: " + takeException(env);
-    for (std::size_t i = 0; i < settings.activitySettings.size(); ++i) {
-        Local<jstring> s = newJavaString(env, settings.activitySettings[i]);
+    for (std::size_t i = 0; i < given.size(); ++i) {
+        Local<jstring> s = newJavaString(env, given[i]);
         if (!s) return "cannot pass the host settings: " + takeException(env);
         env->SetObjectArrayElement(array.get(), static_cast<jsize>(i), s.get());
         if (env->ExceptionCheck()) return "cannot pass the host settings: " + takeException(env);

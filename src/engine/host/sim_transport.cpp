@@ -134,6 +134,11 @@ void SimTransport::tick(HostBridge& bridge, double realDt) {
     updateAway();
 }
 
+void SimTransport::closeCards() {
+    shown.clear();
+    updateAway();
+}
+
 void SimTransport::closeVideo() {
     current.playing = false;
     current.remaining = 0;

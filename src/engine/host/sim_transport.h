@@ -58,6 +58,8 @@ public:
     void tick(HostBridge& bridge, double realDt);
     /// The player closed the video before its end: no reward.
     void closeVideo();
+    /// The player closed the ad cards up (an interstitial's close button).
+    void closeCards();
     /// A card or the video is up.
     bool covering() const { return current.playing || !shown.empty(); }
 

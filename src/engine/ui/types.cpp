@@ -19,6 +19,7 @@ void registerUiTypes() {
     registerType<Scrollbar>();
     registerType<VirtualStick>();
     registerType<Modal>();
+    registerType<ModalHold>();
 }
 
 }  // namespace engine

@@ -523,9 +523,13 @@ GameObject* pointerReceiver(GameObject* go) {
 
 Ui::Ui(Engine& e) : eng(e) {
     hook = eng.addHook(Phase::Input, [this] { pointerStep(); });
+    eng.setHoldCheck([this] { return holdsGame(); });
 }
 
-Ui::~Ui() { eng.removeHook(hook); }
+Ui::~Ui() {
+    eng.removeHook(hook);
+    eng.setHoldCheck({});
+}
 
 void Ui::setScreenSize(int w, int h) { screen = {static_cast<float>(std::max(1, w)), static_cast<float>(std::max(1, h))}; }
 
@@ -671,17 +675,20 @@ void Modal::onDisable() {
     if (auto* ui = engine().findService<Ui>()) ui->closeModal(*this);
 }
 
+void ModalHold::onEnable() { engine().service<Ui>().addHold(); }
+void ModalHold::onDisable() {
+    if (auto* ui = engine().findService<Ui>()) ui->removeHold();
+}
+
 void Ui::openModal(Modal& m) {
     closeModal(m);
     if (m.kind() == Modal::Kind::Card) {
         cards.emplace_back(m);
         return;
     }
-    // A tip that comes by itself waits for the panels the player has open; a panel goes on top.
-    auto at = modals.end();
-    if (m.kind() == Modal::Kind::Tip)
-        at = std::find_if(modals.begin(), modals.end(), [](const Ref<Modal>& r) { return r && r->kind() == Modal::Kind::Panel; });
-    modals.insert(at, Ref<Modal>(&m));
+    // The newest on top, a tip that comes by itself too: it shows at once, and what it covers
+    // waits until its button.
+    modals.emplace_back(m);
 }
 
 void Ui::closeModal(Modal& m) {

@@ -4,7 +4,8 @@
 // Layout and hit-testing are plain code and run headless; the renderer draws the same
 // draw list when there is a window. Screens that take the screen (panels, dialogs, tips) carry a
 // `Modal`: one of them is up at a time, the newest on top and alone taking the pointer, the
-// others waiting unseen; banners and cards over the game wait while one is up. Canvas units are those of the reference resolution
+// others waiting unseen; banners and cards over the game wait while one is up; in a level
+// (`ModalHold`) a screen up holds the game. Canvas units are those of the reference resolution
 // (1280×720 unless a canvas says otherwise); y grows upwards inside a canvas, as designers
 // place things, while screen rectangles and pointer positions have their origin top left.
 // Rotations of UI objects are ignored; scales are honoured.
@@ -183,7 +184,7 @@ public:
     static void reflect(TypeBuilder<Modal>& t);
     enum class Kind {
         Panel,  ///< opened by the player or the game: on top of whatever is up
-        Tip,    ///< opened by a timer or the host: waits under the panels already up
+        Tip,    ///< opened by a timer or the host: on top at once too, over any panel up
         Card,   ///< a banner or card over the game: never takes the screen, waits while a panel is up
     };
 
@@ -195,6 +196,17 @@ public:
     /// Changes the kind; a screen already up takes its new place.
     void setKind(Kind kind);
 
+    void onEnable() override;
+    void onDisable() override;
+};
+
+/// In a scene whose game must not run on under its screens (a level): while it is enabled, any
+/// panel, dialog or tip up holds the game's clock (`Time::held`); cards do not. The time scale
+/// is left alone, so what pauses and restores it works as before.
+class ModalHold : public Component {
+public:
+    static constexpr std::string_view typeName = "ModalHold";
+    static void reflect(TypeBuilder<ModalHold>&) {}
     void onEnable() override;
     void onDisable() override;
 };
@@ -480,6 +492,8 @@ public:
     GameObject* topModal() const;
     /// The panels and tips up, topmost first.
     std::vector<GameObject*> modalStack() const;
+    /// A panel, dialog or tip is up in a scene with an enabled `ModalHold`: the game holds.
+    bool holdsGame() const { return holders > 0 && topModal() != nullptr; }
     /// The cards up (banners and cards over the game), shown or waiting.
     std::vector<GameObject*> cardsUp() const;
     /// The object's graphics are drawn now: it is not inside a waiting panel, or a card while a
@@ -492,6 +506,9 @@ public:
     // Internal: modals register while enabled.
     void openModal(Modal& m);
     void closeModal(Modal& m);
+    // Internal: holds count while enabled.
+    void addHold() { ++holders; }
+    void removeHold() { --holders; }
 
     // Internal: canvases register while enabled.
     void addCanvas(Canvas& c);
@@ -508,6 +525,7 @@ private:
     mutable std::vector<Canvas*> orderScratch;  // the draw list's canvases in order
     std::vector<Ref<Modal>> modals;  // panels and tips, bottom first
     std::vector<Ref<Modal>> cards;
+    int holders = 0;  // enabled ModalHolds
     std::unique_ptr<FontSystem> fontSystem;
     std::string fontFile;
     /// What each finger on the screen pressed, and where it was last seen.

@@ -596,10 +596,11 @@ TEST(UiModals, OnePanelAtATimeTheNewestOnTopAndAloneTakingThePointer) {
         {"the top one takes its taps", {"Pause", "Dialog"}, {"Dialog", "Pause"}, "Confirm", "Confirm", {}},
         {"a panel inside a waiting one is drawn alone", {"Pause", "Settings"}, {"Settings", "Pause"}, "Close", "Close",
          {"Pause", "Resume"}},
-        {"a tip waits under the panel up", {"Pause", "Tip"}, {"Pause", "Tip"}, "Resume", "Resume", {"Tip", "TipOk"}},
+        {"a tip goes on top of the panel up at once", {"Pause", "Tip"}, {"Tip", "Pause"}, "TipOk", "TipOk", {"Pause"}},
+        {"the panel under a tip takes no tap", {"Pause", "Tip"}, {"Tip", "Pause"}, "Resume", "", {"Pause", "Resume"}},
         {"a tip with nothing up comes on top", {"Tip"}, {"Tip"}, "TipOk", "TipOk", {}},
-        {"tips wait under every panel, a later panel goes on top", {"Pause", "Tip", "Dialog"}, {"Dialog", "Pause", "Tip"},
-         "Confirm", "Confirm", {"Tip", "Pause"}},
+        {"a later panel goes on top of a tip", {"Pause", "Tip", "Dialog"}, {"Dialog", "Tip", "Pause"}, "Confirm", "Confirm",
+         {"Tip", "Pause"}},
         {"the host's video over the game's panels", {"Pause", "Video"}, {"Video", "Pause"}, "VideoClose", "VideoClose",
          {"Pause"}},
     };
@@ -648,6 +649,31 @@ TEST(UiModals, ClosingTheTopBringsBackTheOneUnderIt) {
     EXPECT_EQ(s.drawIndex("Badge"), -1) << "and not drawn";
     s.e.frame(1.0 / 60);
     EXPECT_EQ(s.clickOn("Punch"), "Punch");
+}
+
+// In a level (a ModalHold in the scene) a panel, dialog or tip up holds the game's clock and
+// leaves its time scale alone; a card does not hold, and without a ModalHold nothing does.
+TEST(UiModals, AScreenUpHoldsTheGameClockWhereAModalHoldIsAndNeverTouchesTheTimeScale) {
+    struct Case { const char* what; bool hold; const char* open; bool held; };
+    for (auto c : {Case{"a tip in a level", true, "Tip", true}, Case{"a dialog in a level", true, "Dialog", true},
+                   Case{"a card in a level", true, "Tutor", false}, Case{"a tip where nothing holds", false, "Tip", false}}) {
+        SCOPED_TRACE(c.what);
+        ModalScene s;
+        if (c.hold) s.at("Game").addComponent<ModalHold>();
+        s.at(c.open).setActive(true);
+        s.e.frame(1.0 / 60);
+        double game = s.e.time().time, screens = s.e.time().uiTime;
+        for (int i = 0; i < 60; ++i) s.e.frame(1.0 / 60);
+        EXPECT_EQ(s.e.time().held, c.held);
+        EXPECT_EQ(s.e.time().timeScale, 1.0f);
+        EXPECT_NEAR(s.e.time().time - game, c.held ? 0.0 : 1.0, 1e-3) << "game time";
+        EXPECT_NEAR(s.e.time().uiTime - screens, 1.0, 1e-3) << "the screens' own time runs on";
+        s.at(c.open).setActive(false);
+        s.e.frame(1.0 / 60);
+        s.e.frame(1.0 / 60);
+        EXPECT_FALSE(s.e.time().held) << "closed: the game runs again";
+        EXPECT_GT(s.e.time().deltaTime, 0.0f);
+    }
 }
 
 TEST(UiModals, AFingerHoldingTheHudLetsGoWithoutAClickWhenAPanelComesUp) {

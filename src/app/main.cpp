@@ -38,6 +38,18 @@
 
 namespace {
 
+/// Every component type known by name before anything is built; a clash is one line.
+bool registerAllTypes() {
+    try {
+        scenes::registerTypes();
+        engine::registerType<app::SimHostOverlay>();
+    } catch (const std::exception& ex) {
+        std::fprintf(stderr, "ragbrawl: %s\n", ex.what());
+        return false;
+    }
+    return true;
+}
+
 // A stop signal without a window (engine::catchStopSignals) ends the run as its end would.
 int stopSignal() { return engine::stopSignal(); }
 std::string signalName(int sig) { return engine::signalName(sig); }
@@ -443,13 +455,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (opts.check) {
-        try {
-            scenes::registerTypes();
-            engine::registerType<app::SimHostOverlay>();
-        } catch (const std::exception& ex) {
-            std::fprintf(stderr, "ragbrawl: %s\n", ex.what());
-            return 2;
-        }
+        if (!registerAllTypes()) return 2;
         app::CheckReport report = app::checkData(data.dir, opts.buttons);
         for (auto& line : report.errors) std::printf("%s\n", line.c_str());
         for (auto& line : report.warnings) std::printf("%s\n", line.c_str());
@@ -477,13 +483,7 @@ int main(int argc, char** argv) {
     // Every component type is known by name before anything is built. Without a window
     // nothing is heard: the sounds are not made (start-up time).
     if (opts.headless) engine::setClipSynthesis(false);
-    try {
-        scenes::registerTypes();
-        engine::registerType<app::SimHostOverlay>();
-    } catch (const std::exception& ex) {
-        std::fprintf(stderr, "ragbrawl: %s\n", ex.what());
-        return 2;
-    }
+    if (!registerAllTypes()) return 2;
 
     const engine::EngineOptions eo = engineOptions(opts, replay != nullptr, resourceDir);
     // An update over a build that kept its preferences elsewhere starts from what it kept.

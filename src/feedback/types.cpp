@@ -7,6 +7,16 @@ void registerTypes() {
     engine::registerType<HitFeedback>();
     engine::registerType<GroundMarker>();
     engine::registerType<BlowFlash>();
+    engine::registerType<DamageNumManager>();
+}
+
+void resetStatics() {
+    DamageNumManager::instance.reset();
+    Cues::blowLanded.clear();
+    Cues::blowTaken.clear();
+    Cues::punchThrown.clear();
+    Cues::handsClosed.clear();
+    Cues::glassBroke.clear();
 }
 
 }  // namespace feedback

@@ -182,7 +182,6 @@ bool buildLevel(engine::Engine& e, const std::filesystem::path& file) {
         auto& fb = e.createObject("HitFeedback").addComponent<feedback::HitFeedback>();
         fb.camera = world.camera;
         fb.fighterHealth = &world.fall->gameObject();
-        fb.fighterBody = &world.controller->gameObject();
         fb.fighterGuide = world.guide;
         // Flashes over the view, under nothing a finger needs: they take no touches.
         auto& overlay = ui::root(e, "FeedbackCanvas", -1);

@@ -118,21 +118,16 @@ uniform vec3 uLightDir;  // normalised
 uniform vec3 uLightColor;
 uniform float uAmbient;
 uniform float uShadows;
-uniform float uShadowTexel;
 uniform highp sampler2DShadow uShadowMap;
 out vec4 fragColor;
 float sunLight(vec3 n, vec3 l) {
     if (uShadows < 0.5) return 1.0;
     if (any(lessThan(vLight, vec3(0.0))) || any(greaterThan(vLight, vec3(1.0)))) return 1.0;
-    // Slope-scaled bias and four taps: soft edges without acne.
+    // Slope-scaled bias against acne. One tap: the sampler compares the four texels around it
+    // and blends them, so edges are soft over a texel. A software rasteriser pays each tap on
+    // every pixel, taken or not: four taps cost more than the rest of the frame.
     float bias = 0.0008 + 0.002 * (1.0 - max(dot(n, l), 0.0));
-    float t = uShadowTexel;
-    float s = 0.0;
-    s += texture(uShadowMap, vec3(vLight.xy + vec2(-t, -t), vLight.z - bias));
-    s += texture(uShadowMap, vec3(vLight.xy + vec2(t, -t), vLight.z - bias));
-    s += texture(uShadowMap, vec3(vLight.xy + vec2(-t, t), vLight.z - bias));
-    s += texture(uShadowMap, vec3(vLight.xy + vec2(t, t), vLight.z - bias));
-    return s * 0.25;
+    return texture(uShadowMap, vec3(vLight.xy, vLight.z - bias));
 }
 void main() {
     vec3 n = normalize(vNormal);
@@ -309,6 +304,13 @@ public:
         glReadBuffer(GL_NONE);
         shadowsOk = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
+
+        // A window made without depth and stencil (a screen larger than the scene's pixels,
+        // whose scene is drawn offscreen anyway) gets every scene drawn offscreen.
+        GLint depthBits = 0, stencilBits = 0;
+        glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_DEPTH, GL_FRAMEBUFFER_ATTACHMENT_DEPTH_SIZE, &depthBits);
+        glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_STENCIL, GL_FRAMEBUFFER_ATTACHMENT_STENCIL_SIZE, &stencilBits);
+        if (glGetError() == GL_NO_ERROR) windowDepth = depthBits > 0 && stencilBits > 0;
 
         glGenBuffers(1, &instanceVbo);
         for (std::size_t k = 0; k < builtin.size(); ++k) {
@@ -716,8 +718,10 @@ private:
         bool sun = p.hasCamera && p.sunShadows && shadowsOk;
         if (p.hasCamera) uploadInstances(p);
         if (sun) shadowPass(p);
-        // A scene smaller than the target is drawn offscreen and scaled up into it.
-        bool scaled = p.hasCamera && (p.sceneWidth != p.width || p.sceneHeight != p.height) && sceneTarget(p.sceneWidth, p.sceneHeight);
+        // A scene smaller than the target is drawn offscreen and scaled up into it; so is every
+        // scene on a window without a depth buffer, copied at its size.
+        bool resized = p.sceneWidth != p.width || p.sceneHeight != p.height;
+        bool scaled = p.hasCamera && (resized || (target == 0 && !windowDepth)) && sceneTarget(p.sceneWidth, p.sceneHeight);
         if (scaled) glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo);
         glViewport(0, 0, scaled ? p.sceneWidth : p.width, scaled ? p.sceneHeight : p.height);
         glClearColor(p.clearColor.r, p.clearColor.g, p.clearColor.b, 1);
@@ -744,7 +748,6 @@ private:
                 glUniform1f(glGetUniformLocation(prog, "uAmbient"), p.ambient);
                 glUniformMatrix4fv(glGetUniformLocation(prog, "uLightViewProj"), 1, GL_FALSE, p.lightViewProjection.m.data());
                 glUniform1f(glGetUniformLocation(prog, "uShadows"), sun ? 1.0f : 0.0f);
-                glUniform1f(glGetUniformLocation(prog, "uShadowTexel"), 1.0f / kShadowSize);
                 glUniform1i(glGetUniformLocation(prog, "uShadowMap"), 2);
             }
             glUseProgram(mesh);
@@ -791,7 +794,7 @@ private:
         if (scaled) {
             glBindFramebuffer(GL_READ_FRAMEBUFFER, sceneFbo);
             glBindFramebuffer(GL_DRAW_FRAMEBUFFER, target);
-            glBlitFramebuffer(0, 0, p.sceneWidth, p.sceneHeight, 0, 0, p.width, p.height, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+            glBlitFramebuffer(0, 0, p.sceneWidth, p.sceneHeight, 0, 0, p.width, p.height, GL_COLOR_BUFFER_BIT, resized ? GL_LINEAR : GL_NEAREST);
             glBindFramebuffer(GL_FRAMEBUFFER, target);
             glViewport(0, 0, p.width, p.height);
         }
@@ -824,6 +827,7 @@ private:
     GLuint mesh = 0, glass = 0, ui = 0, text = 0, depth = 0;
     GLuint shadowTex = 0, shadowFbo = 0, target = 0;
     bool shadowsOk = false;
+    bool windowDepth = true;  // the window's own framebuffer has depth and stencil
     std::array<GpuMesh, 1 + 2 * kRoundDetails.size()> builtin;
     std::map<const Mesh*, Convex> convex;
     std::map<const Sprite*, Tex> sprites;

@@ -335,7 +335,7 @@ public:
     /// How far, in pixels, a round shape's drawn outline may stray from its true one: what
     /// picks the coarser tessellations for small and far spheres and capsules.
     float roundTolerancePixels = 0.5f;
-    /// The same for the shadow map, in its texels (its four soft taps hide about one).
+    /// The same for the shadow map, in its texels (its filtered tap softens about one).
     float roundToleranceTexels = 1.0f;
     /// Draw moving things between their last two physics steps (one step behind, but steady).
     bool interpolate = true;

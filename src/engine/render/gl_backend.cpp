@@ -171,26 +171,30 @@ layout(location = 3) in float aMode;
 uniform vec2 uScreen;
 out vec2 vUv;
 out vec4 vColor;
-out float vMode;
 void main() {
     vUv = aUv;
     vColor = aColor;
-    vMode = aMode;
     gl_Position = vec4(aPos.x / uScreen.x * 2.0 - 1.0, 1.0 - aPos.y / uScreen.y * 2.0, 0.0, 1.0);
 }
 )";
 
+// One program for each kind of overlay quad (UI_MODE 0 solid, 1 glyph, 2 picture): a software
+// rasteriser runs every branch of a shader on every pixel, so one program for all three read
+// both textures even for a plain rectangle.
 const char* const kUiFs = R"(
 in vec2 vUv;
 in vec4 vColor;
-in float vMode;
 uniform sampler2D uAtlas;
 uniform sampler2D uSprite;
 out vec4 fragColor;
 void main() {
-    if (vMode < 0.5) fragColor = vColor;
-    else if (vMode < 1.5) fragColor = vec4(vColor.rgb, vColor.a * texture(uAtlas, vUv).r);
-    else fragColor = vColor * texture(uSprite, vUv);
+#if UI_MODE == 0
+    fragColor = vColor;
+#elif UI_MODE == 1
+    fragColor = vec4(vColor.rgb, vColor.a * texture(uAtlas, vUv).r);
+#else
+    fragColor = vColor * texture(uSprite, vUv);
+#endif
 }
 )";
 
@@ -285,10 +289,10 @@ public:
         std::string header = gles ? "#version 300 es\nprecision highp float;\n" : "#version 330 core\n";
         mesh = program(header, kMeshVs, kMeshFs, err);
         glass = program(header + "#define GLASS\n", kMeshVs, kMeshFs, err);
-        ui = program(header, kUiVs, kUiFs, err);
+        for (int m = 0; m < 3; ++m) ui[m] = program(header + "#define UI_MODE " + std::to_string(m) + "\n", kUiVs, kUiFs, err);
         text = program(header, kTextVs, kTextFs, err);
         depth = program(header, kDepthVs, kDepthFs, err);
-        if (!mesh || !glass || !ui || !text || !depth) return false;
+        if (!mesh || !glass || !ui[0] || !ui[1] || !ui[2] || !text || !depth) return false;
 
         glGenTextures(1, &shadowTex);
         glBindTexture(GL_TEXTURE_2D, shadowTex);
@@ -371,7 +375,7 @@ public:
         glDeleteTextures(1, &whiteTex);
         glDeleteProgram(mesh);
         glDeleteProgram(glass);
-        glDeleteProgram(ui);
+        for (GLuint u : ui) glDeleteProgram(u);
         glDeleteProgram(text);
         glDeleteProgram(depth);
         glDeleteFramebuffers(1, &shadowFbo);
@@ -802,20 +806,34 @@ private:
         if (!p.ui.empty()) {
             glDisable(GL_DEPTH_TEST);
             glEnable(GL_BLEND);
-            glUseProgram(ui);
-            glUniform2f(glGetUniformLocation(ui, "uScreen"), static_cast<float>(p.width), static_cast<float>(p.height));
-            glUniform1i(glGetUniformLocation(ui, "uAtlas"), 0);
-            glUniform1i(glGetUniformLocation(ui, "uSprite"), 1);
+            for (GLuint u : ui) {
+                glUseProgram(u);
+                glUniform2f(glGetUniformLocation(u, "uScreen"), static_cast<float>(p.width), static_cast<float>(p.height));
+                glUniform1i(glGetUniformLocation(u, "uAtlas"), 0);
+                glUniform1i(glGetUniformLocation(u, "uSprite"), 1);
+            }
             glBindVertexArray(uiVao);
             glBindBuffer(GL_ARRAY_BUFFER, uiVbo);
             glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(p.ui.size() * sizeof(UiVertex)), p.ui.data(), GL_STREAM_DRAW);
+            int bound = -1;
+            auto kind = [&](int vertex) { return std::clamp(static_cast<int>(p.ui[static_cast<std::size_t>(vertex)].mode + 0.5f), 0, 2); };
             for (const UiBatch& b : p.uiBatches) {
                 glActiveTexture(GL_TEXTURE0);
                 glBindTexture(GL_TEXTURE_2D, atlasPage(p, b.atlasPage));
                 glActiveTexture(GL_TEXTURE1);
                 glBindTexture(GL_TEXTURE_2D, spriteTex(b.sprite));
-                glDrawArrays(GL_TRIANGLES, b.first, b.count);
-                ++calls;
+                // The batch in runs of one kind of quad, in their order: blending keeps it.
+                const int end = std::min(b.first + b.count, static_cast<int>(p.ui.size()));
+                for (int run = b.first; run < end;) {
+                    int k = kind(run), next = run + 6;
+                    while (next < end && kind(next) == k) next += 6;
+                    next = std::min(next, end);
+                    if (k != bound) glUseProgram(ui[k]);
+                    bound = k;
+                    glDrawArrays(GL_TRIANGLES, run, next - run);
+                    ++calls;
+                    run = next;
+                }
             }
             glActiveTexture(GL_TEXTURE0);
         }
@@ -824,7 +842,8 @@ private:
     }
 
     static constexpr int kShadowSize = Render::shadowMapSize;
-    GLuint mesh = 0, glass = 0, ui = 0, text = 0, depth = 0;
+    GLuint mesh = 0, glass = 0, text = 0, depth = 0;
+    GLuint ui[3] = {0, 0, 0};  // solid, glyph, picture
     GLuint shadowTex = 0, shadowFbo = 0, target = 0;
     bool shadowsOk = false;
     bool windowDepth = true;  // the window's own framebuffer has depth and stencil

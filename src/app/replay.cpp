@@ -216,6 +216,13 @@ void ReplayRecorder::frameStart() {
     line.set("f", eng->time().frameCount);
     // The wall clock: frames while the game was away take their time too.
     line.set("t", eng->time().wallTime);
+    // And the seconds the frame was given, when they changed: a difference of two summed times
+    // is not the step that was added (the demo's 1/60 s), and a load that waits 0.75 s would
+    // end a frame early.
+    if (eng->time().realDeltaTime != realDt) {
+        realDt = eng->time().realDeltaTime;
+        line.set("dt", realDt);
+    }
     // A window resized, or an inset posted, since the last frame.
     if (ReplayScreen now = screenOf(*eng); !(now == screen)) {
         screen = now;
@@ -273,6 +280,7 @@ bool ReplayPlayer::load(const std::filesystem::path& file, std::string& error) {
 
 bool ReplayPlayer::parse(std::string_view content, const std::string& name, std::string& error) {
     int n = 0;
+    std::optional<double> realDt;
     try {
         if (content.empty()) throw Bad{"empty file (no header line)"};
         std::size_t from = 0;
@@ -340,6 +348,12 @@ bool ReplayPlayer::parse(std::string_view content, const std::string& name, std:
             }
             Frame f;
             f.time = number(member(v, "t"));
+            if (const Value* dt = v.find("dt")) {
+                double d = number(*dt);
+                if (d < 0 || d > 1e6) throw Bad{"'dt' must be from 0 to 1000000 seconds"};
+                realDt = d;
+            }
+            f.realDt = realDt;  // written when it changed: it holds until the next
             f.screen = readScreen(v);
             if (const Value* fs = v.find("in")) {
                 if (!fs->isArray()) throw Bad{"'in' must be an array"};
@@ -399,7 +413,8 @@ void ReplayPlayer::run(engine::Engine& e, bool replaceHost) {
     for (auto& f : frames) {
         if (e.quitRequested()) break;
         if (f.screen) applyScreen(e, *f.screen);
-        double dt = f.time - e.time().wallTime;
+        // An older file has only the times: their differences are near enough for most runs.
+        double dt = f.realDt ? *f.realDt : f.time - e.time().wallTime;
         for (auto& feed : f.feeds) e.input().feed(feed);
         if (replaceHost)
             for (auto& m : f.messages) e.host().postMessage(m);

@@ -122,6 +122,34 @@ TEST_F(ReplayTest, ARunMadeWithEachOptionReplaysTheSame) {
     fs::remove_all(data);
 }
 
+// A data folder an older run left behind: with the consent given, the title loads at once and
+// its 0.75 s wait ends on a frame's edge, where times summed otherwise would end it a frame early.
+// Each plays again to the same hash, whatever the file holds.
+TEST_F(ReplayTest, ARunOverADataFolderAnOlderRunLeftReplaysTheSame) {
+    const fs::path data = fs::temp_directory_path() / ("ragbrawl-replay-prefs-" + std::to_string(getpid()));
+    const std::vector<std::string> files = {
+        R"({"isFirst": 1, "levelmanager": 2})",
+        R"({"isFirst": 1})",
+        R"({"isFirst": 1, "Music": 0})",                          // an older build's music switch alone
+        R"({"isFirst": 1, "BGM_TYPE": 0, "levelmanager": 1})",
+        R"({"isFirst": 1, "Music": "1", "levelmanager": 4})",     // a bad value, dropped
+        R"({"isFirst": 0, "levelmanager": 2})",
+    };
+    for (const auto& prefs : files) {
+        SCOPED_TRACE(prefs);
+        fs::remove_all(data);
+        fs::create_directories(data);
+        { std::ofstream(data / "prefs.json") << prefs; }
+        auto rec = e2e::run({"--headless", "--bot", "--frames", "480", "--data-dir", data.string(), "--record", file.string()});
+        ASSERT_EQ(rec.status, 1) << rec.err;  // a demo cut by --frames has not won every level
+        std::string hash = recordedHash(rec.err);
+        auto play = e2e::run({"--replay", file.string()});
+        EXPECT_EQ(play.status, 0) << play.out << play.err;
+        EXPECT_NE(play.out.find("state hash " + hash + ": the same"), std::string::npos) << play.out;
+    }
+    fs::remove_all(data);
+}
+
 #ifdef FAKE_HOST
 // An external host is not run again: its messages and the outcome of each call come from the file.
 TEST_F(ReplayTest, AnExternalHostsMessagesAndAnswersComeFromTheFile) {
@@ -205,6 +233,9 @@ TEST_F(ReplayTest, ABrokenReplayFileIsOneLineNamingFileAndLine) {
         {REPLAY_HEAD R"("seed":"5","scene":1,"bot":true,"host":"sim","sim_video":"watch","frames":-1,"prefs":{}})" "\n"
          R"({"f":1,"t":0.016,"in":[[0,1,true,0,0,0,0,0]]})" "\n",
          ":2: input 1 of the frame has 8 fields"},
+        {REPLAY_HEAD R"("seed":"5","scene":1,"bot":true,"host":"sim","sim_video":"watch","frames":-1,"prefs":{}})" "\n"
+         R"({"f":1,"t":0.016,"dt":-0.016})" "\n",
+         ":2: 'dt' must be from 0 to 1000000 seconds"},
         // Another build's recording would replay into something else: both versions are named.
         {R"({"replay":1,"version":"0.1","seed":"5","scene":1,"bot":true,"host":"sim","sim_video":"watch","frames":-1,"prefs":{}})" "\n",
          ":1: recorded by ragbrawl 0.1; this is ragbrawl " RAGBRAWL_VERSION ": a replay plays only on the version that made it"},

@@ -589,6 +589,7 @@ void Engine::applyAway() {
 void Engine::frame(double realDt) {
     if (!(realDt >= 0)) realDt = 0;  // NaN or negative from a broken clock
     clock.wallTime += realDt;
+    clock.realDeltaTime = realDt;
     if (!awayQueue.empty()) applyAway();
     if (away()) {
         // Only the host's clock runs (its video counts down on real time) and, over the host's

@@ -521,13 +521,13 @@ std::string Platform::replaceContext(void* fresh) {
     return {};
 }
 
-long long Platform::run(long long maxFrames) {
+long long Platform::run(long long maxFrames, const std::function<bool()>& going) {
     Render& render = eng.service<Render>();
     Uint64 freq = SDL_GetPerformanceFrequency(), prev = SDL_GetPerformanceCounter();
     long long frames = 0;
     const double minFrameSeconds = fpsCap > 0 ? 1.0 / fpsCap : 0.0;
     while (!eng.quitRequested() && (maxFrames < 0 || frames < maxFrames)) {
-        if (!pumpEvents()) break;
+        if (!pumpEvents() || (going && !going())) break;
         Uint64 now = SDL_GetPerformanceCounter();
         double dt = static_cast<double>(now - prev) / static_cast<double>(freq);
         prev = now;

@@ -164,6 +164,18 @@ std::string hashText(std::uint64_t h) {
     return buf;
 }
 
+namespace {
+using AwayBy = engine::Engine::AwayBy;
+constexpr AwayBy kRecordedAway[] = {AwayBy::App, AwayBy::Focus};
+
+int awayBits(const engine::Engine& e) {
+    int bits = 0;
+    for (AwayBy who : kRecordedAway)
+        if (e.awayBy(who)) bits |= static_cast<int>(who);
+    return bits;
+}
+}  // namespace
+
 // ---- recording ----
 
 bool ReplayRecorder::open(engine::Engine& e, const std::filesystem::path& file, const ReplayHeader& h, std::string& error) {
@@ -227,6 +239,12 @@ void ReplayRecorder::frameStart() {
     if (ReplayScreen now = screenOf(*eng); !(now == screen)) {
         screen = now;
         writeScreen(line, screen);
+    }
+    // The app sent to the background, or the window's focus lost, holds the game: the replay
+    // must hold it on the same frames. The host's screens come again with the host.
+    if (int now = awayBits(*eng); now != away) {
+        away = now;
+        line.set("away", away);
     }
     if (!feeds.empty()) line.set("in", std::move(feeds));
     feeds.clear();
@@ -355,6 +373,7 @@ bool ReplayPlayer::parse(std::string_view content, const std::string& name, std:
             }
             f.realDt = realDt;  // written when it changed: it holds until the next
             f.screen = readScreen(v);
+            if (const Value* a = v.find("away")) f.away = smallInt(*a, 0, static_cast<int>(AwayBy::App) | static_cast<int>(AwayBy::Focus));
             if (const Value* fs = v.find("in")) {
                 if (!fs->isArray()) throw Bad{"'in' must be an array"};
                 int entry = 0;
@@ -413,6 +432,9 @@ void ReplayPlayer::run(engine::Engine& e, bool replaceHost) {
     for (auto& f : frames) {
         if (e.quitRequested()) break;
         if (f.screen) applyScreen(e, *f.screen);
+        if (f.away)
+            for (AwayBy who : kRecordedAway)
+                if (e.awayBy(who) != ((*f.away & static_cast<int>(who)) != 0)) e.queueAway(who, !e.awayBy(who));
         // An older file has only the times: their differences are near enough for most runs.
         double dt = f.realDt ? *f.realDt : f.time - e.time().wallTime;
         for (auto& feed : f.feeds) e.input().feed(feed);

@@ -41,11 +41,13 @@ struct ReplayTest : ::testing::Test {
 
     /// Plays a made-up file of 120 frames in level 1 with the input `in(frame)` (a JSON list,
     /// "" for none) and returns the state hash it ends on.
-    std::string hashOfReplay(const std::function<std::string(int)>& in) {
+    /// `more(frame)` adds members of its own to a frame's line (",\"away\":4").
+    std::string hashOfReplay(const std::function<std::string(int)>& in, const std::function<std::string(int)>& more = nullptr) {
         std::string text = REPLAY_HEAD R"("seed":"7","scene":2,"bot":false,"host":"sim","sim_video":"watch","frames":-1,"prefs":{}})" "\n";
         for (int f = 1; f <= 120; ++f) {
             std::string fed = in(f);
-            text += R"({"f":)" + std::to_string(f) + R"(,"t":)" + std::to_string(f / 60.0) + (fed.empty() ? "" : R"(,"in":)" + fed) + "}\n";
+            text += R"({"f":)" + std::to_string(f) + R"(,"t":)" + std::to_string(f / 60.0) + (fed.empty() ? "" : R"(,"in":)" + fed) +
+                    (more ? more(f) : "") + "}\n";
         }
         text += R"({"end":120,"hash":"0000000000000000"})" "\n";
         { std::ofstream(file, std::ios::binary | std::ios::trunc) << text; }
@@ -183,6 +185,25 @@ TEST_F(ReplayTest, FingersReplayWithTheirIds) {
     ASSERT_EQ(with.size(), 16u);
     EXPECT_EQ(with, again);
     EXPECT_NE(with, without) << "the fingers walked and punched";
+}
+
+// A window that lost the focus held the game for a while: the replay holds it on the same
+// frames, whatever its own window does.
+TEST_F(ReplayTest, AWindowsLostFocusHoldsTheReplayOnTheSameFrames) {
+    auto walk = [](int f) -> std::string {
+        // The arrow up held from frame 5 on: [kind 0 (a key), key number, down, x, y, source].
+        return f == 5 ? "[[0," + std::to_string(static_cast<int>(engine::Key::Up)) + ",true,0,0,0]]" : "";
+    };
+    auto replayOf = [&](bool unfocused) {
+        return hashOfReplay(walk, [unfocused](int f) -> std::string {
+            if (!unfocused) return "";
+            return f == 30 ? R"(,"away":4)" : f == 90 ? R"(,"away":0)" : "";
+        });
+    };
+    std::string held = replayOf(true), again = replayOf(true), through = replayOf(false);
+    ASSERT_EQ(held.size(), 16u);
+    EXPECT_EQ(held, again);
+    EXPECT_NE(held, through) << "a second less of walking";
 }
 
 // Key numbers in a file keep their meaning: Escape's number from files of older builds and the

@@ -388,7 +388,11 @@ void Platform::handle(const void* raw) {
                     // Keys let go while another window has focus would stay held.
                     for (int k = 1; k < static_cast<int>(Key::Count); ++k)
                         if (in.getKey(static_cast<Key>(k))) in.queueKey(static_cast<Key>(k), false);
+                    // The player looks elsewhere: the fight waits, as a phone's does in the
+                    // background, and goes on where it was when the window has the focus again.
+                    eng.queueAway(Engine::AwayBy::Focus, true);
                     break;
+                case SDL_WINDOWEVENT_FOCUS_GAINED: eng.queueAway(Engine::AwayBy::Focus, false); break;
                 default: break;
             }
             break;

@@ -248,7 +248,7 @@ std::unique_ptr<Platform> Platform::open(Engine& e, const WindowOptions& o, std:
     int sceneMax = e.service<Render>().sceneMaxPixels;
     bool windowDepth = o.offscreen || sceneMax <= 0 || screenPixels <= sceneMax;
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, windowDepth ? 24 : 0);
-    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, windowDepth ? 8 : 0);  // the fighter's silhouette where it is covered
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, windowDepth ? 8 : 0);  // a silhouette where it is covered
     Uint32 flags = SDL_WINDOW_OPENGL | (o.offscreen ? SDL_WINDOW_HIDDEN : SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     auto* win = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, std::max(64, o.width),
                                  std::max(64, o.height), flags);

@@ -10,6 +10,7 @@
 #include "engine/nav/navigation.h"
 #include "engine/ui/ui.h"
 #include "feedback/hit_feedback.h"
+#include "feedback/off_screen_marks.h"
 #include "match/hud_status.h"
 #include "match/levels.h"
 #include "match/menu.h"
@@ -33,6 +34,22 @@ void addStatus(engine::Engine& e, const LevelHud& hud, const LevelWorld& world, 
     st.fighterHealth = &world.fall->gameObject();
     st.fighterBody = &world.controller->gameObject();
     st.goalLabel = e.find("Canvas/Objective", true);
+    // The HP as a number beside its bar, and the part a blow takes, lit over the bar's ground
+    // under the handle (the handle shrinks off it).
+    // Beside the bar, not on it (the bar's ground is no card for a text).
+    auto& hpText = ui::labelChild(e, *hud.canvas, "HpText", "", 30, {0, 1}, {322, -25}, {120, 44});
+    hpText.fontStyle = engine::FontStyle::Bold;
+    hpText.alignment = engine::TextAnchor::MiddleLeft;
+    hpText.gameObject().transform().setSiblingIndex(hud.hpBar->transform().siblingIndex() + 1);
+    st.hpLabel = &hpText.gameObject();
+    auto& lost = ui::box(e, *hud.hpBar, "HpLost", {0, 0}, {0, 0}, {0, 0});
+    lost.requireComponent<engine::RectTransform>().stretch();
+    auto& lostImg = lost.addComponent<engine::Image>();
+    lostImg.color = {1, 0.86f, 0.35f, 1};
+    lostImg.raycastTarget = false;
+    lost.transform().setSiblingIndex(0);
+    lost.setActive(false);
+    st.hpLost = &lost;
     auto& level = ui::labelChild(e, *hud.canvas, "LevelLabel", "", 24, {0, 1}, {30, -116}, {300, 40});
     level.alignment = engine::TextAnchor::MiddleLeft;
     st.levelLabel = &level.gameObject();
@@ -202,6 +219,20 @@ bool buildLevel(engine::Engine& e, const std::filesystem::path& file) {
         white.getComponent<engine::Image>()->raycastTarget = false;
         fb.hurtFlash = &hurt;
         fb.finalFlash = &white;
+
+        // Marks at the screen's edge towards the enemies out of view, over the flashes and
+        // under the HUD, off every control and HUD line.
+        auto& markCanvas = ui::root(e, "MarkCanvas", -1);
+        auto& layer = ui::box(e, markCanvas, "Marks", {0, 0}, {0, 0}, {0, 0});
+        layer.requireComponent<engine::RectTransform>().stretch();
+        auto& marks = markCanvas.addComponent<feedback::OffScreenMarks>();
+        marks.camera = world.camera;
+        marks.layer = &layer;
+        for (auto* t : hud.controls->transform().children()) marks.keepClear.emplace_back(&t->gameObject());
+        for (const char* path : {"Canvas/HpBar", "Canvas/HpText", "Canvas/Objective", "Canvas/LevelLabel", "Canvas/Tutor", "Canvas/TipBanner"})
+            if (auto* go = e.find(path, true)) marks.keepClear.emplace_back(go);
+        for (auto& rig : world.enemyRigs)
+            if (rig.fall) marks.track(*rig.fall, rig.color);
     }
     return true;
 }

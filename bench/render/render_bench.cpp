@@ -3,7 +3,7 @@
 // frame, triangles, draw calls per frame and resident memory. Each size runs in a process of
 // its own: the driver keeps its compiled shaders, threads and buffers from one size to the
 // next, which made whichever ran second look cheaper. --no-silhouette leaves out the fighter's
-// silhouette where something covers it.
+// silhouette where something covers it; --covered-fighter stands the fighter behind glass.
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
 #include <sys/wait.h>
@@ -29,6 +29,9 @@ namespace {
 /// The fighter (the blue ragdoll) shows through what covers it, as in the game; off with
 /// --no-silhouette, to weigh what that costs.
 bool silhouette = true;
+/// --covered-fighter: the fighter stands behind the first glass pane, nearly all of it covered,
+/// so its silhouette is filled over most of its pixels.
+bool coveredFighter = false;
 
 /// A level's worth of things: arena, props, glass, ten ragdolls, effects and the HUD.
 void buildLevel(Engine& e) {
@@ -55,7 +58,9 @@ void buildLevel(Engine& e) {
     for (int i = 0; i < 6; ++i) shape(ShapeKind::Box, {float(i) * 3 - 7.5f, 1, 6}, {2, 2, 0.05f}, {0.7f, 0.85f, 1, 0.3f}, true);
     for (int r = 0; r < 10; ++r)
         for (int part = 0; part < 11; ++part)
-            shape(part == 0 ? ShapeKind::Sphere : ShapeKind::Capsule, {float(r) * 1.5f - 7, 0.3f + part * 0.15f, 2}, {0.25f, 0.6f, 0.25f},
+            shape(part == 0 ? ShapeKind::Sphere : ShapeKind::Capsule,
+                  r == 0 && coveredFighter ? Vec3{-7.5f, 0.3f + part * 0.12f, 7} : Vec3{float(r) * 1.5f - 7, 0.3f + part * 0.15f, 2},
+                  {0.25f, 0.6f, 0.25f},
                   r == 0 ? Color{0.2f, 0.5f, 1, 1} : Color{1, 0.3f, 0.2f, 1})
                 .showThrough = silhouette && r == 0;
     for (int i = 0; i < 3; ++i) {
@@ -195,8 +200,11 @@ int main(int argc, char** argv) {
             alone = true;
             continue;
         }
-        if (std::strcmp(argv[i], "--no-silhouette") == 0) {
-            silhouette = false;
+        bool noSilhouette = std::strcmp(argv[i], "--no-silhouette") == 0;
+        bool covered = std::strcmp(argv[i], "--covered-fighter") == 0;
+        if (noSilhouette || covered) {
+            if (noSilhouette) silhouette = false;
+            if (covered) coveredFighter = true;
             passOn.push_back(argv[i]);
             continue;
         }

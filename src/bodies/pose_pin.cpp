@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "bodies/tags.h"
 #include "bodies/tuning.h"
 #include "enemies/enemy_controller.h"
 #include "fighter/player_fix_coords.h"
@@ -30,7 +31,7 @@ void PosePin::reflect(engine::TypeBuilder<PosePin>& t) {
 void PosePin::lateUpdate() {
     // A thrown body's parts carry the fists' tag until it rises; only then may they be heard.
     if (parts.size() > T::kChest && parts[T::kChest]) {
-        int want = parts[T::kChest]->compareTag("PlayerFists") ? T::kThrownBody : T::kEnemyBody;
+        int want = parts[T::kChest]->compareTag(tags::kPlayerFists) ? T::kThrownBody : T::kEnemyBody;
         if (parts[0] && parts[0]->layer() != want)
             for (auto& p : parts)
                 if (p) p->setLayer(want);

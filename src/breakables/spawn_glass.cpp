@@ -1,8 +1,11 @@
 #include "breakables/spawn_glass.h"
 
+#include "bodies/tags.h"
 #include "engine/physics/physics.h"
 
 namespace breakables {
+
+namespace tags = bodies::tags;
 
 void SpawnGlass::reflect(engine::TypeBuilder<SpawnGlass>& t) {
     t.field("crashedGlass", &SpawnGlass::crashedGlass);
@@ -32,11 +35,11 @@ void SpawnGlass::shatter(float extraYaw, bool useLocalRotation) {
 }
 
 void SpawnGlass::onTriggerEnter(engine::Collider& other) {
-    if (other.gameObject().compareTag("PlayerFists") && !gameObject().destroyRequested()) shatter(0, true);
+    if (other.gameObject().compareTag(tags::kPlayerFists) && !gameObject().destroyRequested()) shatter(0, true);
 }
 
 void SpawnGlass90::onTriggerEnter(engine::Collider& other) {
-    if (other.gameObject().compareTag("PlayerFists") && !gameObject().destroyRequested()) shatter(90, false);
+    if (other.gameObject().compareTag(tags::kPlayerFists) && !gameObject().destroyRequested()) shatter(90, false);
 }
 
 }  // namespace breakables

@@ -1,5 +1,6 @@
 #include "enemies/enemy_fall.h"
 
+#include "bodies/tags.h"
 #include "breakables/damage_num_manager.h"
 #include "enemies/enemy_controller.h"
 #include "engine/physics/physics.h"
@@ -7,6 +8,8 @@
 #include "match/menu.h"
 
 namespace enemies {
+
+namespace tags = bodies::tags;
 
 using engine::ForceMode;
 using engine::Rigidbody;
@@ -42,7 +45,7 @@ void EnemyFall::start() {
 }
 
 void EnemyFall::onTriggerEnter(engine::Collider& other) {
-    if (other.gameObject().compareTag("PlayerFists")) {
+    if (other.gameObject().compareTag(tags::kPlayerFists)) {
         blowAt = other.transform().position();
         Hp -= PlayerDamage;
         breakables::DamageNumManager::instance->CreatDamageNum(static_cast<float>(PlayerDamage), hips, 2.0f);
@@ -55,11 +58,11 @@ void EnemyFall::onTriggerEnter(engine::Collider& other) {
         }
         hitByPlayer.raise(*this);
     }
-    if (other.gameObject().compareTag("Grabs")) {
+    if (other.gameObject().compareTag(tags::kGrabs)) {
         Enemy->setActive(false);
         Grabbed->setActive(true);
     }
-    if (other.gameObject().name() == "FallTrigger") log().info("111111111111111111111111111111111");
+    if (other.gameObject().name() == tags::kFallTrigger) log().info("111111111111111111111111111111111");
 }
 
 void EnemyFall::Fall() {
@@ -102,7 +105,7 @@ void EnemyFall::Throw() {
     hipsBody.addForce(Player->transform().forward() * 80.0f, ForceMode::Impulse);
     hipsBody.addForce(Player->transform().up() * 50.0f, ForceMode::Impulse);
     Grabbed->setActive(false);
-    setThrowTags("PlayerFists");
+    setThrowTags(tags::kPlayerFists);
 }
 
 void EnemyFall::setThrowTags(const char* tag) {
@@ -130,7 +133,7 @@ engine::Routine EnemyFall::RaiseDelay() {
     Head->requireComponent<Rigidbody>().setConstraints(engine::FreezeRotation);
     hips->requireComponent<Rigidbody>().setConstraints(engine::FreezePosition);
     enemyController->requireComponent<EnemyController>().setEnabled(true);
-    setThrowTags("Untagged");
+    setThrowTags(tags::kUntagged);
 }
 
 }  // namespace enemies

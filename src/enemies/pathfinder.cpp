@@ -1,13 +1,16 @@
 #include "enemies/pathfinder.h"
 
+#include "bodies/tags.h"
 #include "engine/physics/physics.h"
 
 namespace enemies {
 
+namespace tags = bodies::tags;
+
 using engine::ForceMode;
 
 namespace {
-bool isPlayer(engine::Collider& c) { return c.gameObject().name() == "ColPlayer"; }
+bool isPlayer(engine::Collider& c) { return c.gameObject().name() == tags::kColPlayer; }
 
 void follow(engine::Ref<engine::GameObject>& waypoint, engine::Ref<engine::GameObject>& player) {
     waypoint->transform().setPosition(player->transform().position());

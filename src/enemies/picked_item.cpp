@@ -1,8 +1,11 @@
 #include "enemies/picked_item.h"
 
+#include "bodies/tags.h"
 #include "engine/physics/physics.h"
 
 namespace enemies {
+
+namespace tags = bodies::tags;
 
 void PickedItem::reflect(engine::TypeBuilder<PickedItem>& t) {
     t.field("leftHand", &PickedItem::leftHand);
@@ -14,10 +17,10 @@ void PickedItem::reflect(engine::TypeBuilder<PickedItem>& t) {
 
 void PickedItem::onTriggerEnter(engine::Collider& other) {
     const std::string& name = other.gameObject().name();
-    if (name == "RightGrab") hold(rightHand);
-    if (name == "LeftGrab") hold(leftHand);
-    if (name == "LeftThrow") release();
-    if (name == "RightThrow") release();
+    if (name == tags::kRightGrab) hold(rightHand);
+    if (name == tags::kLeftGrab) hold(leftHand);
+    if (name == tags::kLeftThrow) release();
+    if (name == tags::kRightThrow) release();
 }
 
 void PickedItem::hold(engine::Ref<engine::GameObject>& hand) {
@@ -32,13 +35,13 @@ void PickedItem::release() {
     body.setKinematic(false);
     gameObject().requireComponent<engine::MeshCollider>().setTrigger(false);
     body.addForce(Player->transform().forward() * 15.0f, engine::ForceMode::Impulse);
-    gameObject().setTag("PlayerFists");
+    gameObject().setTag(tags::kPlayerFists);
     startRoutine(tagDelay());
 }
 
 engine::Routine PickedItem::tagDelay() {
     co_await engine::waitSeconds(4.0f);
-    gameObject().setTag("Untagged");
+    gameObject().setTag(tags::kUntagged);
 }
 
 }  // namespace enemies

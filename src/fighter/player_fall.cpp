@@ -1,6 +1,7 @@
 #include "fighter/player_fall.h"
 
 #include "ads/vorn_ad_manager.h"
+#include "bodies/tags.h"
 #include "engine/anim/animator.h"
 #include "engine/physics/physics.h"
 #include "engine/ui/ui.h"
@@ -9,6 +10,8 @@
 #include "uikit/vorn_tipe_manager.h"
 
 namespace fighter {
+
+namespace tags = bodies::tags;
 
 using engine::ForceMode;
 using engine::Rigidbody;
@@ -128,7 +131,7 @@ void PlayerFall::release() {
 
 void PlayerFall::onTriggerEnter(engine::Collider& other) {
     engine::GameObject& o = other.gameObject();
-    if (o.compareTag("EnemyFists")) {
+    if (o.compareTag(tags::kEnemyFists)) {
         Hp -= 1;
         log().info("玩家被敌人攻击");
         Fall();
@@ -138,7 +141,7 @@ void PlayerFall::onTriggerEnter(engine::Collider& other) {
             engine().destroy(fx, 2.0f);
         }
     }
-    if (o.name() == "FallTrigger" && !fellOut) {
+    if (o.name() == tags::kFallTrigger && !fellOut) {
         // The hips and this volume both reach the zone; the fall-out runs once.
         fellOut = true;
         log().info("掉落死亡");
@@ -148,13 +151,13 @@ void PlayerFall::onTriggerEnter(engine::Collider& other) {
         Controls->setActive(false);
         release();
     }
-    if (o.name() == "WinTrigger") {
+    if (o.name() == tags::kWinTrigger) {
         log().info("玩家在PlayerFall这个脚本里获胜");
         ads::VornADManager::ShowADOnFinish(engine());
         winPan->setActive(true);
         Controls->setActive(false);
     }
-    if (o.name() == "TutorTrigger") {
+    if (o.name() == tags::kTutorTrigger) {
         Tutor->setActive(true);
         tutorTrigger->setActive(false);
     }

@@ -1,9 +1,12 @@
 #include "fighter/player_fix_coords.h"
 
+#include "bodies/tags.h"
 #include "engine/physics/physics.h"
 #include "match/menu.h"
 
 namespace fighter {
+
+namespace tags = bodies::tags;
 
 void PlayerFixCoords::reflect(engine::TypeBuilder<PlayerFixCoords>& t) {
     t.field("a", &PlayerFixCoords::a);
@@ -22,7 +25,7 @@ void PlayerFixCoords::update() {
 }
 
 void PlayerFixCoords::onTriggerEnter(engine::Collider& other) {
-    if (other.gameObject().name() != "FallTrigger") return;
+    if (other.gameObject().name() != tags::kFallTrigger) return;
     if (a == 1) {
         if (b == 0) {
             log().info("玩家碰到了死亡空气墙");

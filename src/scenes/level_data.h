@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "bodies/tags.h"
 #include "engine/core/math.h"
 
 namespace scenes {
@@ -58,7 +59,7 @@ struct Kinds<PaneKind> {
 template <>
 struct Kinds<ZoneKind> {
     static constexpr KindName<ZoneKind> table[] = {
-        {ZoneKind::Fall, "fall", "FallTrigger"}, {ZoneKind::Finish, "finish", "WinTrigger"}, {ZoneKind::Tutorial, "tutorial", "TutorTrigger"}};
+        {ZoneKind::Fall, "fall", bodies::tags::kFallTrigger}, {ZoneKind::Finish, "finish", bodies::tags::kWinTrigger}, {ZoneKind::Tutorial, "tutorial", bodies::tags::kTutorTrigger}};
 };
 
 /// A kind's row of its table.

@@ -1,10 +1,13 @@
 #include "scenes/templates/enemy.h"
 
+#include "bodies/tags.h"
 #include "engine/anim/animator.h"
 #include "engine/render/render.h"
 #include "fighter/player_fix_coords.h"
 
 namespace scenes {
+
+namespace tags = bodies::tags;
 
 using engine::GameObject;
 using engine::Vec3;
@@ -15,7 +18,7 @@ namespace {
 GameObject& fist(engine::Engine& e, const char* name, GameObject& hand, float reach) {
     auto& go = e.createObject(name, &hand);
     go.setLayer(T::kEnemySeek);
-    go.setTag("EnemyFists");
+    go.setTag(tags::kEnemyFists);
     go.transform().setLocalPosition(T::kFistOffset);
     auto& box = go.addComponent<engine::BoxCollider>();
     box.setSize(T::kEnemyFistBox * reach);

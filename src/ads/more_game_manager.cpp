@@ -1,5 +1,6 @@
 #include "ads/more_game_manager.h"
 
+#include "ads/placements.h"
 #include "ads/vorn_ad_manager.h"
 
 namespace ads {
@@ -13,10 +14,10 @@ void MoreGameManager::reflect(engine::TypeBuilder<MoreGameManager>& t) {
 
 void MoreGameManager::onEnable() { SetMoreGame(gameObject().name(), "setMoreGame", TestValue); }
 
-void MoreGameManager::MoreGame() { VornADManager::ShowAD(engine(), "MoreGame"); }
+void MoreGameManager::MoreGame() { VornADManager::ShowAD(engine(), std::string(hostName(HostMethod::MoreGame))); }
 
 void MoreGameManager::SetMoreGame(const std::string& MoreGameManagerName, const std::string& SetMethod, const std::string& testValue) {
-    VornADManager::ShowAD(engine(), "SetMoreGame", MoreGameManagerName, SetMethod, testValue);
+    VornADManager::ShowAD(engine(), std::string(hostName(HostMethod::SetMoreGame)), MoreGameManagerName, SetMethod, testValue);
 }
 
 void MoreGameManager::setMoreGame(const std::string& value) {

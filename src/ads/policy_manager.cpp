@@ -1,5 +1,6 @@
 #include "ads/policy_manager.h"
 
+#include "ads/placements.h"
 #include "ads/vorn_ad_manager.h"
 
 namespace ads {
@@ -13,10 +14,10 @@ void PolicyManager::reflect(engine::TypeBuilder<PolicyManager>& t) {
 
 void PolicyManager::onEnable() { SetPolicy(gameObject().name(), "setPolicy", TestValue); }
 
-void PolicyManager::Policy() { VornADManager::ShowAD(engine(), "Policy"); }
+void PolicyManager::Policy() { VornADManager::ShowAD(engine(), std::string(hostName(HostMethod::Policy))); }
 
 void PolicyManager::SetPolicy(const std::string& PolicyManagerName, const std::string& SetMethod, const std::string& testValue) {
-    VornADManager::ShowAD(engine(), "SetPolicy", PolicyManagerName, SetMethod, testValue);
+    VornADManager::ShowAD(engine(), std::string(hostName(HostMethod::SetPolicy)), PolicyManagerName, SetMethod, testValue);
 }
 
 void PolicyManager::setPolicy(const std::string& value) {

@@ -80,7 +80,6 @@ void PlayerController::start() { animatorPlayer = fixCoords->getComponent<engine
 void PlayerController::update() {
     // Once the fighter fell out of the arena its guide is gone: nothing left to drive.
     if (!animatorPlayer || !fixCoords) return;
-    engine().service<engine::Physics>().ignoreLayerCollision(9, 10, true);
     if (animatorPlayer->getFloat("Forward") > 0.1f) {
         if (walkCounter <= 0) {
             walkCounter = 0.6f;

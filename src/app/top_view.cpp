@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <vector>
 
 #include "engine/nav/navigation.h"
@@ -119,6 +120,13 @@ public:
         }
     }
     std::string write(const std::string& path) const { return engine::writePngFile(path, w, h, px.data()); }
+    engine::SpritePtr sprite() const {
+        auto s = std::make_shared<engine::Sprite>();
+        s->name = "TopView";
+        s->width = w, s->height = h;
+        s->rgba.assign(px.begin(), px.end());
+        return s;
+    }
 
 private:
     int w, h;
@@ -133,7 +141,9 @@ Vec3 facing(Vec3 at, float yaw, float length) {
 
 }  // namespace
 
-std::string drawTopView(engine::Engine& e, const scenes::LevelData& L, const std::string& path) {
+namespace {
+
+Picture draw(engine::Engine& e, const scenes::LevelData& L, int size) {
     using scenes::PieceKind;
     using scenes::ZoneKind;
     float minX = 1e9f, maxX = -1e9f, minZ = 1e9f, maxZ = -1e9f;
@@ -141,13 +151,17 @@ std::string drawTopView(engine::Engine& e, const scenes::LevelData& L, const std
         minX = std::min(minX, c.x - size.x / 2), maxX = std::max(maxX, c.x + size.x / 2);
         minZ = std::min(minZ, c.z - size.z / 2), maxZ = std::max(maxZ, c.z + size.z / 2);
     };
-    for (const auto& a : L.arena) grow(a.center, {std::hypot(a.size.x, a.size.z), 0, std::hypot(a.size.x, a.size.z)});
+    // A turned piece takes the room its corners span, no more: the level fills the picture.
+    for (const auto& a : L.arena) {
+        float c = std::abs(std::cos(a.yaw * 3.14159265f / 180)), sn = std::abs(std::sin(a.yaw * 3.14159265f / 180));
+        grow(a.center, {c * a.size.x + sn * a.size.z, 0, sn * a.size.x + c * a.size.z});
+    }
     for (const auto& z : L.zones)
         if (z.kind != ZoneKind::Fall) grow(z.center, z.size);
     grow(L.fighterSpawn, {2, 0, 2});
     for (const auto& en : L.enemies) grow(en.spawn, {2, 0, 2});
     const float margin = 1.5f;
-    Picture pic(1024, minX - margin, maxX + margin, minZ - margin, maxZ + margin);
+    Picture pic(size, minX - margin, maxX + margin, minZ - margin, maxZ + margin);
 
     // Inside the fall zone is out of the arena: what no piece covers there shows red.
     for (const auto& z : L.zones)
@@ -186,7 +200,13 @@ std::string drawTopView(engine::Engine& e, const scenes::LevelData& L, const std
     }
     pic.disc(L.fighterSpawn, 0.35f, {0.2f, 0.45f, 1, 1});
     pic.line(L.fighterSpawn, facing(L.fighterSpawn, L.fighterYaw, 0.75f), {1, 1, 1, 1}, 3);
-    return pic.write(path);
+    return pic;
 }
+
+}  // namespace
+
+std::string drawTopView(engine::Engine& e, const scenes::LevelData& L, const std::string& path) { return draw(e, L, 1024).write(path); }
+
+engine::SpritePtr topViewPicture(engine::Engine& e, const scenes::LevelData& L, int size) { return draw(e, L, size).sprite(); }
 
 }  // namespace app

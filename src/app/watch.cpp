@@ -1,5 +1,7 @@
 #include "app/watch.h"
 
+#include "app/top_view.h"
+#include "engine/nav/navigation.h"
 #include "engine/ui/ui.h"
 #include "match/levels.h"
 #include "scenes/level_data.h"
@@ -17,9 +19,13 @@ LevelWatch::LevelWatch(engine::Engine& e, fs::path levelsDir) : eng(e), dir(std:
         file = level >= 1 ? dir / ("level" + std::to_string(level) + ".json") : fs::path();
         seen = file.empty() ? Stamp{} : stampOf(file);
         frames = 0;
+        drawAgain = true;
     });
-    hook = eng.addHook(engine::Phase::FrameStart, [this] {
+    hook = eng.addHook(engine::Phase::Input, [this] {
         if (!file.empty() && ++frames % kEveryFrames == 0) look();
+        if (eng.input().getKeyDown(engine::Key::Tab)) topView = !topView;
+        if (topView && (drawAgain || !eng.find(kTopViewPath, true))) showTopView();
+        if (!topView) hideTopView();
     });
 }
 
@@ -51,11 +57,42 @@ void LevelWatch::look() {
     eng.scenes().load(eng.scenes().active().buildIndex);
 }
 
+engine::GameObject& LevelWatch::overlay() {
+    // Over everything, and in nobody's way: the level under it stays playable.
+    if (engine::GameObject* c = eng.find("WatchCanvas", true)) return *c;
+    return scenes::ui::root(eng, "WatchCanvas", 50);
+}
+
+void LevelWatch::showTopView() {
+    drawAgain = false;
+    // What the file says now, over the mesh and reach of the level as built.
+    auto read = file.empty() ? scenes::LevelLoad{} : scenes::loadLevel(file);
+    auto& nav = eng.service<engine::Navigation>();
+    if (!read.level || !nav.ready()) {
+        hideTopView();
+        return;
+    }
+    engine::GameObject* go = eng.find(kTopViewPath, true);
+    if (!go) {
+        // Top left, under the HUD's lines and above the stick: the fight stays in view.
+        auto& canvas = overlay();
+        go = &scenes::ui::box(eng, canvas, "TopView", {0, 1}, {16, -160}, {kTopViewSide, kTopViewSide});
+        auto& img = go->addComponent<engine::Image>();
+        img.color = {1, 1, 1, 0.92f};
+        img.raycastTarget = false;
+    }
+    go->getComponent<engine::Image>()->sprite = app::topViewPicture(eng, *read.level, 512);
+    go->setActive(true);
+}
+
+void LevelWatch::hideTopView() {
+    if (engine::GameObject* go = eng.find(kTopViewPath, true); go && go->activeSelf()) go->setActive(false);
+}
+
 void LevelWatch::showErrors(const std::vector<std::string>& errors) {
     engine::GameObject* label = eng.find(kErrorPath, true);
     if (!label) {
-        // Over everything, and in nobody's way: the level under it stays playable.
-        auto& canvas = scenes::ui::root(eng, "WatchCanvas", 50);
+        auto& canvas = overlay();
         auto& bar = scenes::ui::box(eng, canvas, "Error", {0.5f, 1}, {0, -8}, {1200, 150});
         auto& img = bar.addComponent<engine::Image>();
         img.color = {0.45f, 0.05f, 0.05f, 0.85f};

@@ -38,6 +38,7 @@ int loadsOf(e2e::AutomationClient& c, int index) {
 }
 
 constexpr const char* kWatchError = "WatchCanvas/Error/Text";
+constexpr const char* kTopView = "WatchCanvas/TopView";
 
 TEST(Watch, ARefusedEditKeepsTheLastGoodLevelAndSaysWhyAMendedOneReloads) {
     auto more = testing_support::oneLevelMore("watch");
@@ -50,6 +51,12 @@ TEST(Watch, ARefusedEditKeepsTheLastGoodLevelAndSaysWhyAMendedOneReloads) {
     c.request(R"({"cmd":"step","frames":2})");
     ASSERT_EQ(loadsOf(c, index), 1);
     EXPECT_EQ(e2e::readField(c, "Canvas", "Menu", "targetScore").asInt(), 8);
+    // Tab: the level from above beside the fight.
+    EXPECT_FALSE(e2e::shown(c, kTopView));
+    c.request(R"({"cmd":"key","key":"Tab"})");
+    c.request(R"({"cmd":"step","frames":2})");
+    ASSERT_TRUE(e2e::shown(c, kTopView));
+    EXPECT_EQ(e2e::readField(c, kTopView, "Image", "sprite").asString(), "TopView");
 
     // Broken: the level plays on, the reader's line over it.
     save(file, replaced(good, "\"kind\": \"jabber\"", "\"kind\": \"ninja\""));
@@ -69,6 +76,10 @@ TEST(Watch, ARefusedEditKeepsTheLastGoodLevelAndSaysWhyAMendedOneReloads) {
     EXPECT_EQ(loadsOf(c, index), 2);
     EXPECT_EQ(e2e::readField(c, "Canvas", "Menu", "targetScore").asInt(), 5);
     EXPECT_FALSE(e2e::shown(c, kWatchError));
+    EXPECT_TRUE(e2e::shown(c, kTopView)) << "drawn again over the reloaded level";
+    c.request(R"({"cmd":"key","key":"Tab"})");
+    c.request(R"({"cmd":"step","frames":2})");
+    EXPECT_FALSE(e2e::shown(c, kTopView));
     EXPECT_EQ(c.closeAndWait(), 0);
     fs::remove_all(more.dir);
 }

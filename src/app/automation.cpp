@@ -376,10 +376,15 @@ Value AutomationServer::dispatch(const std::string& cmd, const Value& req) {
         return out;
     }
     if (cmd == "app") {
-        // What the platform reports when the app leaves the screen or comes back.
+        // What the platform reports when the app leaves the screen or comes back, or when its
+        // window loses the focus or gets it back.
         std::string state = needString(req, "state");
-        if (state != "background" && state != "foreground") throw Refused("argument 'state' must be background or foreground");
-        eng.queueAway(engine::Engine::AwayBy::App, state == "background");
+        if (state == "background" || state == "foreground")
+            eng.queueAway(engine::Engine::AwayBy::App, state == "background");
+        else if (state == "unfocused" || state == "focused")
+            eng.queueAway(engine::Engine::AwayBy::Focus, state == "unfocused");
+        else
+            throw Refused("argument 'state' must be background, foreground, unfocused or focused");
         return out;
     }
     if (cmd == "safe_area" || cmd == "screen") {

@@ -51,7 +51,7 @@ bool registerAllTypes() {
     return true;
 }
 
-// A stop signal without a window (engine::catchStopSignals) ends the run as its end would.
+// A stop signal (engine::catchStopSignals) ends the run as its end would, with a window or without.
 int stopSignal() { return engine::stopSignal(); }
 std::string signalName(int sig) { return engine::signalName(sig); }
 
@@ -341,9 +341,14 @@ int runReplay(engine::Engine& eng, app::ReplayPlayer& replay, const std::string&
 
 // With a window: frames on the real clock until it closes (or the frame count is reached).
 int runWindowed(engine::Engine& eng, engine::Platform& window, const app::Options& opts, RunEnd& end) {
-    window.run(opts.screenshot.empty() ? opts.frames.value_or(-1) : opts.frames.value_or(60));
+    // A stop signal or a recording that cannot be written ends it as in a run without a window.
+    window.run(opts.screenshot.empty() ? opts.frames.value_or(-1) : opts.frames.value_or(60), [&end] { return end.running(); });
     bool recorded = end.endRecording();
-    if (!opts.screenshot.empty()) return recorded ? end.shoot() : (saveAtEnd(eng), 1);
+    if (stopSignal() || (!opts.screenshot.empty() && !recorded)) {
+        saveAtEnd(eng);
+        return end.status(recorded, 1);
+    }
+    if (!opts.screenshot.empty()) return end.shoot();
     return saveAtEnd(eng) && recorded ? 0 : 1;
 }
 
@@ -529,9 +534,11 @@ int main(int argc, char** argv) {
     std::unique_ptr<app::LevelWatch> watch;
     if (opts.watch) watch = std::make_unique<app::LevelWatch>(eng, scenes::levelsDirOf(resourceDir));
 
-    // Without a window a stop signal ends the run as its end would (the window's own loop
-    // takes it as a close); a replay has nothing to keep.
-    if (opts.headless && !replay) engine::catchStopSignals();
+    // A stop signal ends the run as its end would, and says so; a replay has nothing to keep.
+    // Caught by us with a window too, before SDL starts (it then leaves them to us): SDL's
+    // handler only queues a close, which a frame held in a write to a stalled reader would
+    // not see for the write's whole 10 s.
+    if (!replay) engine::catchStopSignals();
 
     // Said once the options are known to be good: a bad one stays a one-line error.
     if (noDisplay) std::fprintf(stderr, "ragbrawl: no display; running headless\n");
@@ -564,6 +571,13 @@ int main(int argc, char** argv) {
     if (!opts.record.empty()) {
         std::string rerr;
         recorder = startRecording(eng, opts, host, eo.seed, rerr);
+        if (!recorder && stopSignal()) {
+            // Stopped while the header waited for a reader that stopped reading.
+            bool saved = eng.prefs().save();
+            std::fprintf(stderr, "ragbrawl: stopped by %s before the first frame; preferences %s; %s\n", signalName(stopSignal()).c_str(),
+                         saved ? "saved" : "not saved", rerr.c_str());
+            return 128 + stopSignal();
+        }
         if (!recorder) {
             std::fprintf(stderr, "ragbrawl: %s\n", rerr.c_str());
             return 2;

@@ -164,6 +164,18 @@ std::string hashText(std::uint64_t h) {
     return buf;
 }
 
+namespace {
+using AwayBy = engine::Engine::AwayBy;
+constexpr AwayBy kRecordedAway[] = {AwayBy::App, AwayBy::Focus};
+
+int awayBits(const engine::Engine& e) {
+    int bits = 0;
+    for (AwayBy who : kRecordedAway)
+        if (e.awayBy(who)) bits |= static_cast<int>(who);
+    return bits;
+}
+}  // namespace
+
 // ---- recording ----
 
 bool ReplayRecorder::open(engine::Engine& e, const std::filesystem::path& file, const ReplayHeader& h, std::string& error) {
@@ -216,10 +228,23 @@ void ReplayRecorder::frameStart() {
     line.set("f", eng->time().frameCount);
     // The wall clock: frames while the game was away take their time too.
     line.set("t", eng->time().wallTime);
+    // And the seconds the frame was given, when they changed: a difference of two summed times
+    // is not the step that was added (the demo's 1/60 s), and a load that waits 0.75 s would
+    // end a frame early.
+    if (eng->time().realDeltaTime != realDt) {
+        realDt = eng->time().realDeltaTime;
+        line.set("dt", realDt);
+    }
     // A window resized, or an inset posted, since the last frame.
     if (ReplayScreen now = screenOf(*eng); !(now == screen)) {
         screen = now;
         writeScreen(line, screen);
+    }
+    // The app sent to the background, or the window's focus lost, holds the game: the replay
+    // must hold it on the same frames. The host's screens come again with the host.
+    if (int now = awayBits(*eng); now != away) {
+        away = now;
+        line.set("away", away);
     }
     if (!feeds.empty()) line.set("in", std::move(feeds));
     feeds.clear();
@@ -273,6 +298,7 @@ bool ReplayPlayer::load(const std::filesystem::path& file, std::string& error) {
 
 bool ReplayPlayer::parse(std::string_view content, const std::string& name, std::string& error) {
     int n = 0;
+    std::optional<double> realDt;
     try {
         if (content.empty()) throw Bad{"empty file (no header line)"};
         std::size_t from = 0;
@@ -340,7 +366,14 @@ bool ReplayPlayer::parse(std::string_view content, const std::string& name, std:
             }
             Frame f;
             f.time = number(member(v, "t"));
+            if (const Value* dt = v.find("dt")) {
+                double d = number(*dt);
+                if (d < 0 || d > 1e6) throw Bad{"'dt' must be from 0 to 1000000 seconds"};
+                realDt = d;
+            }
+            f.realDt = realDt;  // written when it changed: it holds until the next
             f.screen = readScreen(v);
+            if (const Value* a = v.find("away")) f.away = smallInt(*a, 0, static_cast<int>(AwayBy::App) | static_cast<int>(AwayBy::Focus));
             if (const Value* fs = v.find("in")) {
                 if (!fs->isArray()) throw Bad{"'in' must be an array"};
                 int entry = 0;
@@ -399,7 +432,11 @@ void ReplayPlayer::run(engine::Engine& e, bool replaceHost) {
     for (auto& f : frames) {
         if (e.quitRequested()) break;
         if (f.screen) applyScreen(e, *f.screen);
-        double dt = f.time - e.time().wallTime;
+        if (f.away)
+            for (AwayBy who : kRecordedAway)
+                if (e.awayBy(who) != ((*f.away & static_cast<int>(who)) != 0)) e.queueAway(who, !e.awayBy(who));
+        // An older file has only the times: their differences are near enough for most runs.
+        double dt = f.realDt ? *f.realDt : f.time - e.time().wallTime;
         for (auto& feed : f.feeds) e.input().feed(feed);
         if (replaceHost)
             for (auto& m : f.messages) e.host().postMessage(m);

@@ -69,6 +69,8 @@ private:
     engine::Value line;  // the frame being run, written when the next one starts
     engine::Value::Array feeds, calls, messages;
     ReplayScreen screen;  // as last written
+    int away = 0;         // the app's and the window's away bits, as last written
+    double realDt = -1;   // the frame time as last written (none yet)
     int hook = 0, observer = 0;
     bool done = false;
 };
@@ -103,7 +105,9 @@ public:
 private:
     struct Frame {
         double time = 0;
+        std::optional<double> realDt;  // the seconds the frame was given; older files have only its time
         std::optional<ReplayScreen> screen;  // the screen changed as this frame began
+        std::optional<int> away;             // the app or the window went away or came back
         std::vector<engine::InputFeed> feeds;
         std::vector<engine::HostMessage> messages;
     };

@@ -15,6 +15,7 @@ using namespace engine;
 
 void HudStatus::reflect(TypeBuilder<HudStatus>& t) {
     t.field("levelNumber", &HudStatus::levelNumber).field("finishGoal", &HudStatus::finishGoal).field("tipSeconds", &HudStatus::tipSeconds);
+    t.field("lostHold", &HudStatus::lostHold).field("lostFade", &HudStatus::lostFade);
 }
 
 namespace {
@@ -45,7 +46,46 @@ void HudStatus::start() {
     }
 }
 
+namespace {
+bool hpBarShown(const fighter::PlayerFall* pf) { return !pf->HpBar || pf->HpBar->activeSelf(); }
+}  // namespace
+
+void HudStatus::showHp() {
+    const fighter::PlayerFall* pf = fighterHealth ? fighterHealth->getComponent<fighter::PlayerFall>() : nullptr;
+    if (!pf) return;
+    // The number goes with its bar (off while the fighter is down for good).
+    if (hpLabel && hpBarShown(pf) != hpLabel->activeSelf()) hpLabel->setActive(hpBarShown(pf));
+    int hp = std::max(0, pf->Hp), most = std::max({1, pf->maxHp, hp});
+    float share = static_cast<float>(hp) / static_cast<float>(most);
+    if (shownHp >= 0 && hp < shownHp) {
+        // A blow: the part it took stays on the bar, lit, from where the bar stood (a second
+        // blow while it fades keeps the older start, so both read as one loss).
+        float before = static_cast<float>(shownHp) / static_cast<float>(std::max(1, shownMost));
+        lostFrom = lostAge < lostHold + lostFade ? std::max(lostFrom, before) : before;
+        lostAge = 0;
+    } else if (hp > shownHp) {
+        lostFrom = 0;  // healed: nothing lost to show
+    }
+    if (hp != shownHp || most != shownMost) {
+        shownHp = hp;
+        shownMost = most;
+        setText(hpLabel, std::to_string(hp) + "/" + std::to_string(most));
+    }
+    if (!hpLost) return;
+    lostAge += time().unscaledDeltaTime;
+    float alpha = lostAge < lostHold ? 1.0f : std::max(0.0f, 1.0f - (lostAge - lostHold) / std::max(1e-3f, lostFade));
+    bool on = lostFrom > share && alpha > 0;
+    if (hpLost->activeSelf() != on) hpLost->setActive(on);
+    if (!on) return;
+    if (auto* rt = hpLost->getComponent<RectTransform>()) {
+        rt->anchorMin = {share, 0};
+        rt->anchorMax = {lostFrom, 1};
+    }
+    if (auto* img = hpLost->getComponent<Image>()) img->color.a = alpha;
+}
+
 void HudStatus::update() {
+    showHp();
     const match::Menu* m = canvas ? canvas->getComponent<match::Menu>() : nullptr;
     if (m && m->Score != lastScore) {
         lastScore = m->Score;

@@ -101,7 +101,8 @@ LevelHud buildLevelHud(Engine& e, int targetScore, const std::string& tip, const
     m.targetScore = targetScore;
 
     // HP bar: the handle's size is the share of HP left.
-    auto& bar = ui::box(e, canvas, "HpBar", {0, 1}, {30, -30}, {340, 34});
+    // Short enough to leave room for its number beside it, clear of the touch report's panel.
+    auto& bar = ui::box(e, canvas, "HpBar", {0, 1}, {30, -30}, {280, 34});
     bar.addComponent<Image>().color = {0.2f, 0.05f, 0.05f, 0.9f};
     auto& handle = ui::box(e, bar, "Handle", {0, 0}, {0, 0}, {0, 0});
     handle.requireComponent<RectTransform>().stretch();

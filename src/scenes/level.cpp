@@ -33,6 +33,22 @@ void addStatus(engine::Engine& e, const LevelHud& hud, const LevelWorld& world, 
     st.fighterHealth = &world.fall->gameObject();
     st.fighterBody = &world.controller->gameObject();
     st.goalLabel = e.find("Canvas/Objective", true);
+    // The HP as a number beside its bar, and the part a blow takes, lit over the bar's ground
+    // under the handle (the handle shrinks off it).
+    // Beside the bar, not on it (the bar's ground is no card for a text).
+    auto& hpText = ui::labelChild(e, *hud.canvas, "HpText", "", 30, {0, 1}, {322, -25}, {120, 44});
+    hpText.fontStyle = engine::FontStyle::Bold;
+    hpText.alignment = engine::TextAnchor::MiddleLeft;
+    hpText.gameObject().transform().setSiblingIndex(hud.hpBar->transform().siblingIndex() + 1);
+    st.hpLabel = &hpText.gameObject();
+    auto& lost = ui::box(e, *hud.hpBar, "HpLost", {0, 0}, {0, 0}, {0, 0});
+    lost.requireComponent<engine::RectTransform>().stretch();
+    auto& lostImg = lost.addComponent<engine::Image>();
+    lostImg.color = {1, 0.86f, 0.35f, 1};
+    lostImg.raycastTarget = false;
+    lost.transform().setSiblingIndex(0);
+    lost.setActive(false);
+    st.hpLost = &lost;
     auto& level = ui::labelChild(e, *hud.canvas, "LevelLabel", "", 24, {0, 1}, {30, -116}, {300, 40});
     level.alignment = engine::TextAnchor::MiddleLeft;
     st.levelLabel = &level.gameObject();

@@ -55,11 +55,44 @@ TEST(Away, ALevelSentToTheBackgroundStandsStillSavesAndComesBackPaused) {
     EXPECT_EQ(c.closeAndWait(), 0);
 }
 
+// A desktop window that loses the focus holds the fight as the background does, and gives it
+// back as it was: no pause panel to tap through, the fighter where it stood.
+TEST(Away, AWindowWithoutTheFocusHoldsTheLevelAndRunsOnWhenItComesBack) {
+    AutomationClient c({"--scene", "2", "--host", "script"});
+    c.request(R"({"cmd":"advance","seconds":1})");
+    c.request(R"({"cmd":"steer","x":0,"y":1})");
+    c.request(R"({"cmd":"advance","seconds":0.5})");
+    c.request(R"({"cmd":"app","state":"unfocused"})");
+    c.request(R"({"cmd":"step","frames":1})");
+    double before = gameTime(c);
+    Value guide = c.request(R"({"cmd":"find","component":"CharacterMover"})");
+    Value scene = c.request(R"({"cmd":"scene"})");
+    EXPECT_TRUE(scene.find("away")->asBool());
+    EXPECT_TRUE(musicHeld(c));
+    c.request(R"({"cmd":"advance","seconds":10})");
+    EXPECT_LT(gameTime(c) - before, 1.0 / 60.0) << "the level holds";
+    EXPECT_EQ(c.request(R"({"cmd":"find","component":"CharacterMover"})").find("position")->dump(),
+              guide.find("position")->dump()) << "the fighter stands where it was";
+    c.request(R"({"cmd":"app","state":"focused"})");
+    c.request(R"({"cmd":"step","frames":2})");
+    scene = c.request(R"({"cmd":"scene"})");
+    EXPECT_FALSE(scene.find("away")->asBool());
+    EXPECT_FALSE(scene.find("held")->asBool());
+    EXPECT_FALSE(e2e::shown(c, paths::kPausePanel)) << "focus back: the fight goes on, no pause panel";
+    EXPECT_FALSE(musicHeld(c));
+    double back = gameTime(c);
+    c.request(R"({"cmd":"advance","seconds":1})");
+    EXPECT_GT(gameTime(c) - back, 0.9) << "it runs";
+    EXPECT_NE(c.request(R"({"cmd":"find","component":"CharacterMover"})").find("position")->dump(),
+              guide.find("position")->dump()) << "and the fighter walks on";
+    EXPECT_EQ(c.closeAndWait(), 0);
+}
+
 TEST(Away, BadAppStatesAreOneLineErrors) {
     AutomationClient c({"--scene", "1"});
     Value r = c.request(R"({"cmd":"app","state":"asleep"})");
     EXPECT_FALSE(r.find("ok")->asBool());
-    EXPECT_EQ(r.find("error")->asString(), "argument 'state' must be background or foreground");
+    EXPECT_EQ(r.find("error")->asString(), "argument 'state' must be background, foreground, unfocused or focused");
     EXPECT_EQ(c.closeAndWait(), 0);
 }
 

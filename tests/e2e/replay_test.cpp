@@ -41,11 +41,13 @@ struct ReplayTest : ::testing::Test {
 
     /// Plays a made-up file of 120 frames in level 1 with the input `in(frame)` (a JSON list,
     /// "" for none) and returns the state hash it ends on.
-    std::string hashOfReplay(const std::function<std::string(int)>& in) {
+    /// `more(frame)` adds members of its own to a frame's line (",\"away\":4").
+    std::string hashOfReplay(const std::function<std::string(int)>& in, const std::function<std::string(int)>& more = nullptr) {
         std::string text = REPLAY_HEAD R"("seed":"7","scene":2,"bot":false,"host":"sim","sim_video":"watch","frames":-1,"prefs":{}})" "\n";
         for (int f = 1; f <= 120; ++f) {
             std::string fed = in(f);
-            text += R"({"f":)" + std::to_string(f) + R"(,"t":)" + std::to_string(f / 60.0) + (fed.empty() ? "" : R"(,"in":)" + fed) + "}\n";
+            text += R"({"f":)" + std::to_string(f) + R"(,"t":)" + std::to_string(f / 60.0) + (fed.empty() ? "" : R"(,"in":)" + fed) +
+                    (more ? more(f) : "") + "}\n";
         }
         text += R"({"end":120,"hash":"0000000000000000"})" "\n";
         { std::ofstream(file, std::ios::binary | std::ios::trunc) << text; }
@@ -122,6 +124,34 @@ TEST_F(ReplayTest, ARunMadeWithEachOptionReplaysTheSame) {
     fs::remove_all(data);
 }
 
+// A data folder an older run left behind: with the consent given, the title loads at once and
+// its 0.75 s wait ends on a frame's edge, where times summed otherwise would end it a frame early.
+// Each plays again to the same hash, whatever the file holds.
+TEST_F(ReplayTest, ARunOverADataFolderAnOlderRunLeftReplaysTheSame) {
+    const fs::path data = fs::temp_directory_path() / ("ragbrawl-replay-prefs-" + std::to_string(getpid()));
+    const std::vector<std::string> files = {
+        R"({"isFirst": 1, "levelmanager": 2})",
+        R"({"isFirst": 1})",
+        R"({"isFirst": 1, "Music": 0})",                          // an older build's music switch alone
+        R"({"isFirst": 1, "BGM_TYPE": 0, "levelmanager": 1})",
+        R"({"isFirst": 1, "Music": "1", "levelmanager": 4})",     // a bad value, dropped
+        R"({"isFirst": 0, "levelmanager": 2})",
+    };
+    for (const auto& prefs : files) {
+        SCOPED_TRACE(prefs);
+        fs::remove_all(data);
+        fs::create_directories(data);
+        { std::ofstream(data / "prefs.json") << prefs; }
+        auto rec = e2e::run({"--headless", "--bot", "--frames", "480", "--data-dir", data.string(), "--record", file.string()});
+        ASSERT_EQ(rec.status, 1) << rec.err;  // a demo cut by --frames has not won every level
+        std::string hash = recordedHash(rec.err);
+        auto play = e2e::run({"--replay", file.string()});
+        EXPECT_EQ(play.status, 0) << play.out << play.err;
+        EXPECT_NE(play.out.find("state hash " + hash + ": the same"), std::string::npos) << play.out;
+    }
+    fs::remove_all(data);
+}
+
 #ifdef FAKE_HOST
 // An external host is not run again: its messages and the outcome of each call come from the file.
 TEST_F(ReplayTest, AnExternalHostsMessagesAndAnswersComeFromTheFile) {
@@ -155,6 +185,25 @@ TEST_F(ReplayTest, FingersReplayWithTheirIds) {
     ASSERT_EQ(with.size(), 16u);
     EXPECT_EQ(with, again);
     EXPECT_NE(with, without) << "the fingers walked and punched";
+}
+
+// A window that lost the focus held the game for a while: the replay holds it on the same
+// frames, whatever its own window does.
+TEST_F(ReplayTest, AWindowsLostFocusHoldsTheReplayOnTheSameFrames) {
+    auto walk = [](int f) -> std::string {
+        // The arrow up held from frame 5 on: [kind 0 (a key), key number, down, x, y, source].
+        return f == 5 ? "[[0," + std::to_string(static_cast<int>(engine::Key::Up)) + ",true,0,0,0]]" : "";
+    };
+    auto replayOf = [&](bool unfocused) {
+        return hashOfReplay(walk, [unfocused](int f) -> std::string {
+            if (!unfocused) return "";
+            return f == 30 ? R"(,"away":4)" : f == 90 ? R"(,"away":0)" : "";
+        });
+    };
+    std::string held = replayOf(true), again = replayOf(true), through = replayOf(false);
+    ASSERT_EQ(held.size(), 16u);
+    EXPECT_EQ(held, again);
+    EXPECT_NE(held, through) << "a second less of walking";
 }
 
 // Key numbers in a file keep their meaning: Escape's number from files of older builds and the
@@ -205,6 +254,9 @@ TEST_F(ReplayTest, ABrokenReplayFileIsOneLineNamingFileAndLine) {
         {REPLAY_HEAD R"("seed":"5","scene":1,"bot":true,"host":"sim","sim_video":"watch","frames":-1,"prefs":{}})" "\n"
          R"({"f":1,"t":0.016,"in":[[0,1,true,0,0,0,0,0]]})" "\n",
          ":2: input 1 of the frame has 8 fields"},
+        {REPLAY_HEAD R"("seed":"5","scene":1,"bot":true,"host":"sim","sim_video":"watch","frames":-1,"prefs":{}})" "\n"
+         R"({"f":1,"t":0.016,"dt":-0.016})" "\n",
+         ":2: 'dt' must be from 0 to 1000000 seconds"},
         // Another build's recording would replay into something else: both versions are named.
         {R"({"replay":1,"version":"0.1","seed":"5","scene":1,"bot":true,"host":"sim","sim_video":"watch","frames":-1,"prefs":{}})" "\n",
          ":1: recorded by ragbrawl 0.1; this is ragbrawl " RAGBRAWL_VERSION ": a replay plays only on the version that made it"},

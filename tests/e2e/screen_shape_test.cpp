@@ -51,7 +51,7 @@ bool inside(const Box& r, const Box& area) {
     return r.x >= area.x - kSlack && r.y >= area.y - kSlack && r.x + r.w <= area.x + area.w + kSlack && r.y + r.h <= area.y + area.h + kSlack;
 }
 
-const char* const kHud[] = {"Canvas/HpBar",          "Canvas/Objective",         "Canvas/LevelLabel",
+const char* const kHud[] = {"Canvas/HpBar",          "Canvas/HpText",            "Canvas/Objective",         "Canvas/LevelLabel",
                             "Canvas/Controls/Stick", "Canvas/Controls/PunchButton", "Canvas/Controls/GrabButton",
                             "Canvas/Controls/JumpButton", "Canvas/Controls/PauseButton", "Canvas/Controls/HelpButton",
                             "Canvas/Controls/PowerUpButton", "Canvas/Controls/MusicButton"};

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -142,6 +143,48 @@ TEST(Window, TheConsentsPrivacyLinkOpensThePageThroughSdlsOpener) {
     stop(game, SIGKILL);
     close(opened);
     EXPECT_EQ(got.substr(0, got.find('\n')), url) << "the click reached xdg-open through SDL";
+    fs::remove_all(dir);
+}
+
+// A window recording into a pipe whose reader stopped reading: its frame waits in a write, and a
+// stop signal still ends the run (not a close queued behind the write's 10 s), saying why.
+TEST(Window, AStopSignalEndsARunHeldInAWriteToAStalledReader) {
+    if (!e2e::onPath("Xvfb") || !e2e::onPath("xdotool")) GTEST_SKIP() << "needs Xvfb and xdotool (make deps)";
+    const fs::path dir = fs::temp_directory_path() / ("rb-window-stop-" + std::to_string(getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const fs::path fifo = dir / "run.replay";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
+    fcntl(reader, F_SETPIPE_SZ, 4096);
+
+    VirtualDisplay x(dir / "xvfb.log");
+    ASSERT_FALSE(x.name.empty()) << "Xvfb did not start";
+    pid_t game = start({e2e::binaryPath(), "--data-dir", (dir / "data").string(), "--record", fifo.string()},
+                       {{"DISPLAY", x.name}, {"SDL_AUDIODRIVER", "dummy"}}, dir / "game.log");
+    auto found = e2e::runProgram({"timeout", "30", "env", "DISPLAY=" + x.name, "xdotool", "search", "--sync", "--onlyvisible",
+                                  "--name", "ragbrawl"});
+    ASSERT_EQ(found.status, 0) << "no window in 30 s";
+    // The window is up and recording: the pipe filled to its last byte here, the game's next
+    // line (a frame's, or the last ones after the signal) waits for room that never comes.
+    int writer = open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(writer, 0);
+    while (write(writer, "x", 1) == 1) {
+    }
+    kill(game, SIGTERM);
+    int st = 0;
+    ASSERT_EQ(waitpid(game, &st, 0), game);
+    close(writer);
+    close(reader);
+    std::ifstream in(dir / "game.log");
+    const std::string log{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    ASSERT_TRUE(WIFEXITED(st)) << log;
+    EXPECT_EQ(WEXITSTATUS(st), 128 + SIGTERM) << log;
+    EXPECT_NE(log.find("ragbrawl: stopped by SIGTERM after "), std::string::npos) << log;
+    EXPECT_NE(log.find("; preferences saved; cannot write the replay file " + fifo.string() + ": its reader stopped reading"),
+              std::string::npos)
+        << log;
     fs::remove_all(dir);
 }
 

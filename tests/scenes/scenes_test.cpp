@@ -188,7 +188,7 @@ TEST_F(ShippedScenes, TheLevelHudTellsAndItsButtonsStayClearOfItsTextsAt16By9And
         std::vector<engine::GameObject*> buttons, texts;
         for (auto* b : e->findObjectsOfType<engine::Button>())
             if (b->gameObject().activeInHierarchy()) buttons.push_back(&b->gameObject());
-        for (const char* p : {"Canvas/HpBar", "Canvas/Objective", "Canvas/LevelLabel", "Canvas/TipBanner", "Canvas/Controls/HoldLabel"})
+        for (const char* p : {"Canvas/HpBar", "Canvas/HpText", "Canvas/Objective", "Canvas/LevelLabel", "Canvas/TipBanner", "Canvas/Controls/HoldLabel"})
             texts.push_back(e->find(p, true));
         ASSERT_GT(buttons.size(), 5u);
         for (auto* b : buttons)

@@ -589,17 +589,20 @@ void Engine::applyAway() {
 void Engine::frame(double realDt) {
     if (!(realDt >= 0)) realDt = 0;  // NaN or negative from a broken clock
     clock.wallTime += realDt;
+    clock.realDeltaTime = realDt;
     if (!awayQueue.empty()) applyAway();
     if (away()) {
         // Only the host's clock runs (its video counts down on real time) and, over the host's
         // own screen, its overlay reads the fingers and the picture is drawn; the game's clocks,
-        // steps, routines and UI stand still.
+        // steps, routines and UI stand still. A window without the focus is still seen: its
+        // picture is drawn, but nothing reads the input.
         clock.frameCount++;
         clock.unscaledDeltaTime = static_cast<float>(std::min<double>(realDt, Time::maximumDeltaTime));
-        bool hostScreen = awayBy(AwayBy::Host) && !awayBy(AwayBy::App);
+        bool onScreen = !awayBy(AwayBy::App);
+        bool hostScreen = onScreen && awayBy(AwayBy::Host) && !awayBy(AwayBy::Focus);
         if (hostScreen) in.beginFrame();
         runHooks(Phase::FrameStart);
-        if (hostScreen) runHooks(Phase::Render);
+        if (onScreen) runHooks(Phase::Render);
         if (!awayQueue.empty()) applyAway();
         return;
     }

@@ -171,9 +171,10 @@ public:
     bool quitRequested() const { return quitFlag; }
     Event<> onQuit;
 
-    /// Who sent the game away: the platform (the app went to the background) or the host,
-    /// whose full-screen video or ad card is another activity over the game on a phone.
-    enum class AwayBy { App = 1, Host = 2 };
+    /// Who sent the game away: the platform (the app went to the background), the host, whose
+    /// full-screen video or ad card is another activity over the game on a phone, or the
+    /// desktop window losing the focus (still on screen: its frozen picture is drawn on).
+    enum class AwayBy { App = 1, Host = 2, Focus = 4 };
     /// The game leaves (or comes back to) the foreground at the start of the next frame. While
     /// away nothing of the game advances: no physics, routines, timers or scene steps; only the
     /// host's own clock (its video plays on) and, for the host, its overlay.
@@ -186,7 +187,8 @@ public:
     bool away() const { return awayMask != 0; }
     bool awayBy(AwayBy who) const { return (awayMask & static_cast<int>(who)) != 0; }
     /// Raised as the game goes away (after the preferences were written) and as it comes back;
-    /// the foreground's argument is whether the app itself had gone (not only the host's screen).
+    /// the foreground's argument is whether the app itself had gone (not only the host's screen
+    /// or the window's focus).
     Event<> onBackground;
     Event<bool> onForeground;
 

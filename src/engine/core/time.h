@@ -23,6 +23,9 @@ struct Time {
     double unscaledTime = 0;         ///< real seconds since start, capped per frame
     double realtimeSinceStartup = 0; ///< real seconds since start, uncapped, not counting time away
     double wallTime = 0;             ///< real seconds since start, also while the game was away
+    /// The real seconds this frame was given, as given (uncapped): a replay feeds the same ones,
+    /// since differences of the summed wall times round otherwise.
+    double realDeltaTime = 0;
     double fixedTime = 0;            ///< game time of the last fixed step
     std::int64_t frameCount = 0;     ///< frames begun
     bool inFixedTimeStep = false;

@@ -380,7 +380,11 @@ void Platform::handle(const void* raw) {
                     // Keys let go while another window has focus would stay held.
                     for (int k = 1; k < static_cast<int>(Key::Count); ++k)
                         if (in.getKey(static_cast<Key>(k))) in.queueKey(static_cast<Key>(k), false);
+                    // The player looks elsewhere: the fight waits, as a phone's does in the
+                    // background, and goes on where it was when the window has the focus again.
+                    eng.queueAway(Engine::AwayBy::Focus, true);
                     break;
+                case SDL_WINDOWEVENT_FOCUS_GAINED: eng.queueAway(Engine::AwayBy::Focus, false); break;
                 default: break;
             }
             break;
@@ -513,13 +517,13 @@ std::string Platform::replaceContext(void* fresh) {
     return {};
 }
 
-long long Platform::run(long long maxFrames) {
+long long Platform::run(long long maxFrames, const std::function<bool()>& going) {
     Render& render = eng.service<Render>();
     Uint64 freq = SDL_GetPerformanceFrequency(), prev = SDL_GetPerformanceCounter();
     long long frames = 0;
     const double minFrameSeconds = fpsCap > 0 ? 1.0 / fpsCap : 0.0;
     while (!eng.quitRequested() && (maxFrames < 0 || frames < maxFrames)) {
-        if (!pumpEvents()) break;
+        if (!pumpEvents() || (going && !going())) break;
         Uint64 now = SDL_GetPerformanceCounter();
         double dt = static_cast<double>(now - prev) / static_cast<double>(freq);
         prev = now;

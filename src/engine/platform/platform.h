@@ -4,6 +4,7 @@
 #pragma once
 #include <array>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -42,9 +43,10 @@ public:
 
     /// Handles pending window and device events. False once the window was closed.
     bool pumpEvents();
-    /// Runs frames on the real clock until the game quits, the window closes or `maxFrames`
-    /// (negative: no limit) have run. Rendering pauses while minimised.
-    long long run(long long maxFrames = -1);
+    /// Runs frames on the real clock until the game quits, the window closes, `maxFrames`
+    /// (negative: no limit) have run or `going` (when given) says no before a frame. Rendering
+    /// pauses while minimised.
+    long long run(long long maxFrames = -1, const std::function<bool()>& going = {});
     bool minimized() const { return isMinimized; }  ///< nothing is drawn meanwhile
     /// Shows the frame just drawn (swaps the window's buffers).
     void present();

@@ -170,6 +170,14 @@ TEST_F(Loop, TheBackButtonIsTrappedAndComesAsTheBackAction) {
     }
 }
 
+// The caller's own reason to stop (a stop signal, a recording lost) is asked before each frame.
+TEST_F(Loop, TheLoopEndsWhenItsCallerSaysSo) {
+    int asked = 0;
+    EXPECT_EQ(platform->run(100, [&] { return ++asked <= 3; }), 3);
+    EXPECT_EQ(asked, 4);
+    EXPECT_EQ(e.time().frameCount, 3);
+}
+
 TEST_F(Loop, ClosingTheWindowEndsTheLoop) {
     SDL_Event ev{};
     ev.type = SDL_QUIT;

@@ -1,6 +1,7 @@
 #include "breakables/crashed_glass.h"
 
 #include "bodies/tags.h"
+#include "bodies/tuning.h"
 #include "breakables/names.h"
 #include "engine/core/random.h"
 #include "engine/physics/physics.h"
@@ -27,7 +28,7 @@ void Debris::reflect(engine::TypeBuilder<Debris>&) {}
 
 void Debris::start() {
     if (auto* player = engine().find(tags::kColPlayer))
-        gameObject().requireComponent<engine::Rigidbody>().addForce(player->transform().forward() * 10.0f,
+        gameObject().requireComponent<engine::Rigidbody>().addForce(player->transform().forward() * bodies::tuning::kDebrisPush,
                                                                     engine::ForceMode::Impulse);
     engine().destroy(gameObject(), random().range(4.0f, 6.0f));
 }

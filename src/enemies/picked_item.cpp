@@ -1,11 +1,13 @@
 #include "enemies/picked_item.h"
 
 #include "bodies/tags.h"
+#include "bodies/tuning.h"
 #include "engine/physics/physics.h"
 
 namespace enemies {
 
 namespace tags = bodies::tags;
+namespace T = bodies::tuning;
 
 void PickedItem::reflect(engine::TypeBuilder<PickedItem>& t) {
     t.field("leftHand", &PickedItem::leftHand);
@@ -34,13 +36,13 @@ void PickedItem::release() {
     auto& body = gameObject().requireComponent<engine::Rigidbody>();
     body.setKinematic(false);
     gameObject().requireComponent<engine::MeshCollider>().setTrigger(false);
-    body.addForce(Player->transform().forward() * 15.0f, engine::ForceMode::Impulse);
+    body.addForce(Player->transform().forward() * T::kPropThrow, engine::ForceMode::Impulse);
     gameObject().setTag(tags::kPlayerFists);
     startRoutine(tagDelay());
 }
 
 engine::Routine PickedItem::tagDelay() {
-    co_await engine::waitSeconds(4.0f);
+    co_await engine::waitSeconds(T::kPropHurts);
     gameObject().setTag(tags::kUntagged);
 }
 

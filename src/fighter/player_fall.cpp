@@ -2,6 +2,7 @@
 
 #include "ads/vorn_ad_manager.h"
 #include "bodies/tags.h"
+#include "bodies/tuning.h"
 #include "engine/anim/animator.h"
 #include "engine/physics/physics.h"
 #include "engine/ui/ui.h"
@@ -12,6 +13,7 @@
 namespace fighter {
 
 namespace tags = bodies::tags;
+namespace T = bodies::tuning;
 
 using engine::ForceMode;
 using engine::Rigidbody;
@@ -136,9 +138,9 @@ void PlayerFall::onTriggerEnter(engine::Collider& other) {
         log().info("玩家被敌人攻击");
         Fall();
         if (hitEffect) {
-            auto& fx = engine().instantiate(*hitEffect, transform().position() + engine::Vec3{0, 1.4f, 0}, transform().rotation());
+            auto& fx = engine().instantiate(*hitEffect, transform().position() + engine::Vec3{0, T::kHitEffectHeight, 0}, transform().rotation());
             hiteffect = &fx;
-            engine().destroy(fx, 2.0f);
+            engine().destroy(fx, T::kHitEffectLife);
         }
     }
     if (o.name() == tags::kFallTrigger && !fellOut) {
@@ -166,8 +168,8 @@ void PlayerFall::onTriggerEnter(engine::Collider& other) {
 void PlayerFall::Fall() {
     release();
     auto& hipsBody = hips->requireComponent<Rigidbody>();
-    hipsBody.addForce(-Player->transform().forward() * 50.0f, ForceMode::Impulse);
-    hipsBody.addForce(Player->transform().up() * 50.0f, ForceMode::Impulse);
+    hipsBody.addForce(-Player->transform().forward() * T::kKnockBack, ForceMode::Impulse);
+    hipsBody.addForce(Player->transform().up() * T::kKnockUp, ForceMode::Impulse);
     if (Hp < 1) {
         offerRevive();
     } else {
@@ -177,7 +179,7 @@ void PlayerFall::Fall() {
 }
 
 engine::Routine PlayerFall::RaiseDelay() {
-    co_await engine::waitSeconds(2.0f);
+    co_await engine::waitSeconds(T::kFighterRiseDelay);
     // A fighter that fell out of the arena meanwhile has no guide to stand up on.
     if (!fixCoords) co_return;
     fixCoords->transform().setPosition(hips->transform().position());
@@ -188,13 +190,13 @@ engine::Routine PlayerFall::RaiseDelay() {
     startRoutine(RaiseDelay1());
     Head->requireComponent<Rigidbody>().setConstraints(engine::FreezeRotation);
     hips->requireComponent<Rigidbody>().setConstraints(engine::FreezePosition);
-    co_await engine::waitSeconds(0.2f);
+    co_await engine::waitSeconds(T::kFighterRePin);
     if (!fixCoords) co_return;
     hips->requireComponent<PlayerFixCoords>().setEnabled(true);
 }
 
 engine::Routine PlayerFall::RaiseDelay1() {
-    co_await engine::waitSeconds(0.5f);
+    co_await engine::waitSeconds(T::kFighterReAnimate);
     if (!Player) co_return;
     Player->requireComponent<engine::Animator>().setEnabled(true);
 }

@@ -1,6 +1,7 @@
 #include "fighter/player_fix_coords.h"
 
 #include "bodies/tags.h"
+#include "bodies/tuning.h"
 #include "engine/physics/physics.h"
 #include "match/menu.h"
 
@@ -21,7 +22,7 @@ void PlayerFixCoords::reflect(engine::TypeBuilder<PlayerFixCoords>& t) {
 void PlayerFixCoords::update() {
     // The guide is gone once the body fell out: nothing holds it up any more.
     if (!PlayerFix) return;
-    hips->transform().setPosition(PlayerFix->transform().position() + engine::Vec3{0, 0.447f, 0});
+    hips->transform().setPosition(PlayerFix->transform().position() + engine::Vec3{0, bodies::tuning::kHipsAboveGuide, 0});
 }
 
 void PlayerFixCoords::onTriggerEnter(engine::Collider& other) {

@@ -136,12 +136,12 @@ TEST_F(PlayerControllerTest, PickTogglesGrabAndReleaseAndOtherStatesOnlyLog) {
 TEST_F(PlayerControllerTest, ThrowEnemyHurlsHeldSlotsInOrder) {
     testing_support::EnemyRig two(e), five(e);
     step();
-    ctl->Grabbed2 = two.grabbed;
-    ctl->Enemy2 = two.enemy;
-    ctl->enemy2Colforhit = &two.fall->gameObject();
-    ctl->Grabbed5 = five.grabbed;
-    ctl->Enemy5 = five.enemy;
-    ctl->enemy5Colforhit = &five.fall->gameObject();
+    ctl->grabbedSlots[1] = two.grabbed;
+    ctl->enemySlots[1] = two.enemy;
+    ctl->colforhitSlots[1] = &two.fall->gameObject();
+    ctl->grabbedSlots[4] = five.grabbed;
+    ctl->enemySlots[4] = five.enemy;
+    ctl->colforhitSlots[4] = &five.fall->gameObject();
     two.enemy->setActive(false);
     two.grabbed->setActive(true);
     five.enemy->setActive(false);

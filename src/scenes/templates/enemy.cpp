@@ -130,11 +130,11 @@ Enemy buildEnemy(engine::Engine& e, const EnemySpec& spec, int index, const Enem
     colCapsule.setTrigger(true);
     colCapsule.setRadius(0.16f);
     colCapsule.setHeight(0.7f);
-    colCapsule.setCenter({0, 0.3f + 0.447f, 0});
+    colCapsule.setCenter({0, 0.3f + T::kHipsAboveGuide, 0});
     auto& colSphere = n.col->addComponent<engine::SphereCollider>();
     colSphere.setTrigger(true);
     colSphere.setRadius(0.12f);
-    colSphere.setCenter({0, 0.67f + 0.447f, 0});
+    colSphere.setCenter({0, 0.67f + T::kHipsAboveGuide, 0});
 
     n.rightFist = &fist(e, "RightFist", n.body.part(T::kForearmR), kind.reach);
     n.leftFist = &fist(e, "LeftFist", n.body.part(T::kForearmL), kind.reach);

@@ -1,10 +1,12 @@
 // Feedback: what makes a fight feel like one (hit-stops, shakes, flashes and the fight's sounds)
-// and easy to read (the fighter's ring on the floor, a flash where a blow lands).
+// and easy to read (the fighter's ring on the floor, a flash where a blow lands, marks at the
+// screen's edge towards enemies out of view).
 #pragma once
 
 #include "feedback/blow_flash.h"
 #include "feedback/ground_marker.h"
 #include "feedback/hit_feedback.h"
+#include "feedback/off_screen_marks.h"
 
 namespace feedback {
 

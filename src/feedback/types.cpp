@@ -7,6 +7,8 @@ void registerTypes() {
     engine::registerType<HitFeedback>();
     engine::registerType<GroundMarker>();
     engine::registerType<BlowFlash>();
+    engine::registerType<OffScreenMarks>();
+    engine::registerType<EnemyMark>();
 }
 
 }  // namespace feedback

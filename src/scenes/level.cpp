@@ -10,6 +10,7 @@
 #include "engine/nav/navigation.h"
 #include "engine/ui/ui.h"
 #include "feedback/hit_feedback.h"
+#include "feedback/off_screen_marks.h"
 #include "match/hud_status.h"
 #include "match/levels.h"
 #include "match/menu.h"
@@ -218,6 +219,20 @@ bool buildLevel(engine::Engine& e, const std::filesystem::path& file) {
         white.getComponent<engine::Image>()->raycastTarget = false;
         fb.hurtFlash = &hurt;
         fb.finalFlash = &white;
+
+        // Marks at the screen's edge towards the enemies out of view, over the flashes and
+        // under the HUD, off every control and HUD line.
+        auto& markCanvas = ui::root(e, "MarkCanvas", -1);
+        auto& layer = ui::box(e, markCanvas, "Marks", {0, 0}, {0, 0}, {0, 0});
+        layer.requireComponent<engine::RectTransform>().stretch();
+        auto& marks = markCanvas.addComponent<feedback::OffScreenMarks>();
+        marks.camera = world.camera;
+        marks.layer = &layer;
+        for (auto* t : hud.controls->transform().children()) marks.keepClear.emplace_back(&t->gameObject());
+        for (const char* path : {"Canvas/HpBar", "Canvas/HpText", "Canvas/Objective", "Canvas/LevelLabel", "Canvas/Tutor", "Canvas/TipBanner"})
+            if (auto* go = e.find(path, true)) marks.keepClear.emplace_back(go);
+        for (auto& rig : world.enemyRigs)
+            if (rig.fall) marks.track(*rig.fall, rig.color);
     }
     return true;
 }

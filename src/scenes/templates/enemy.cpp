@@ -73,6 +73,7 @@ Enemy buildEnemy(engine::Engine& e, const EnemySpec& spec, int index, const Enem
     Enemy n;
     const Kind kind = kindOf(spec.kind);
     const engine::Color color = kind.color;
+    n.color = color;
     auto scope = e.buildScope();
     n.root = &e.createObject("Enemy" + std::to_string(index));
 

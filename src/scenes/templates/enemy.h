@@ -37,6 +37,7 @@ struct Enemy {
     enemies::Pathfinder1* pursuit = nullptr;
     enemies::EnemyController* controller = nullptr;
     engine::NavMeshAgent* agent = nullptr;
+    engine::Color color;  ///< its kind's, as its body is drawn
     engine::GameObject& hips() const { return body.part(bodies::tuning::kHips); }
     engine::GameObject& head() const { return body.part(bodies::tuning::kHead); }
 };

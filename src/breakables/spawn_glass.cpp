@@ -3,6 +3,7 @@
 #include "bodies/tags.h"
 #include "bodies/tuning.h"
 #include "engine/physics/physics.h"
+#include "feedback/cues.h"
 
 namespace breakables {
 
@@ -33,7 +34,7 @@ void SpawnGlass::shatter(float extraYaw, bool useLocalRotation) {
     engine::Vec3 s = transform().localScale();
     copy.transform().setLocalScale({s.x * T::kShatterScale, s.z * T::kShatterScale, s.y * T::kShatterScale});
     e.destroy(gameObject());
-    shattered.raise(at);
+    feedback::Cues::glassBroke.raise(at);
 }
 
 void SpawnGlass::onTriggerEnter(engine::Collider& other) {

@@ -1,12 +1,13 @@
 // EnemyController: turns an enemy's head the way its guide faces, and offers the leg swings
 // of its gait. EnemyGrab glues an enemy's held model to the fighter while it is carried.
 #pragma once
+#include "bodies/pose_pin.h"
 #include "bodies/strider.h"
 #include "engine/core/engine.h"
 
 namespace enemies {
 
-class EnemyController : public bodies::Strider {
+class EnemyController : public bodies::StriderOf<bodies::GuideWalker> {
 public:
     static constexpr std::string_view typeName = "EnemyController";
     static void reflect(engine::TypeBuilder<EnemyController>& t);

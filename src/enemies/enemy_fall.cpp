@@ -1,12 +1,12 @@
 #include "enemies/enemy_fall.h"
 
+#include "bodies/match_point.h"
+#include "bodies/player_fix_coords.h"
 #include "bodies/tags.h"
 #include "bodies/tuning.h"
-#include "breakables/damage_num_manager.h"
 #include "enemies/enemy_controller.h"
 #include "engine/physics/physics.h"
-#include "fighter/player_fix_coords.h"
-#include "match/menu.h"
+#include "feedback/damage_num_manager.h"
 
 namespace enemies {
 
@@ -50,7 +50,7 @@ void EnemyFall::onTriggerEnter(engine::Collider& other) {
     if (other.gameObject().compareTag(tags::kPlayerFists)) {
         blowAt = other.transform().position();
         Hp -= PlayerDamage;
-        breakables::DamageNumManager::instance->CreatDamageNum(static_cast<float>(PlayerDamage), hips, 2.0f);
+        feedback::DamageNumManager::instance->CreatDamageNum(static_cast<float>(PlayerDamage), hips, 2.0f);
         Fall();
         if (hitEffect) {
             engine::Vec3 at = transform().position() + engine::Vec3{0, T::kHitEffectHeight, 0};
@@ -80,7 +80,7 @@ void EnemyFall::setFrozen(bool standing) {
 }
 
 void EnemyFall::Fall() {
-    hips->requireComponent<fighter::PlayerFixCoords>().setEnabled(false);
+    hips->requireComponent<bodies::PlayerFixCoords>().setEnabled(false);
     setPosture(false, true);
     enemyController->requireComponent<EnemyController>().setEnabled(false);
     setFrozen(false);
@@ -94,13 +94,13 @@ void EnemyFall::Fall() {
         fist1->setActive(false);
         fist2->setActive(false);
         // One knock-out point per body; dropping out of the arena later adds the fall-out's own.
-        if (!outScored) MenuSc->requireComponent<match::Menu>().Score += 1;
+        if (!outScored) bodies::MatchPoint::scored.raise(*MenuSc);
         outScored = true;
     }
 }
 
 void EnemyFall::Throw() {
-    hips->requireComponent<fighter::PlayerFixCoords>().setEnabled(false);
+    hips->requireComponent<bodies::PlayerFixCoords>().setEnabled(false);
     // A throw leaves the head turn and Col's sphere as they were.
     setPosture(false, false);
     setFrozen(false);
@@ -129,7 +129,7 @@ engine::Routine EnemyFall::RaiseDelay() {
     fixCoords->transform().setPosition(hips->transform().position());
     fixCoords->setActive(true);
     setPosture(true, true);
-    hips->requireComponent<fighter::PlayerFixCoords>().setEnabled(true);
+    hips->requireComponent<bodies::PlayerFixCoords>().setEnabled(true);
     hips->transform().setRotation(fixCoords->transform().rotation());
     Head->transform().setRotation(hips->transform().rotation());
     colforStop->setActive(true);

@@ -7,6 +7,9 @@
 #include "ads/placements.h"
 #include "engine/core/engine.h"
 
+namespace enemies {
+class EnemyFall;
+}
 namespace fighter {
 class PlayerFall;
 }
@@ -57,6 +60,7 @@ public:
     engine::Routine level1Delay();
     engine::Routine restartDelay();
 
+    void awake() override;
     void start() override;
     void update() override;
     void onDestroy() override;
@@ -78,6 +82,10 @@ private:
     void musicOn() { followMusic(1); }
     void musicOff() { followMusic(0); }
     void followMusic(int on);
+    /// A point a body earned for the match carrying `at` (its "MenuSc").
+    void pointScored(engine::GameObject& at);
+    /// The fighter's blow on an enemy of this match: graded for the feedback.
+    void enemyHit(enemies::EnemyFall& enemy);
 };
 
 }  // namespace match

@@ -1,13 +1,11 @@
-#include "fighter/player_fix_coords.h"
+#include "bodies/player_fix_coords.h"
 
+#include "bodies/match_point.h"
 #include "bodies/tags.h"
 #include "bodies/tuning.h"
 #include "engine/physics/physics.h"
-#include "match/menu.h"
 
-namespace fighter {
-
-namespace tags = bodies::tags;
+namespace bodies {
 
 void PlayerFixCoords::reflect(engine::TypeBuilder<PlayerFixCoords>& t) {
     t.field("a", &PlayerFixCoords::a);
@@ -22,7 +20,7 @@ void PlayerFixCoords::reflect(engine::TypeBuilder<PlayerFixCoords>& t) {
 void PlayerFixCoords::update() {
     // The guide is gone once the body fell out: nothing holds it up any more.
     if (!PlayerFix) return;
-    hips->transform().setPosition(PlayerFix->transform().position() + engine::Vec3{0, bodies::tuning::kHipsAboveGuide, 0});
+    hips->transform().setPosition(PlayerFix->transform().position() + engine::Vec3{0, tuning::kHipsAboveGuide, 0});
 }
 
 void PlayerFixCoords::onTriggerEnter(engine::Collider& other) {
@@ -32,12 +30,11 @@ void PlayerFixCoords::onTriggerEnter(engine::Collider& other) {
             log().info("玩家碰到了死亡空气墙");
             b += 1;
         }
-        if (MenuSc)
-            if (auto* menu = MenuSc->getComponent<match::Menu>()) menu->Score += 1;
+        if (MenuSc) MatchPoint::scored.raise(*MenuSc);
         a = 0;
     }
     if (PlayerFix) engine().destroy(*PlayerFix);
     if (losePan) losePan->setActive(true);
 }
 
-}  // namespace fighter
+}  // namespace bodies

@@ -78,6 +78,7 @@ namespace {
 // the world re-adds every collider, a fist's hit volume comes and goes, every few frames of a
 // fight. Each block carries a tag; one without it (made before these were installed) goes to
 // the C library. A sanitizer build keeps the C library's, so that it sees every block.
+#if !defined(__SANITIZE_ADDRESS__)
 struct BlockPool {
     static constexpr std::size_t kStep = 16, kClasses = 64, kKeep = 1024, kHead = 16;
     static constexpr std::uint64_t kTag = 0x7261676272776C70ull;
@@ -126,6 +127,8 @@ void pooledFree(void* p) {
     blockPool.lists[c] = f;
     ++blockPool.kept[c];
 }
+
+#endif
 
 void poolBulletBlocks() {
 #if !defined(__SANITIZE_ADDRESS__)

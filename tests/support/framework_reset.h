@@ -8,17 +8,19 @@
 #include <vector>
 
 #include "ads/ads.h"
-#include "breakables/breakables.h"
+#include "bodies/bodies.h"
 #include "enemies/enemies.h"
 #include "engine/core/engine.h"
+#include "feedback/feedback.h"
 #include "uikit/uikit.h"
 
 namespace testing_support {
 
 inline void resetFrameworkStatics() {
     ads::resetStatics();
-    breakables::resetStatics();
+    bodies::resetStatics();
     enemies::resetStatics();
+    feedback::resetStatics();
     uikit::resetStatics();
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 #include <string>
 
+#include "ads/placements.h"
 #include "engine/core/engine.h"
 
 namespace enemies {
@@ -74,7 +75,7 @@ public:
 
 private:
     /// Unguarded host call with its banner and printed line; a failure stops the caller.
-    void hostCall(const std::string& banner, const std::string& method);
+    void hostCall(const std::string& banner, ads::HostMethod method);
     /// Scene changes offered while paused still happen, and the new scene runs.
     void changeScene(int buildIndex);
     /// The background music's switch moved (settings panel or this controller): the switch follows.

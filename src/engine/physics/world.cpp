@@ -758,7 +758,6 @@ void PhysWorld::syncAll(float dt) {
         }
     }
     if (layersChanged) readdAll();
-    (void)dt;
 }
 
 namespace {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "feedback/blow_flash.h"
+#include "feedback/feel_switches.h"
 #include "feedback/ground_marker.h"
 #include "feedback/hit_feedback.h"
 #include "feedback/off_screen_marks.h"

@@ -4,6 +4,7 @@
 #include "enemies/enemy_fall.h"
 #include "engine/anim/animator.h"
 #include "engine/audio/audio.h"
+#include "engine/core/haptics.h"
 #include "engine/physics/mover.h"
 #include "engine/physics/physics.h"
 #include "engine/render/render.h"
@@ -14,6 +15,7 @@
 #include "enemies/heavy_blow.h"
 #include "enemies/pathfinder.h"
 #include "feedback/blow_flash.h"
+#include "feedback/feel_switches.h"
 #include "sounds/sounds.h"
 
 namespace feedback {
@@ -35,12 +37,22 @@ void HitFeedback::reflect(TypeBuilder<HitFeedback>& t) {
     t.field("shakeAmplitude", &HitFeedback::shakeAmplitude);
     t.field("shakeTime", &HitFeedback::shakeTime);
     t.field("cameraShake", &HitFeedback::cameraShake);
+    t.field("rumble", &HitFeedback::rumble);
     t.field("camera", &HitFeedback::camera);
     t.field("lastGrade", &HitFeedback::lastGrade);
 }
 
+void HitFeedback::readSwitches() {
+    cameraShake = prefs().get(kCameraShakePref, 1) != 0;
+    rumble = prefs().get(kRumblePref, 1) != 0;
+}
+
+void HitFeedback::buzz(float low, float high, int milliseconds) {
+    if (rumble) engine().service<Haptics>().rumble({low, high, milliseconds});
+}
+
 void HitFeedback::onEnable() {
-    cameraShake = prefs().get("CameraShake", 1) != 0;
+    readSwitches();
     // The clips are the registry's, built once for the run: an enable costs no synthesis.
     auto source = [&](Ref<GameObject>& slot, const char* name, std::string_view clip) {
         if (slot) return;
@@ -118,6 +130,10 @@ void HitFeedback::onHit(enemies::EnemyFall& enemy) {
         if (auto* m = enemy.MenuSc->getComponent<match::Menu>())
             last = m->targetScore > 0 && m->targetScore < match::Menu::kUnreachableTarget && m->Score >= m->targetScore;
     lastGrade = last ? 3 : out ? 2 : 1;
+    readSwitches();
+    // In the hand: a knock-down is a light knock, a knock-out short and strong.
+    if (out) buzz(1.0f, 1.0f, 140);
+    else buzz(0.35f, 0.6f, 90);
     // Seen at the camera's distance: a flash where the fist met the body, the bigger the blow.
     spawnBlowFlash(engine(), enemy.blowAt, kLandedFlash, last ? 2.0f : out ? 1.4f : 1.0f);
     if (last) {
@@ -187,6 +203,9 @@ void HitFeedback::listen() {
                 for (auto* blow : engine().findObjectsOfType<enemies::HeavyBlow>())
                     heavy = heavy || (blow->landedAt >= 0 && time().time - blow->landedAt < 0.1);
                 play(hurtSound);
+                readSwitches();
+                // One rumble per blow taken (two fists in one step are two blows).
+                for (int blow = pf->Hp; blow < lastHp; ++blow) heavy ? buzz(1.0f, 0.8f, 200) : buzz(0.8f, 0.45f, 120);
                 spawnBlowFlash(engine(), blowOnFighter(), kTakenFlash, heavy ? 1.5f : 1.1f);
                 if (heavy) play(downSound, 0.8f);  // and the thud of its weight
                 shake(shakeAmplitude * (heavy ? 3.0f : 1.5f));

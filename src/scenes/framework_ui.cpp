@@ -1,6 +1,7 @@
 #include "scenes/framework_ui.h"
 
 #include "engine/audio/audio.h"
+#include "feedback/feel_switches.h"
 #include "match/first.h"
 #include "scenes/ui_builder.h"
 #include "sounds/sounds.h"
@@ -184,7 +185,7 @@ GameObject& consentScreen(Engine& e) {
 
 GameObject& settingsPanel(Engine& e, GameObject& parent, Button& opener) {
     auto& p = modalPanel(e, parent, "SettingPanel", {0, 0, 0, 0.6f}, true);
-    auto& card = box(e, p, "Card", {0.5f, 0.5f}, {0, 0}, {560, 440});
+    auto& card = box(e, p, "Card", {0.5f, 0.5f}, {0, 0}, {560, 510});
     card.requireComponent<RectTransform>().pivot = {0.5f, 0.5f};
     card.addComponent<Image>().color = c::card;
     auto& heading = labelChild(e, card, "Heading", "设置", 52, {0.5f, 1}, {0, -20}, {500, 90});
@@ -211,6 +212,16 @@ GameObject& settingsPanel(Engine& e, GameObject& parent, Button& opener) {
     slider.handleRect = &handle.requireComponent<RectTransform>();
     slider.setMaxValue(10);
     slider.setValueWithoutNotify(6);
+    // How a blow feels: the rumble in the hand and the camera's shake, side by side.
+    auto& rumble = checkBox(e, card, "RumbleToggle", {0, 1}, {70, -335}, 56, true);
+    auto& rumbleLabel = labelChild(e, card, "RumbleLabel", "震动", 32, {0, 1}, {145, -335}, {110, 56});
+    rumbleLabel.alignment = TextAnchor::MiddleLeft;
+    auto& shake = checkBox(e, card, "ShakeToggle", {0, 1}, {280, -335}, 56, true);
+    auto& shakeLabel = labelChild(e, card, "ShakeLabel", "镜头晃动", 32, {0, 1}, {355, -335}, {160, 56});
+    shakeLabel.alignment = TextAnchor::MiddleLeft;
+    auto& feel = p.addComponent<feedback::FeelSwitches>();
+    feel.rumble = &rumble;
+    feel.shake = &shake;
     auto& close = button(e, card, "CloseButton", "关闭", {0.5f, 0}, {0, 25}, {220, 70}, c::button);
     auto& s = p.addComponent<uikit::Vorn_MusicSetting>();
     s._BGMController = &toggle;

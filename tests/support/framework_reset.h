@@ -11,6 +11,7 @@
 #include "breakables/breakables.h"
 #include "enemies/enemies.h"
 #include "engine/core/engine.h"
+#include "match/match.h"
 #include "uikit/uikit.h"
 
 namespace testing_support {
@@ -19,6 +20,7 @@ inline void resetFrameworkStatics() {
     ads::resetStatics();
     breakables::resetStatics();
     enemies::resetStatics();
+    match::resetStatics();
     uikit::resetStatics();
 }
 

@@ -175,6 +175,9 @@ private:
 
     /// The clip at the device's rate, made once per clip.
     SoundMix::Pcm pcmFor(const AudioClipPtr& clip) {
+        // At the device's rate already: the clip's own samples, not a second copy of them (the
+        // music alone is 1.4 MB).
+        if (clip->sampleRate == rate && !clip->samples.empty()) return SoundMix::Pcm(clip, &clip->samples);
         auto it = converted.find(clip.get());
         if (it != converted.end() && it->second.owner.lock() == clip) return it->second.pcm;
         double ratio = static_cast<double>(clip->sampleRate) / rate;

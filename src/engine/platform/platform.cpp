@@ -240,8 +240,16 @@ std::unique_ptr<Platform> Platform::open(Engine& e, const WindowOptions& o, std:
     if (!o.offscreen && SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
         e.log().warning(std::string("gamepads unavailable: ") + SDL_GetError());
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);  // the fighter's silhouette where it is covered
+    // A screen of more pixels than the 3D scene is drawn with gets the scene offscreen, with
+    // its own depth and stencil: the window's would be 10 MB unused on a 2400×1080 phone.
+    double screenPixels = static_cast<double>(o.width) * o.height;
+#ifdef __ANDROID__
+    if (SDL_DisplayMode mode; SDL_GetDesktopDisplayMode(0, &mode) == 0) screenPixels = static_cast<double>(mode.w) * mode.h;
+#endif
+    int sceneMax = e.service<Render>().sceneMaxPixels;
+    bool windowDepth = o.offscreen || sceneMax <= 0 || screenPixels <= sceneMax;
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, windowDepth ? 24 : 0);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, windowDepth ? 8 : 0);  // the fighter's silhouette where it is covered
     Uint32 flags = SDL_WINDOW_OPENGL | (o.offscreen ? SDL_WINDOW_HIDDEN : SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     auto* win = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, std::max(64, o.width),
                                  std::max(64, o.height), flags);

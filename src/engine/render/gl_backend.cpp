@@ -118,21 +118,16 @@ uniform vec3 uLightDir;  // normalised
 uniform vec3 uLightColor;
 uniform float uAmbient;
 uniform float uShadows;
-uniform float uShadowTexel;
 uniform highp sampler2DShadow uShadowMap;
 out vec4 fragColor;
 float sunLight(vec3 n, vec3 l) {
     if (uShadows < 0.5) return 1.0;
     if (any(lessThan(vLight, vec3(0.0))) || any(greaterThan(vLight, vec3(1.0)))) return 1.0;
-    // Slope-scaled bias and four taps: soft edges without acne.
+    // Slope-scaled bias against acne. One tap: the sampler compares the four texels around it
+    // and blends them, so edges are soft over a texel. A software rasteriser pays each tap on
+    // every pixel, taken or not: four taps cost more than the rest of the frame.
     float bias = 0.0008 + 0.002 * (1.0 - max(dot(n, l), 0.0));
-    float t = uShadowTexel;
-    float s = 0.0;
-    s += texture(uShadowMap, vec3(vLight.xy + vec2(-t, -t), vLight.z - bias));
-    s += texture(uShadowMap, vec3(vLight.xy + vec2(t, -t), vLight.z - bias));
-    s += texture(uShadowMap, vec3(vLight.xy + vec2(-t, t), vLight.z - bias));
-    s += texture(uShadowMap, vec3(vLight.xy + vec2(t, t), vLight.z - bias));
-    return s * 0.25;
+    return texture(uShadowMap, vec3(vLight.xy, vLight.z - bias));
 }
 void main() {
     vec3 n = normalize(vNormal);
@@ -176,26 +171,30 @@ layout(location = 3) in float aMode;
 uniform vec2 uScreen;
 out vec2 vUv;
 out vec4 vColor;
-out float vMode;
 void main() {
     vUv = aUv;
     vColor = aColor;
-    vMode = aMode;
     gl_Position = vec4(aPos.x / uScreen.x * 2.0 - 1.0, 1.0 - aPos.y / uScreen.y * 2.0, 0.0, 1.0);
 }
 )";
 
+// One program for each kind of overlay quad (UI_MODE 0 solid, 1 glyph, 2 picture): a software
+// rasteriser runs every branch of a shader on every pixel, so one program for all three read
+// both textures even for a plain rectangle.
 const char* const kUiFs = R"(
 in vec2 vUv;
 in vec4 vColor;
-in float vMode;
 uniform sampler2D uAtlas;
 uniform sampler2D uSprite;
 out vec4 fragColor;
 void main() {
-    if (vMode < 0.5) fragColor = vColor;
-    else if (vMode < 1.5) fragColor = vec4(vColor.rgb, vColor.a * texture(uAtlas, vUv).r);
-    else fragColor = vColor * texture(uSprite, vUv);
+#if UI_MODE == 0
+    fragColor = vColor;
+#elif UI_MODE == 1
+    fragColor = vec4(vColor.rgb, vColor.a * texture(uAtlas, vUv).r);
+#else
+    fragColor = vColor * texture(uSprite, vUv);
+#endif
 }
 )";
 
@@ -290,10 +289,10 @@ public:
         std::string header = gles ? "#version 300 es\nprecision highp float;\n" : "#version 330 core\n";
         mesh = program(header, kMeshVs, kMeshFs, err);
         glass = program(header + "#define GLASS\n", kMeshVs, kMeshFs, err);
-        ui = program(header, kUiVs, kUiFs, err);
+        for (int m = 0; m < 3; ++m) ui[m] = program(header + "#define UI_MODE " + std::to_string(m) + "\n", kUiVs, kUiFs, err);
         text = program(header, kTextVs, kTextFs, err);
         depth = program(header, kDepthVs, kDepthFs, err);
-        if (!mesh || !glass || !ui || !text || !depth) return false;
+        if (!mesh || !glass || !ui[0] || !ui[1] || !ui[2] || !text || !depth) return false;
 
         glGenTextures(1, &shadowTex);
         glBindTexture(GL_TEXTURE_2D, shadowTex);
@@ -309,6 +308,13 @@ public:
         glReadBuffer(GL_NONE);
         shadowsOk = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
+
+        // A window made without depth and stencil (a screen larger than the scene's pixels,
+        // whose scene is drawn offscreen anyway) gets every scene drawn offscreen.
+        GLint depthBits = 0, stencilBits = 0;
+        glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_DEPTH, GL_FRAMEBUFFER_ATTACHMENT_DEPTH_SIZE, &depthBits);
+        glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_STENCIL, GL_FRAMEBUFFER_ATTACHMENT_STENCIL_SIZE, &stencilBits);
+        if (glGetError() == GL_NO_ERROR) windowDepth = depthBits > 0 && stencilBits > 0;
 
         glGenBuffers(1, &instanceVbo);
         for (std::size_t k = 0; k < builtin.size(); ++k) {
@@ -369,7 +375,7 @@ public:
         glDeleteTextures(1, &whiteTex);
         glDeleteProgram(mesh);
         glDeleteProgram(glass);
-        glDeleteProgram(ui);
+        for (GLuint u : ui) glDeleteProgram(u);
         glDeleteProgram(text);
         glDeleteProgram(depth);
         glDeleteFramebuffers(1, &shadowFbo);
@@ -716,8 +722,10 @@ private:
         bool sun = p.hasCamera && p.sunShadows && shadowsOk;
         if (p.hasCamera) uploadInstances(p);
         if (sun) shadowPass(p);
-        // A scene smaller than the target is drawn offscreen and scaled up into it.
-        bool scaled = p.hasCamera && (p.sceneWidth != p.width || p.sceneHeight != p.height) && sceneTarget(p.sceneWidth, p.sceneHeight);
+        // A scene smaller than the target is drawn offscreen and scaled up into it; so is every
+        // scene on a window without a depth buffer, copied at its size.
+        bool resized = p.sceneWidth != p.width || p.sceneHeight != p.height;
+        bool scaled = p.hasCamera && (resized || (target == 0 && !windowDepth)) && sceneTarget(p.sceneWidth, p.sceneHeight);
         if (scaled) glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo);
         glViewport(0, 0, scaled ? p.sceneWidth : p.width, scaled ? p.sceneHeight : p.height);
         glClearColor(p.clearColor.r, p.clearColor.g, p.clearColor.b, 1);
@@ -744,7 +752,6 @@ private:
                 glUniform1f(glGetUniformLocation(prog, "uAmbient"), p.ambient);
                 glUniformMatrix4fv(glGetUniformLocation(prog, "uLightViewProj"), 1, GL_FALSE, p.lightViewProjection.m.data());
                 glUniform1f(glGetUniformLocation(prog, "uShadows"), sun ? 1.0f : 0.0f);
-                glUniform1f(glGetUniformLocation(prog, "uShadowTexel"), 1.0f / kShadowSize);
                 glUniform1i(glGetUniformLocation(prog, "uShadowMap"), 2);
             }
             glUseProgram(mesh);
@@ -791,7 +798,7 @@ private:
         if (scaled) {
             glBindFramebuffer(GL_READ_FRAMEBUFFER, sceneFbo);
             glBindFramebuffer(GL_DRAW_FRAMEBUFFER, target);
-            glBlitFramebuffer(0, 0, p.sceneWidth, p.sceneHeight, 0, 0, p.width, p.height, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+            glBlitFramebuffer(0, 0, p.sceneWidth, p.sceneHeight, 0, 0, p.width, p.height, GL_COLOR_BUFFER_BIT, resized ? GL_LINEAR : GL_NEAREST);
             glBindFramebuffer(GL_FRAMEBUFFER, target);
             glViewport(0, 0, p.width, p.height);
         }
@@ -799,20 +806,34 @@ private:
         if (!p.ui.empty()) {
             glDisable(GL_DEPTH_TEST);
             glEnable(GL_BLEND);
-            glUseProgram(ui);
-            glUniform2f(glGetUniformLocation(ui, "uScreen"), static_cast<float>(p.width), static_cast<float>(p.height));
-            glUniform1i(glGetUniformLocation(ui, "uAtlas"), 0);
-            glUniform1i(glGetUniformLocation(ui, "uSprite"), 1);
+            for (GLuint u : ui) {
+                glUseProgram(u);
+                glUniform2f(glGetUniformLocation(u, "uScreen"), static_cast<float>(p.width), static_cast<float>(p.height));
+                glUniform1i(glGetUniformLocation(u, "uAtlas"), 0);
+                glUniform1i(glGetUniformLocation(u, "uSprite"), 1);
+            }
             glBindVertexArray(uiVao);
             glBindBuffer(GL_ARRAY_BUFFER, uiVbo);
             glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(p.ui.size() * sizeof(UiVertex)), p.ui.data(), GL_STREAM_DRAW);
+            int bound = -1;
+            auto kind = [&](int vertex) { return std::clamp(static_cast<int>(p.ui[static_cast<std::size_t>(vertex)].mode + 0.5f), 0, 2); };
             for (const UiBatch& b : p.uiBatches) {
                 glActiveTexture(GL_TEXTURE0);
                 glBindTexture(GL_TEXTURE_2D, atlasPage(p, b.atlasPage));
                 glActiveTexture(GL_TEXTURE1);
                 glBindTexture(GL_TEXTURE_2D, spriteTex(b.sprite));
-                glDrawArrays(GL_TRIANGLES, b.first, b.count);
-                ++calls;
+                // The batch in runs of one kind of quad, in their order: blending keeps it.
+                const int end = std::min(b.first + b.count, static_cast<int>(p.ui.size()));
+                for (int run = b.first; run < end;) {
+                    int k = kind(run), next = run + 6;
+                    while (next < end && kind(next) == k) next += 6;
+                    next = std::min(next, end);
+                    if (k != bound) glUseProgram(ui[k]);
+                    bound = k;
+                    glDrawArrays(GL_TRIANGLES, run, next - run);
+                    ++calls;
+                    run = next;
+                }
             }
             glActiveTexture(GL_TEXTURE0);
         }
@@ -821,9 +842,11 @@ private:
     }
 
     static constexpr int kShadowSize = Render::shadowMapSize;
-    GLuint mesh = 0, glass = 0, ui = 0, text = 0, depth = 0;
+    GLuint mesh = 0, glass = 0, text = 0, depth = 0;
+    GLuint ui[3] = {0, 0, 0};  // solid, glyph, picture
     GLuint shadowTex = 0, shadowFbo = 0, target = 0;
     bool shadowsOk = false;
+    bool windowDepth = true;  // the window's own framebuffer has depth and stencil
     std::array<GpuMesh, 1 + 2 * kRoundDetails.size()> builtin;
     std::map<const Mesh*, Convex> convex;
     std::map<const Sprite*, Tex> sprites;

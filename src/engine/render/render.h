@@ -330,12 +330,13 @@ public:
     /// (its shape kept) scaled up, the UI at its own size. A weak GPU pays per pixel shaded;
     /// 0: the screen's own. The default is 1280×720's.
     int sceneMaxPixels = 1280 * 720;
-    /// Texels along each side of the sun's shadow map.
-    static constexpr int shadowMapSize = 2048;
+    /// Texels along each side of the sun's shadow map: 18 mm over the 28 m it covers, about a
+    /// pixel at 1280×720 near the fighter; one filtered tap softens its edges over one (4.5 MB).
+    static constexpr int shadowMapSize = 1536;
     /// How far, in pixels, a round shape's drawn outline may stray from its true one: what
     /// picks the coarser tessellations for small and far spheres and capsules.
     float roundTolerancePixels = 0.5f;
-    /// The same for the shadow map, in its texels (its four soft taps hide about one).
+    /// The same for the shadow map, in its texels (its filtered tap softens about one).
     float roundToleranceTexels = 1.0f;
     /// Draw moving things between their last two physics steps (one step behind, but steady).
     bool interpolate = true;

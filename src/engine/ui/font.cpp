@@ -7,7 +7,12 @@
 #include FT_FREETYPE_H
 #include FT_SYNTHESIS_H
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -38,6 +43,52 @@ struct FontSystem::Face {
 };
 
 namespace {
+
+/// A face read from its file as FreeType asks (the header, the tables, each glyph), not mapped
+/// whole: a CJK font is some 20 MB, and every mapped page a glyph touched stays resident.
+struct FileStream {
+    FT_StreamRec rec{};
+    int fd = -1;
+
+    static unsigned long read(FT_Stream s, unsigned long offset, unsigned char* buffer, unsigned long count) {
+        auto* self = static_cast<FileStream*>(s->descriptor.pointer);
+        if (count == 0) return offset <= s->size ? 0 : 1;  // a seek: 0 is success
+        unsigned long done = 0;
+        while (done < count) {
+            ssize_t n = ::pread(self->fd, buffer + done, count - done, static_cast<off_t>(offset + done));
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) break;
+            done += static_cast<unsigned long>(n);
+        }
+        return done;
+    }
+    static void close(FT_Stream s) { delete static_cast<FileStream*>(s->descriptor.pointer); }
+    ~FileStream() {
+        if (fd >= 0) ::close(fd);
+    }
+};
+
+/// FT_New_Face, reading the file through a FileStream; FreeType closes it with the face.
+FT_Error openFace(FT_Library lib, const std::string& path, long index, FT_Face* face) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return FT_Err_Cannot_Open_Resource;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size <= 0) {
+        ::close(fd);
+        return FT_Err_Cannot_Open_Resource;
+    }
+    auto* fs = new FileStream;
+    fs->fd = fd;
+    fs->rec.size = static_cast<unsigned long>(st.st_size);
+    fs->rec.descriptor.pointer = fs;
+    fs->rec.read = &FileStream::read;
+    fs->rec.close = &FileStream::close;
+    FT_Open_Args args{};
+    args.flags = FT_OPEN_STREAM;
+    args.stream = &fs->rec;
+    // On failure FreeType has closed the stream already (and so freed it).
+    return FT_Open_Face(lib, &args, index, face);
+}
 
 struct Match {
     std::string file;
@@ -198,7 +249,7 @@ void FontSystem::loadFaces(const std::string& family, const std::string& fontFil
     auto lib = static_cast<FT_Library>(library);
     auto open = [&](const Match& m) -> std::unique_ptr<Face> {
         FT_Face f = nullptr;
-        if (FT_New_Face(lib, m.file.c_str(), m.index, &f) != 0) return nullptr;
+        if (openFace(lib, m.file, m.index, &f) != 0) return nullptr;
         auto face = std::make_unique<Face>();
         face->face = f;
         return face;

@@ -4,9 +4,12 @@ cmake_minimum_required(VERSION 3.25)
 #    C++ standard library and headers of ours only: the game's, and the engine's public ones;
 #  - an engine public header (src/engine/..., not under an internal/ folder) includes the standard
 #    library and other engine public headers only, so no library header reaches the game by it;
-#  - an engine source or internal header never includes a game header or climbs out with "../".
+#  - an engine source or internal header never includes a game header or climbs out with "../";
+#  - a game folder includes only its own headers and those of the folders its row of
+#    cmake/layers.cmake names, and likewise an engine folder (src/engine/<part>/) the engine
+#    folders its row names; a folder missing from the table is a problem of its own.
 # Quoted names resolve as the compiler resolves them: beside the including file, then from src/.
-# Run by ctest: cmake -DSOURCE_DIR=<src> -P check_layers.cmake
+# Run by ctest: cmake -DSOURCE_DIR=<src> [-DLAYERS=<table>] -P check_layers.cmake
 
 # The C++20 standard library, C compatibility headers included (<cstdio>, not <stdio.h>).
 set(std_headers
@@ -20,6 +23,11 @@ set(std_headers
   cassert cctype cerrno cfenv cfloat cinttypes climits clocale cmath csetjmp csignal cstdarg
   cstddef cstdint cstdio cstdlib cstring ctime cuchar cwchar cwctype)
 set(source_ext "\\.(h|hh|hpp|hxx|inl|inc|ipp|c|cc|cpp|cxx)$")
+
+if(NOT LAYERS)
+  set(LAYERS "${CMAKE_CURRENT_LIST_DIR}/layers.cmake")
+endif()
+include("${LAYERS}")
 
 cmake_path(ABSOLUTE_PATH SOURCE_DIR NORMALIZE OUTPUT_VARIABLE src)
 string(REGEX REPLACE "/$" "" src "${src}")
@@ -56,6 +64,44 @@ function(resolve_include file name out)
     endif()
   endforeach()
   set(${out} "" PARENT_SCOPE)
+endfunction()
+
+# The folder a file of src/ sits in, as the table names it: "fighter" for src/fighter/...,
+# "engine/physics" for src/engine/physics/...; "" for a file at src/ or src/engine/ itself.
+function(folder_of file out)
+  file(RELATIVE_PATH rel "${src}" "${file}")
+  set(f "")
+  if(rel MATCHES "^engine/([^/]+)/")
+    set(f "engine/${CMAKE_MATCH_1}")
+  elseif(NOT rel MATCHES "^engine/" AND rel MATCHES "^([^/]+)/")
+    set(f "${CMAKE_MATCH_1}")
+  endif()
+  set(${out} "${f}" PARENT_SCOPE)
+endfunction()
+
+# Whether folder `from` may include a header of folder `to`, by the table; "" when it may,
+# else why not.
+function(order_check from to out)
+  set(why "")
+  if(from STREQUAL "" OR to STREQUAL "" OR from STREQUAL to)
+  elseif(from MATCHES "^engine/(.+)" )
+    set(part "${CMAKE_MATCH_1}")
+    string(REGEX REPLACE "^engine/" "" to_part "${to}")
+    if(NOT part IN_LIST RAGBRAWL_ENGINE_FOLDERS)
+      set(why "the engine folder ${part} is not in cmake/layers.cmake (RAGBRAWL_ENGINE_FOLDERS)")
+    elseif(to MATCHES "^engine/" AND NOT to_part IN_LIST RAGBRAWL_ENGINE_USES_${part})
+      string(REPLACE ";" " " uses "${RAGBRAWL_ENGINE_USES_${part}}")
+      set(why "engine/${part} may use only the engine folders [${uses}] (cmake/layers.cmake)")
+    endif()
+  elseif(NOT to MATCHES "^engine/")
+    if(NOT from IN_LIST RAGBRAWL_GAME_FOLDERS)
+      set(why "the game folder ${from} is not in cmake/layers.cmake (RAGBRAWL_GAME_FOLDERS)")
+    elseif(NOT to IN_LIST RAGBRAWL_GAME_USES_${from})
+      string(REPLACE ";" " " uses "${RAGBRAWL_GAME_USES_${from}}")
+      set(why "${from} may use only [${uses}] of the game's folders (cmake/layers.cmake)")
+    endif()
+  endif()
+  set(${out} "${why}" PARENT_SCOPE)
 endfunction()
 
 set(problems "")
@@ -96,6 +142,14 @@ function(check_file f kind)
       elseif(NOT kind STREQUAL "game")
         file(RELATIVE_PATH trel "${src}" "${target}")
         set(why "engine file includes the game's \"${trel}\"")
+      endif()
+      if(NOT why AND target)
+        folder_of("${f}" from)
+        folder_of("${target}" to)
+        order_check("${from}" "${to}" order_why)
+        if(order_why)
+          set(why "includes \"${inc}\": ${order_why}")
+        endif()
       endif()
     elseif(NOT kind STREQUAL "engine")
       # A macro naming the header (FreeType's FT_FREETYPE_H): a library's way, so engine only.

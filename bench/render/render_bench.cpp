@@ -2,7 +2,8 @@
 // 2400×1080, CPU time to issue it to GL (offscreen context, Mesa) and to swap and finish the
 // frame, triangles, draw calls per frame and resident memory. Each size runs in a process of
 // its own: the driver keeps its compiled shaders, threads and buffers from one size to the
-// next, which made whichever ran second look cheaper.
+// next, which made whichever ran second look cheaper. --no-silhouette leaves out the fighter's
+// silhouette where something covers it; --covered-fighter stands the fighter behind glass.
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
 #include <sys/wait.h>
@@ -25,6 +26,13 @@ using namespace engine;
 
 namespace {
 
+/// The fighter (the blue ragdoll) shows through what covers it, as in the game; off with
+/// --no-silhouette, to weigh what that costs.
+bool silhouette = true;
+/// --covered-fighter: the fighter stands behind the first glass pane, nearly all of it covered,
+/// so its silhouette is filled over most of its pixels.
+bool coveredFighter = false;
+
 /// A level's worth of things: arena, props, glass, ten ragdolls, effects and the HUD.
 void buildLevel(Engine& e) {
     auto& cam = e.createObject("Main Camera");
@@ -33,7 +41,7 @@ void buildLevel(Engine& e) {
     cam.transform().setPosition({0, 8, -12});
     cam.transform().lookAt({0, 0, 0});
     e.createObject("Sun").addComponent<Light>().gameObject().transform().setEulerAngles({50, 30, 0});
-    auto shape = [&](ShapeKind k, Vec3 p, Vec3 s, Color c, bool glass = false) {
+    auto shape = [&](ShapeKind k, Vec3 p, Vec3 s, Color c, bool glass = false) -> MeshRenderer& {
         auto& go = e.createObject("Thing");
         go.transform().setPosition(p);
         auto& m = go.addComponent<MeshRenderer>();
@@ -41,6 +49,7 @@ void buildLevel(Engine& e) {
         m.size = s;
         m.color = c;
         m.transparent = glass;
+        return m;
     };
     shape(ShapeKind::Box, {0, -0.5f, 0}, {20, 1, 20}, {0.4f, 0.45f, 0.5f, 1});
     for (int i = 0; i < 4; ++i) shape(ShapeKind::Box, {i < 2 ? (i ? 10.f : -10.f) : 0, 0.5f, i >= 2 ? (i == 3 ? 10.f : -10.f) : 0}, {i < 2 ? 0.3f : 20, 1, i < 2 ? 20 : 0.3f}, {0.9f, 0.9f, 0.2f, 1});
@@ -49,8 +58,11 @@ void buildLevel(Engine& e) {
     for (int i = 0; i < 6; ++i) shape(ShapeKind::Box, {float(i) * 3 - 7.5f, 1, 6}, {2, 2, 0.05f}, {0.7f, 0.85f, 1, 0.3f}, true);
     for (int r = 0; r < 10; ++r)
         for (int part = 0; part < 11; ++part)
-            shape(part == 0 ? ShapeKind::Sphere : ShapeKind::Capsule, {float(r) * 1.5f - 7, 0.3f + part * 0.15f, 2}, {0.25f, 0.6f, 0.25f},
-                  r == 0 ? Color{0.2f, 0.5f, 1, 1} : Color{1, 0.3f, 0.2f, 1});
+            shape(part == 0 ? ShapeKind::Sphere : ShapeKind::Capsule,
+                  r == 0 && coveredFighter ? Vec3{-7.5f, 0.3f + part * 0.12f, 7} : Vec3{float(r) * 1.5f - 7, 0.3f + part * 0.15f, 2},
+                  {0.25f, 0.6f, 0.25f},
+                  r == 0 ? Color{0.2f, 0.5f, 1, 1} : Color{1, 0.3f, 0.2f, 1})
+                .showThrough = silhouette && r == 0;
     for (int i = 0; i < 3; ++i) {
         auto& fx = e.createObject("Sparks");
         fx.transform().setPosition({float(i), 1, 0});
@@ -186,6 +198,14 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--alone") == 0) {
             alone = true;
+            continue;
+        }
+        bool noSilhouette = std::strcmp(argv[i], "--no-silhouette") == 0;
+        bool covered = std::strcmp(argv[i], "--covered-fighter") == 0;
+        if (noSilhouette || covered) {
+            if (noSilhouette) silhouette = false;
+            if (covered) coveredFighter = true;
+            passOn.push_back(argv[i]);
             continue;
         }
         if (std::strncmp(argv[i], "--benchmark_filter", 18) == 0) filtered = true;

@@ -4,14 +4,15 @@
 #include "engine/core/single_instance.h"
 #include "engine/physics/physics.h"
 #include "engine/render/render.h"
-#include "uikit/native_test_manager.h"
 
 namespace ads {
 
-void showTestPanel(engine::Engine& e, const std::string& info) { uikit::NativeTestManager::ShowTestNative(e, info); }
+void showTestPanel(engine::Engine& e, const std::string& info) {
+    if (TestPanelCalls::show) TestPanelCalls::show(e, info);
+}
 
-void closeTestPanel(engine::Engine&) {
-    if (auto* panel = uikit::NativeTestManager::instance.get()) panel->ClosePanel();
+void closeTestPanel(engine::Engine& e) {
+    if (TestPanelCalls::close) TestPanelCalls::close(e);
 }
 
 void TouchDetection::reflect(engine::TypeBuilder<TouchDetection>& t) {

@@ -31,4 +31,13 @@ void showTestPanel(engine::Engine& e, const std::string& info);
 /// Closes the diagnostic test panel if it is there.
 void closeTestPanel(engine::Engine& e);
 
+/// The diagnostic test panel is the UI kit's, a layer above the ads: the kit answers these two
+/// calls (uikit::answerTestPanels(), at its type registration); unanswered, they do nothing.
+struct TestPanelCalls {
+    // not reset: installed once per run, as the types are
+    static inline void (*show)(engine::Engine& e, const std::string& info) = nullptr;
+    // not reset: as above
+    static inline void (*close)(engine::Engine& e) = nullptr;
+};
+
 }  // namespace ads

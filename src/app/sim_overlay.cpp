@@ -52,7 +52,7 @@ void SimHostOverlay::refresh() {
 }
 
 SimHostOverlay& SimHostOverlay::create(Engine& e, SimTransport& s) {
-    auto& root = ui::root(e, "SimHost", 32000);
+    auto& root = ui::root(e, "SimHost", kSortingOrder);
     root.requireComponent<Canvas>().overModals = true;  // the host's screens cover the game's
     e.dontDestroyOnLoad(root);
     auto& o = root.addComponent<SimHostOverlay>();

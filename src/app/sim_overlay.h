@@ -2,6 +2,8 @@
 // screen as an interstitial does, and the rewarded "video" with its countdown, each with its
 // close button, drawn over everything while the game is away under them.
 #pragma once
+#include <limits>
+
 #include "engine/core/engine.h"
 #include "engine/host/sim_transport.h"
 
@@ -15,6 +17,9 @@ class SimHostOverlay : public engine::Component {
 public:
     static constexpr std::string_view typeName = "SimHostOverlay";
     static void reflect(engine::TypeBuilder<SimHostOverlay>& t);
+    /// Its canvas's draw order: above every canvas of the game, the touch report's (32000) and
+    /// the tips' (32767) included, since on a phone it is another activity over the game.
+    static constexpr int kSortingOrder = std::numeric_limits<int>::max();
 
     /// The stand-in whose state this overlay shows.
     engine::SimTransport* sim = nullptr;

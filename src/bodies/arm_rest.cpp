@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "fighter/player_fix_coords.h"
+#include "bodies/player_fix_coords.h"
 
 namespace bodies {
 
@@ -22,7 +22,7 @@ void ArmRest::reflect(engine::TypeBuilder<ArmRest>& t) {
 }
 
 void ArmRest::start() {
-    pin = gameObject().getComponent<fighter::PlayerFixCoords>();
+    pin = gameObject().getComponent<PlayerFixCoords>();
     if (auto* p = pin.get(); p && p->PlayerFix) walk = p->PlayerFix->getComponent<engine::Animator>();
     if (!chest) return;
     chestBody = chest->getComponent<engine::Rigidbody>();

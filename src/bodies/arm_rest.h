@@ -8,11 +8,9 @@
 #include "engine/core/engine.h"
 #include "engine/physics/physics.h"
 
-namespace fighter {
-class PlayerFixCoords;
-}
-
 namespace bodies {
+
+class PlayerFixCoords;
 
 /// On the hips: while the body stands, its arms are muscled rather than hanging free. Each
 /// arm part's motion relative to the chest is damped, so a punch goes out and stops instead
@@ -48,7 +46,7 @@ public:
 
 private:
     // Looked up once: this runs every physics step for every standing body.
-    engine::Ref<fighter::PlayerFixCoords> pin;
+    engine::Ref<PlayerFixCoords> pin;
     engine::Ref<engine::Rigidbody> chestBody;
     std::array<engine::Ref<engine::Rigidbody>, 4> bodies;
     std::array<engine::Ref<engine::BoxCollider>, 2> fistBoxes;

@@ -1,7 +1,7 @@
 #include "bodies/fall_out_rest.h"
 
 #include "engine/physics/physics.h"
-#include "fighter/player_fix_coords.h"
+#include "bodies/player_fix_coords.h"
 
 namespace bodies {
 
@@ -14,7 +14,7 @@ void FallOutRest::reflect(engine::TypeBuilder<FallOutRest>& t) {
 }
 
 void FallOutRest::update() {
-    auto* pin = gameObject().getComponent<fighter::PlayerFixCoords>();
+    auto* pin = gameObject().getComponent<PlayerFixCoords>();
     if (!pin || pin->PlayerFix) return;
     fallen += time().deltaTime;
     if (fallen < after) return;

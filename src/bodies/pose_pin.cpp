@@ -2,9 +2,8 @@
 
 #include <cmath>
 
+#include "bodies/player_fix_coords.h"
 #include "bodies/tuning.h"
-#include "enemies/enemy_controller.h"
-#include "fighter/player_fix_coords.h"
 
 namespace bodies {
 
@@ -35,7 +34,7 @@ void PosePin::lateUpdate() {
             for (auto& p : parts)
                 if (p) p->setLayer(want);
     }
-    auto* pin = gameObject().getComponent<fighter::PlayerFixCoords>();
+    auto* pin = gameObject().getComponent<PlayerFixCoords>();
     GameObject* g = guide.get();
     if (!pin || !g) return;
     if (!pin->enabled()) {

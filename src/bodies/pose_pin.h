@@ -4,11 +4,14 @@
 
 #include "engine/core/engine.h"
 
-namespace enemies {
-class EnemyController;
-}
-
 namespace bodies {
+
+/// What walks a body's guide while it stands (an enemy's controller is one): while it is on, a
+/// thrown body's guide turns with its hips.
+class GuideWalker : public engine::Component {
+public:
+    static constexpr std::string_view typeName = "GuideWalker";
+};
 
 /// The heading (rotation about Y only) of a rotation.
 engine::Quat yawOf(engine::Quat q);
@@ -27,7 +30,7 @@ public:
 
     engine::Ref<engine::GameObject> guide;
     engine::Ref<engine::GameObject> headFrame, head;
-    engine::Ref<enemies::EnemyController> controller;
+    engine::Ref<GuideWalker> controller;
     std::vector<engine::Ref<engine::GameObject>> parts;
     void lateUpdate() override;
 };

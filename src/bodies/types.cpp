@@ -7,6 +7,9 @@ void registerTypes() {
     engine::registerType<PosePin>();
     engine::registerType<ArmRest>();
     engine::registerType<FallOutRest>();
+    engine::registerType<PlayerFixCoords>();
 }
+
+void resetStatics() { MatchPoint::scored.clear(); }
 
 }  // namespace bodies

@@ -1,6 +1,7 @@
 #include "breakables/spawn_glass.h"
 
 #include "engine/physics/physics.h"
+#include "feedback/cues.h"
 
 namespace breakables {
 
@@ -28,7 +29,7 @@ void SpawnGlass::shatter(float extraYaw, bool useLocalRotation) {
     engine::Vec3 s = transform().localScale();
     copy.transform().setLocalScale({s.x * 0.09f, s.z * 0.09f, s.y * 0.09f});
     e.destroy(gameObject());
-    shattered.raise(at);
+    feedback::Cues::glassBroke.raise(at);
 }
 
 void SpawnGlass::onTriggerEnter(engine::Collider& other) {

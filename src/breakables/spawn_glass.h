@@ -12,8 +12,6 @@ public:
 
     engine::TemplatePtr crashedGlass;  ///< the shattered pane, "crashed glass"
     engine::TemplatePtr fixSize;       ///< the empty holder, "FixSize"
-    /// Raised with the pane's position when it shatters (hit feedback listens).
-    static inline engine::Event<engine::Vec3> shattered;
     void onTriggerEnter(engine::Collider& other) override;
 
 protected:

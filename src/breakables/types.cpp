@@ -7,15 +7,9 @@ void registerTypes() {
     engine::registerType<CrashedGlass>();
     engine::registerType<Debris>();
     engine::registerType<CrashGrabbed>();
-    engine::registerType<DamageNumManager>();
     engine::registerType<PowerUpButton>();
     engine::registerType<SpawnGlass>();
     engine::registerType<SpawnGlass90>();
-}
-
-void resetStatics() {
-    DamageNumManager::instance.reset();
-    SpawnGlass::shattered.clear();
 }
 
 }  // namespace breakables

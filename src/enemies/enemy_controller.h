@@ -1,11 +1,12 @@
 // EnemyController: turns an enemy's head the way its guide faces, and offers the leg swings
 // of its gait. EnemyGrab glues an enemy's held model to the fighter while it is carried.
 #pragma once
+#include "bodies/pose_pin.h"
 #include "engine/core/engine.h"
 
 namespace enemies {
 
-class EnemyController : public engine::Component {
+class EnemyController : public bodies::GuideWalker {
 public:
     static constexpr std::string_view typeName = "EnemyController";
     static void reflect(engine::TypeBuilder<EnemyController>& t);

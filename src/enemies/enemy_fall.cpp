@@ -1,10 +1,10 @@
 #include "enemies/enemy_fall.h"
 
-#include "breakables/damage_num_manager.h"
+#include "bodies/match_point.h"
+#include "bodies/player_fix_coords.h"
 #include "enemies/enemy_controller.h"
 #include "engine/physics/physics.h"
-#include "fighter/player_fix_coords.h"
-#include "match/menu.h"
+#include "feedback/damage_num_manager.h"
 
 namespace enemies {
 
@@ -45,7 +45,7 @@ void EnemyFall::onTriggerEnter(engine::Collider& other) {
     if (other.gameObject().compareTag("PlayerFists")) {
         blowAt = other.transform().position();
         Hp -= PlayerDamage;
-        breakables::DamageNumManager::instance->CreatDamageNum(static_cast<float>(PlayerDamage), hips, 2.0f);
+        feedback::DamageNumManager::instance->CreatDamageNum(static_cast<float>(PlayerDamage), hips, 2.0f);
         Fall();
         if (hitEffect) {
             engine::Vec3 at = transform().position() + engine::Vec3{0, 1.4f, 0};
@@ -63,7 +63,7 @@ void EnemyFall::onTriggerEnter(engine::Collider& other) {
 }
 
 void EnemyFall::Fall() {
-    hips->requireComponent<fighter::PlayerFixCoords>().setEnabled(false);
+    hips->requireComponent<bodies::PlayerFixCoords>().setEnabled(false);
     Head->requireComponent<engine::ConstantForce>().setEnabled(false);
     Col->requireComponent<engine::CapsuleCollider>().setEnabled(false);
     Col->requireComponent<engine::SphereCollider>().setEnabled(false);
@@ -82,13 +82,13 @@ void EnemyFall::Fall() {
         fist1->setActive(false);
         fist2->setActive(false);
         // One knock-out point per body; dropping out of the arena later adds the fall-out's own.
-        if (!outScored) MenuSc->requireComponent<match::Menu>().Score += 1;
+        if (!outScored) bodies::MatchPoint::scored.raise(*MenuSc);
         outScored = true;
     }
 }
 
 void EnemyFall::Throw() {
-    hips->requireComponent<fighter::PlayerFixCoords>().setEnabled(false);
+    hips->requireComponent<bodies::PlayerFixCoords>().setEnabled(false);
     Head->requireComponent<engine::ConstantForce>().setEnabled(false);
     Col->requireComponent<engine::CapsuleCollider>().setEnabled(false);
     gameObject().requireComponent<engine::CapsuleCollider>().setEnabled(false);
@@ -123,7 +123,7 @@ engine::Routine EnemyFall::RaiseDelay() {
     Col->requireComponent<engine::CapsuleCollider>().setEnabled(true);
     Col->requireComponent<engine::SphereCollider>().setEnabled(true);
     gameObject().requireComponent<engine::CapsuleCollider>().setEnabled(true);
-    hips->requireComponent<fighter::PlayerFixCoords>().setEnabled(true);
+    hips->requireComponent<bodies::PlayerFixCoords>().setEnabled(true);
     hips->transform().setRotation(fixCoords->transform().rotation());
     Head->transform().setRotation(hips->transform().rotation());
     colforStop->setActive(true);

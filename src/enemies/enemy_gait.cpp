@@ -6,7 +6,7 @@
 #include "enemies/enemy_controller.h"
 #include "engine/anim/animator.h"
 #include "engine/physics/physics.h"
-#include "fighter/player_fix_coords.h"
+#include "bodies/player_fix_coords.h"
 
 namespace enemies {
 
@@ -45,7 +45,7 @@ void EnemyGait::update() {
 
 void EnemyGait::turnToFace() {
     GameObject* target = face.get();
-    auto* pin = controller->Hips ? controller->Hips->getComponent<fighter::PlayerFixCoords>() : nullptr;
+    auto* pin = controller->Hips ? controller->Hips->getComponent<bodies::PlayerFixCoords>() : nullptr;
     if (!target || !pin || !pin->enabled()) return;  // a fallen enemy lies where it fell
     engine::Transform& t = transform();
     Vec3 to = target->transform().position() - t.position();

@@ -4,6 +4,8 @@
 #pragma once
 
 #include "feedback/blow_flash.h"
+#include "feedback/cues.h"
+#include "feedback/damage_num_manager.h"
 #include "feedback/feel_switches.h"
 #include "feedback/ground_marker.h"
 #include "feedback/hit_feedback.h"
@@ -13,5 +15,8 @@ namespace feedback {
 
 /// Registers this folder's component types by name.
 void registerTypes();
+/// Puts this folder's class-wide state (single instances, shared events, settings) back as
+/// a fresh run has it; every such member is reset here, beside the type list.
+void resetStatics();
 
 }  // namespace feedback

@@ -1,7 +1,5 @@
 #include "feedback/hit_feedback.h"
 
-#include "breakables/spawn_glass.h"
-#include "enemies/enemy_fall.h"
 #include "engine/anim/animator.h"
 #include "engine/audio/audio.h"
 #include "engine/core/haptics.h"
@@ -9,11 +7,6 @@
 #include "engine/physics/physics.h"
 #include "engine/render/render.h"
 #include "engine/ui/ui.h"
-#include "fighter/player_controller.h"
-#include "fighter/player_fall.h"
-#include "match/menu.h"
-#include "enemies/heavy_blow.h"
-#include "enemies/pathfinder.h"
 #include "feedback/blow_flash.h"
 #include "feedback/feel_switches.h"
 #include "sounds/sounds.h"
@@ -72,14 +65,20 @@ void HitFeedback::onEnable() {
     source(landSound, "LandSound", sounds::kLand);
     source(hurtSound, "HurtSound", sounds::kHurt);
     source(finalSound, "FinalBlowSound", sounds::kFinalBlow);
-    hitSub = enemies::EnemyFall::hitByPlayer.subscribe([this](enemies::EnemyFall& ef) { onHit(ef); });
-    glassSub = breakables::SpawnGlass::shattered.subscribe([this](Vec3 at) { onShatter(at); });
-    lastHp = -1;
+    landedSub = Cues::blowLanded.subscribe([this](Vec3 at, BlowGrade grade) { onLanded(at, grade); });
+    takenSub = Cues::blowTaken.subscribe([this](Vec3 at, bool heavy) { onTaken(at, heavy); });
+    punchSub = Cues::punchThrown.subscribe([this] { play(swishSound, 0.55f); });
+    handsSub = Cues::handsClosed.subscribe([this](bool closed) { play(closed ? grabSound : throwSound); });
+    glassSub = Cues::glassBroke.subscribe([this](Vec3 at) { onShatter(at); });
+    taken = false;
 }
 
 void HitFeedback::onDisable() {
-    enemies::EnemyFall::hitByPlayer.unsubscribe(hitSub);
-    breakables::SpawnGlass::shattered.unsubscribe(glassSub);
+    Cues::blowLanded.unsubscribe(landedSub);
+    Cues::blowTaken.unsubscribe(takenSub);
+    Cues::punchThrown.unsubscribe(punchSub);
+    Cues::handsClosed.unsubscribe(handsSub);
+    Cues::glassBroke.unsubscribe(glassSub);
 }
 
 void HitFeedback::play(Ref<GameObject>& source, float volume) {
@@ -122,20 +121,17 @@ Routine HitFeedback::restorePace(float scale, float realSeconds, int token) {
     paced = false;
 }
 
-void HitFeedback::onHit(enemies::EnemyFall& enemy) {
+void HitFeedback::onLanded(Vec3 at, BlowGrade grade) {
     // The sparks come with the enemy's own hit effect; this adds sound, shake and the pace.
-    bool out = enemy.Hp <= 0;
-    bool last = false;
-    if (out && enemy.MenuSc)
-        if (auto* m = enemy.MenuSc->getComponent<match::Menu>())
-            last = m->targetScore > 0 && m->targetScore < match::Menu::kUnreachableTarget && m->Score >= m->targetScore;
-    lastGrade = last ? 3 : out ? 2 : 1;
+    bool last = grade == BlowGrade::Last;
+    bool out = grade != BlowGrade::Hit;
+    lastGrade = static_cast<int>(grade);
     readSwitches();
     // In the hand: a knock-down is a light knock, a knock-out short and strong.
     if (out) buzz(1.0f, 1.0f, 140);
     else buzz(0.35f, 0.6f, 90);
     // Seen at the camera's distance: a flash where the fist met the body, the bigger the blow.
-    spawnBlowFlash(engine(), enemy.blowAt, kLandedFlash, last ? 2.0f : out ? 1.4f : 1.0f);
+    spawnBlowFlash(engine(), at, kLandedFlash, last ? 2.0f : out ? 1.4f : 1.0f);
     if (last) {
         play(finalSound);
         play(downSound, 0.8f);
@@ -175,56 +171,36 @@ void HitFeedback::flash(Ref<GameObject>& image, float& level, float alpha) {
         if (auto* img = child->gameObject().getComponent<Image>(); img && on) img->color.a = alpha * level;
 }
 
-Vec3 HitFeedback::blowOnFighter() {
-    // The enemy fist live nearest the fighter is the one that landed.
-    // Its hit volume's origin is at the feet; blows land about the chest.
-    const Vec3 body = fighterHealth->transform().position() + Vec3{0, 0.9f, 0};
-    Vec3 best = body;
-    float bestSq = 1.44f;  // within 1.2 m, or it was not this one
-    for (auto* p : engine().findObjectsOfType<enemies::Pathfinder1>())
-        for (auto* fist : {p->rightHitbox.get(), p->leftHitbox.get()})
-            if (fist)
-                if (auto* box = fist->getComponent<BoxCollider>(); box && box->enabled()) {
-                    Vec3 at = fist->transform().position();
-                    if (float d = (at - body).lengthSq(); d < bestSq) bestSq = d, best = at;
-                }
-    return best;
+void HitFeedback::onTaken(Vec3 at, bool heavy) {
+    // Each blow rumbles in the hand (two fists in one step are two blows); far below the floors
+    // the health runs out by the fall, not by a blow.
+    if (!fighterHealth || fighterHealth->transform().position().y >= -3) {
+        readSwitches();
+        if (heavy) buzz(1.0f, 0.8f, 200);
+        else buzz(0.8f, 0.45f, 120);
+    }
+    // Seen and heard at the next update, as one blow however many land in a step.
+    if (taken) return;
+    taken = true;
+    takenAt = at;
+    takenHeavy = heavy;
 }
 
 void HitFeedback::listen() {
-    // The fighter's health going down: a blow landed on it.
-    if (fighterHealth)
-        if (auto* pf = fighterHealth->getComponent<fighter::PlayerFall>()) {
-            // Far below the floors the health runs out by the fall, not by a blow.
-            bool fell = fighterHealth->transform().position().y < -3;
-            if (lastHp >= 0 && pf->Hp < lastHp && !fell) {
-                // A heavy's blow, landed this very step, shakes twice as hard.
-                bool heavy = false;
-                for (auto* blow : engine().findObjectsOfType<enemies::HeavyBlow>())
-                    heavy = heavy || (blow->landedAt >= 0 && time().time - blow->landedAt < 0.1);
-                play(hurtSound);
-                readSwitches();
-                // One rumble per blow taken (two fists in one step are two blows).
-                for (int blow = pf->Hp; blow < lastHp; ++blow) heavy ? buzz(1.0f, 0.8f, 200) : buzz(0.8f, 0.45f, 120);
-                spawnBlowFlash(engine(), blowOnFighter(), kTakenFlash, heavy ? 1.5f : 1.1f);
-                if (heavy) play(downSound, 0.8f);  // and the thud of its weight
-                shake(shakeAmplitude * (heavy ? 3.0f : 1.5f));
-                hurtLevel = heavy ? 1.6f : 1.0f;
-            }
-            lastHp = pf->Hp;
+    if (taken) {
+        taken = false;
+        // Far below the floors the health runs out by the fall, not by a blow.
+        bool fell = fighterHealth && fighterHealth->transform().position().y < -3;
+        if (!fell) {
+            // A heavy's blow shakes twice as hard.
+            bool heavy = takenHeavy;
+            play(hurtSound);
+            spawnBlowFlash(engine(), takenAt, kTakenFlash, heavy ? 1.5f : 1.1f);
+            if (heavy) play(downSound, 0.8f);  // and the thud of its weight
+            shake(shakeAmplitude * (heavy ? 3.0f : 1.5f));
+            hurtLevel = heavy ? 1.6f : 1.0f;
         }
-    if (fighterBody)
-        if (auto* pc = fighterBody->getComponent<fighter::PlayerController>()) {
-            // A fist volume switching on is a punch thrown: it swishes, and a hit adds its thud.
-            bool out = false;
-            for (auto* box : {pc->rightHitbox.get(), pc->leftHitbox.get()})
-                if (box)
-                    if (auto* c = box->getComponent<BoxCollider>(); c && c->enabled()) out = true;
-            if (out && !fistsOut) play(swishSound, 0.55f);
-            fistsOut = out;
-            if (pc->pickIndex != lastPick) play(pc->pickIndex == 1 ? grabSound : throwSound);
-            lastPick = pc->pickIndex;
-        }
+    }
     if (fighterGuide)
         if (auto* mover = fighterGuide->getComponent<CharacterMover>()) {
             float dt = time().deltaTime;

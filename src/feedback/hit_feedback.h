@@ -10,10 +10,7 @@
 // full speed: a pause taken meanwhile is never lifted by the feedback ending.
 #pragma once
 #include "engine/core/engine.h"
-
-namespace enemies {
-class EnemyFall;
-}
+#include "feedback/cues.h"
 
 namespace feedback {
 
@@ -34,9 +31,8 @@ public:
     /// Off when the preference "Rumble" is 0 (read as the shake's).
     bool rumble = true;
     engine::Ref<engine::GameObject> camera;
-    /// The fighter's parts the sounds and the hurt flash follow (any may be empty).
-    engine::Ref<engine::GameObject> fighterHealth;  ///< carries PlayerFall
-    engine::Ref<engine::GameObject> fighterBody;    ///< carries PlayerController
+    /// The fighter's parts the sounds and the hurt flash follow (either may be empty).
+    engine::Ref<engine::GameObject> fighterHealth;  ///< its health volume, at the feet
     engine::Ref<engine::GameObject> fighterGuide;   ///< carries the mover and "Forward"
     /// Full-screen images: the red edges of being hit and the white of the last knock-out.
     engine::Ref<engine::GameObject> hurtFlash, finalFlash;
@@ -50,7 +46,8 @@ public:
     void lateUpdate() override;
 
 private:
-    void onHit(enemies::EnemyFall& enemy);
+    void onLanded(engine::Vec3 at, BlowGrade grade);
+    void onTaken(engine::Vec3 at, bool heavy);
     void onShatter(engine::Vec3 at);
     void burst(engine::Vec3 at, engine::Color color, int count);
     void play(engine::Ref<engine::GameObject>& source, float volume = 1);
@@ -60,8 +57,6 @@ private:
     void buzz(float low, float high, int milliseconds);
     void changePace(float scale, float realSeconds);
     void listen();
-    /// Where an enemy's blow on the fighter landed.
-    engine::Vec3 blowOnFighter();
     void flash(engine::Ref<engine::GameObject>& image, float& level, float alpha);
     engine::Routine restorePace(float scale, float realSeconds, int token);
     engine::Ref<engine::GameObject> punchSound, downSound, glassSound, swishSound, grabSound, throwSound, stepSound,
@@ -70,10 +65,11 @@ private:
     engine::Vec3 shakeApplied;
     bool paced = false;
     int paceToken = 0;  ///< the pace change now in force; an older one's end changes nothing
-    int hitSub = 0, glassSub = 0;
-    // What the fighter did last frame, to hear what changed.
-    int lastHp = -1, lastPick = 0;
-    bool fistsOut = false, wasGrounded = true;
+    int landedSub = 0, takenSub = 0, punchSub = 0, handsSub = 0, glassSub = 0;
+    // A blow on the fighter heard since the last update, felt there.
+    bool taken = false, takenHeavy = false;
+    engine::Vec3 takenAt;
+    bool wasGrounded = true;
     float airborne = 0, stepClock = 0, hurtLevel = 0, finalLevel = 0;
 };
 

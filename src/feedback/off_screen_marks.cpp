@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "enemies/enemy_fall.h"
 #include "engine/render/render.h"
 #include "engine/ui/ui.h"
 
@@ -22,7 +21,7 @@ void OffScreenMarks::reflect(TypeBuilder<OffScreenMarks>& t) {
         .field("shown", &OffScreenMarks::shown);
 }
 
-void OffScreenMarks::track(enemies::EnemyFall& enemy, Color color) {
+void OffScreenMarks::track(GameObject& target, GameObject& body, std::function<bool()> stands, Color color) {
     if (!layer) return;
     auto& go = engine().createObject("Mark" + std::to_string(marks.size() + 1), layer.get());
     go.setLayer(5);
@@ -45,18 +44,12 @@ void OffScreenMarks::track(enemies::EnemyFall& enemy, Color color) {
     auto& timg = tip.addComponent<Image>();
     timg.color = {1, 1, 1, 0.95f};
     timg.raycastTarget = false;
-    go.addComponent<EnemyMark>().target = &enemy.gameObject();
+    go.addComponent<EnemyMark>().target = &target;
     go.setActive(false);
-    marks.push_back({&enemy, &go, &tip});
+    marks.push_back({&body, std::move(stands), &go, &tip});
 }
 
 namespace {
-
-bool standing(const enemies::EnemyFall& f) {
-    // Out for good, or fallen out below every floor: nothing left to find.
-    const GameObject& body = f.hips ? *f.hips : f.gameObject();
-    return f.Hp > 0 && f.gameObject().activeInHierarchy() && body.transform().position().y > -3;
-}
 
 /// Where the ray from `from` along `dir` leaves the rectangle `r` (which holds `from`).
 Vec2 edgePoint(Vec2 from, Vec2 dir, const Rect& r) {
@@ -118,8 +111,8 @@ void OffScreenMarks::lateUpdate() {
         if (!m.go) continue;
         bool want = false;
         Vec2 dir;
-        if (m.enemy && standing(*m.enemy)) {
-            const GameObject& body = m.enemy->hips ? *m.enemy->hips : m.enemy->gameObject();
+        if (m.body && m.stands && m.stands()) {
+            const GameObject& body = *m.body;
             Vec3 s = cam->worldToScreenPoint(body.transform().position() + Vec3{0, 0.3f, 0});
             Vec2 p = ui->referenceToScreen({s.x, s.y});
             bool inView = s.z > cam->nearClipPlane && p.x >= 0 && p.x <= screen.x && p.y >= 0 && p.y <= screen.y;

@@ -3,14 +3,11 @@
 // with a tip on the side it stands. The marks keep inside the layout area (clear of a notch
 // and rounded corners) and off the controls they are told of; a panel up hides them.
 #pragma once
+#include <functional>
 #include <vector>
 
 #include "engine/core/engine.h"
 #include "engine/ui/ui.h"
-
-namespace enemies {
-class EnemyFall;
-}
 
 namespace feedback {
 
@@ -38,13 +35,16 @@ public:
     std::vector<engine::Ref<engine::GameObject>> keepClear;
     int shown = 0;  ///< marks up now
 
-    /// Marks this enemy while it stands out of view, in `color`.
-    void track(enemies::EnemyFall& enemy, engine::Color color);
+    /// Marks an enemy (`target`, which carries its EnemyFall) by its `body` while `stands` says
+    /// it is still in the fight and the body is out of view, in `color`. The enemies are a
+    /// layer above: the scene says what standing is.
+    void track(engine::GameObject& target, engine::GameObject& body, std::function<bool()> stands, engine::Color color);
     void lateUpdate() override;
 
 private:
     struct Mark {
-        engine::Ref<enemies::EnemyFall> enemy;
+        engine::Ref<engine::GameObject> body;
+        std::function<bool()> stands;
         engine::Ref<engine::GameObject> go, tip;
     };
     std::vector<Mark> marks;

@@ -10,6 +10,16 @@ void registerTypes() {
     engine::registerType<OffScreenMarks>();
     engine::registerType<EnemyMark>();
     engine::registerType<FeelSwitches>();
+    engine::registerType<DamageNumManager>();
+}
+
+void resetStatics() {
+    DamageNumManager::instance.reset();
+    Cues::blowLanded.clear();
+    Cues::blowTaken.clear();
+    Cues::punchThrown.clear();
+    Cues::handsClosed.clear();
+    Cues::glassBroke.clear();
 }
 
 }  // namespace feedback

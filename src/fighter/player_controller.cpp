@@ -4,6 +4,7 @@
 #include "enemies/picked_item.h"
 #include "engine/anim/animator.h"
 #include "engine/physics/physics.h"
+#include "feedback/cues.h"
 
 namespace fighter {
 
@@ -115,11 +116,13 @@ void PlayerController::Hit() {
     if (HandSwitch == 0) {
         rightHand->requireComponent<Rigidbody>().addForce(rightDirection->transform().forward() * forcePower, ForceMode::Impulse);
         setHitbox(rightHitbox, true);
+        feedback::Cues::punchThrown.raise();
         startRoutine(rightHitboxDelay());
     }
     if (HandSwitch == 1) {
         leftHand->requireComponent<Rigidbody>().addForce(leftDirection->transform().forward() * forcePower, ForceMode::Impulse);
         setHitbox(leftHitbox, true);
+        feedback::Cues::punchThrown.raise();
         startRoutine(leftHitboxDelay());
     }
 }
@@ -136,6 +139,7 @@ void PlayerController::Pick() {
         leftHand->requireComponent<Rigidbody>().addForce(push, ForceMode::Impulse);
         leftThrow->setActive(true);
         rightThrow->setActive(true);
+        feedback::Cues::handsClosed.raise(false);
         startRoutine(grabDelay());
     } else if (pickIndex == 0) {
         pickIndex = 1;
@@ -145,6 +149,7 @@ void PlayerController::Pick() {
         leftHand->requireComponent<engine::ConstantForce>().force = {0, 100, 0};
         leftGrab->setActive(true);
         rightGrab->setActive(true);
+        feedback::Cues::handsClosed.raise(true);
         startRoutine(grabDelay());
     }
 }

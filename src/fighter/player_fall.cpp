@@ -1,11 +1,13 @@
 #include "fighter/player_fall.h"
 
 #include "ads/vorn_ad_manager.h"
+#include "bodies/player_fix_coords.h"
+#include "enemies/heavy_blow.h"
 #include "engine/anim/animator.h"
 #include "engine/physics/physics.h"
 #include "engine/ui/ui.h"
+#include "feedback/cues.h"
 #include "fighter/player_controller.h"
-#include "fighter/player_fix_coords.h"
 #include "uikit/vorn_tipe_manager.h"
 
 namespace fighter {
@@ -68,6 +70,7 @@ void PlayerFall::update() {
     if (input().getKeyDown(engine::Key::T)) {
         log().info("测试降低血量");
         Hp -= 1;
+        feedback::Cues::blowTaken.raise(transform().position() + engine::Vec3{0, 0.9f, 0}, false);
     }
 }
 
@@ -116,7 +119,7 @@ void PlayerFall::setLimbForces(bool on) {
 }
 
 void PlayerFall::release() {
-    hips->requireComponent<PlayerFixCoords>().setEnabled(false);
+    hips->requireComponent<bodies::PlayerFixCoords>().setEnabled(false);
     setLimbForces(false);
     Col->requireComponent<engine::CapsuleCollider>().setEnabled(false);
     // The animated body rides on the guide, which is gone once the fighter fell out.
@@ -131,6 +134,8 @@ void PlayerFall::onTriggerEnter(engine::Collider& other) {
     if (o.compareTag("EnemyFists")) {
         Hp -= 1;
         log().info("玩家被敌人攻击");
+        // The feedback feels it where the fist met the body, harder for a heavy's blow.
+        feedback::Cues::blowTaken.raise(other.transform().position(), o.getComponent<enemies::HeavyBlow>() != nullptr);
         Fall();
         if (hitEffect) {
             auto& fx = engine().instantiate(*hitEffect, transform().position() + engine::Vec3{0, 1.4f, 0}, transform().rotation());
@@ -187,7 +192,7 @@ engine::Routine PlayerFall::RaiseDelay() {
     hips->requireComponent<Rigidbody>().setConstraints(engine::FreezePosition);
     co_await engine::waitSeconds(0.2f);
     if (!fixCoords) co_return;
-    hips->requireComponent<PlayerFixCoords>().setEnabled(true);
+    hips->requireComponent<bodies::PlayerFixCoords>().setEnabled(true);
 }
 
 engine::Routine PlayerFall::RaiseDelay1() {

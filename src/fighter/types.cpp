@@ -8,7 +8,6 @@ void registerTypes() {
     engine::registerType<ForcePlayer>();
     engine::registerType<PlayerController>();
     engine::registerType<PlayerFall>();
-    engine::registerType<PlayerFixCoords>();
     engine::registerType<BlowTaker>();
     engine::registerType<EmptyGrab>();
     engine::registerType<FallRelay>();

@@ -4,10 +4,13 @@
 #include <climits>
 
 #include "ads/vorn_ad_manager.h"
+#include "bodies/match_point.h"
+#include "enemies/enemy_fall.h"
 #include "engine/audio/audio.h"
+#include "feedback/cues.h"
 #include "fighter/player_fall.h"
-#include "uikit/music_choice.h"
 #include "match/levels.h"
+#include "uikit/music_choice.h"
 #include "uikit/vorn_bgm_manager.h"
 #include "uikit/vorn_tipe_manager.h"
 
@@ -54,6 +57,12 @@ void Menu::reflect(engine::TypeBuilder<Menu>& t) {
 int Menu::savedLevel() {
     int saved = prefs().get("levelmanager", 0);
     return saved >= 0 && saved < levelCount(scenes()) ? saved : 0;
+}
+
+void Menu::awake() {
+    // The bodies below tell the match of points and blows by events; it listens from the first.
+    bodies::MatchPoint::scored.subscribe(this, &Menu::pointScored);
+    enemies::EnemyFall::hitByPlayer.subscribe(this, &Menu::enemyHit);
 }
 
 void Menu::start() {
@@ -103,6 +112,21 @@ void Menu::onDestroy() {
     if (foregroundSub >= 0) engine().onForeground.unsubscribe(foregroundSub);
     uikit::Vorn_BgmManager::BGM_ON.unsubscribe(this, &Menu::musicOn);
     uikit::Vorn_BgmManager::BGM_OFF.unsubscribe(this, &Menu::musicOff);
+    bodies::MatchPoint::scored.unsubscribe(this, &Menu::pointScored);
+    enemies::EnemyFall::hitByPlayer.unsubscribe(this, &Menu::enemyHit);
+}
+
+void Menu::pointScored(engine::GameObject& at) {
+    if (at.getComponent<Menu>() == this) Score += 1;
+}
+
+void Menu::enemyHit(enemies::EnemyFall& enemy) {
+    if (!enemy.MenuSc || enemy.MenuSc->getComponent<Menu>() != this) return;
+    // A knock-out once the target is reached is the level's last: the feedback makes it a moment.
+    using feedback::BlowGrade;
+    bool out = enemy.Hp <= 0;
+    bool last = out && targetScore > 0 && targetScore < kUnreachableTarget && Score >= targetScore;
+    feedback::Cues::blowLanded.raise(enemy.blowAt, last ? BlowGrade::Last : out ? BlowGrade::KnockOut : BlowGrade::Hit);
 }
 
 void Menu::followMusic(int on) {

@@ -6,6 +6,9 @@
 
 #include "engine/core/engine.h"
 
+namespace enemies {
+class EnemyFall;
+}
 namespace fighter {
 class PlayerFall;
 }
@@ -56,6 +59,7 @@ public:
     engine::Routine level1Delay();
     engine::Routine restartDelay();
 
+    void awake() override;
     void start() override;
     void update() override;
     void onDestroy() override;
@@ -84,6 +88,10 @@ private:
     void musicOn() { followMusic(1); }
     void musicOff() { followMusic(0); }
     void followMusic(int on);
+    /// A point a body earned for the match carrying `at` (its "MenuSc").
+    void pointScored(engine::GameObject& at);
+    /// The fighter's blow on an enemy of this match: graded for the feedback.
+    void enemyHit(enemies::EnemyFall& enemy);
 };
 
 }  // namespace match

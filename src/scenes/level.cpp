@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "enemies/enemy_fall.h"
 #include "engine/core/engine.h"
 #include "engine/nav/navigation.h"
 #include "engine/ui/ui.h"
@@ -199,7 +200,6 @@ bool buildLevel(engine::Engine& e, const std::filesystem::path& file) {
         auto& fb = e.createObject("HitFeedback").addComponent<feedback::HitFeedback>();
         fb.camera = world.camera;
         fb.fighterHealth = &world.fall->gameObject();
-        fb.fighterBody = &world.controller->gameObject();
         fb.fighterGuide = world.guide;
         // Flashes over the view, under nothing a finger needs: they take no touches.
         auto& overlay = ui::root(e, "FeedbackCanvas", -1);
@@ -232,7 +232,16 @@ bool buildLevel(engine::Engine& e, const std::filesystem::path& file) {
         for (const char* path : {"Canvas/HpBar", "Canvas/HpText", "Canvas/Objective", "Canvas/LevelLabel", "Canvas/Tutor", "Canvas/TipBanner"})
             if (auto* go = e.find(path, true)) marks.keepClear.emplace_back(go);
         for (auto& rig : world.enemyRigs)
-            if (rig.fall) marks.track(*rig.fall, rig.color);
+            if (rig.fall) {
+                engine::GameObject& body = rig.fall->hips ? *rig.fall->hips : rig.fall->gameObject();
+                engine::Ref<enemies::EnemyFall> fall(rig.fall);
+                engine::Ref<engine::GameObject> hips(&body);
+                // Out for good, or fallen out below every floor: nothing left to find.
+                auto stands = [fall, hips] {
+                    return fall && hips && fall->Hp > 0 && fall->gameObject().activeInHierarchy() && hips->transform().position().y > -3;
+                };
+                marks.track(rig.fall->gameObject(), body, stands, rig.color);
+            }
     }
     return true;
 }

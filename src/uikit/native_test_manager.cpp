@@ -1,5 +1,6 @@
 #include "uikit/native_test_manager.h"
 
+#include "ads/touch_detection.h"
 #include "engine/core/single_instance.h"
 
 namespace uikit {
@@ -47,6 +48,13 @@ void NativeTestManager::Dismiss() {
     ClosePanel();
     // A closed-while-opening overlay counts as closed: show it so.
     if (opening) SetSize(initSize);
+}
+
+void answerTestPanels() {
+    ads::TestPanelCalls::show = [](Engine& e, const std::string& info) { NativeTestManager::ShowTestNative(e, info); };
+    ads::TestPanelCalls::close = [](Engine&) {
+        if (auto* panel = NativeTestManager::instance.get()) panel->ClosePanel();
+    };
 }
 
 }  // namespace uikit

@@ -41,4 +41,7 @@ protected:
     void openFromToggle() override { OpenPanel(); }
 };
 
+/// Answers the ads' calls for the diagnostic test panel (ads::TestPanelCalls) with this overlay.
+void answerTestPanels();
+
 }  // namespace uikit

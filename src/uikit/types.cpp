@@ -17,6 +17,7 @@ void registerTypes() {
     engine::registerType<PanelSwitch>();
     engine::registerType<ShownWhileOut>();
     engine::registerType<BackKey>();
+    answerTestPanels();
 }
 
 void resetStatics() {

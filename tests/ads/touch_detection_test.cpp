@@ -17,6 +17,7 @@ class TouchTest : public ::testing::Test, public testing_support::SceneFixture {
 protected:
     void SetUp() override {
         testing_support::resetFrameworkStatics();
+        uikit::answerTestPanels();
         testing_support::useScriptHost(e, calls);
         scenes::ui::registerTestCanvas(e);
         ads::ShowADManager::_ADList = ads::ADList();

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 
@@ -10,6 +11,7 @@
 #include "scenes/scenes.h"
 #include "support/framework_reset.h"
 #include "support/scene_fixture.h"
+#include "uikit/native_test_manager.h"
 
 using namespace engine;
 
@@ -68,7 +70,8 @@ TEST_F(SimOverlayTest, TheBackButtonClosesTheVideoWithoutAReward) {
 }
 
 // The stand-in's ad card is an interstitial: it covers the whole screen while the game is away
-// under it, in every shipped scene, and a finger on its 关闭 ends it (the game is back).
+// under it, in every shipped scene, drawn over everything of the game's (the open touch report,
+// a canvas drawn over the panels too, included), and a finger on its 关闭 ends it (the game is back).
 TEST(SimOverlayCard, TheCardCoversTheScreenInEverySceneAndItsCloseButtonEndsIt) {
     testing_support::resetFrameworkStatics();
     const char* src = std::getenv("RAGBRAWL_SOURCE_DIR");
@@ -90,13 +93,24 @@ TEST(SimOverlayCard, TheCardCoversTheScreenInEverySceneAndItsCloseButtonEndsIt) 
         e.scenes().loadNow(index);
         for (int i = 0; i < 3; ++i) e.frame(1.0 / 60.0);
         sim.closeCards();
-        e.frame(1.0 / 60.0);
+        uikit::NativeTestManager::ShowTestNative(e, std::string("触摸"));
+        for (int i = 0; i < 40; ++i) e.frame(1.0 / 60.0);  // the report slides fully open
         e.host().call("ShowADOnPause");
         e.frame(1.0 / 60.0);
         ASSERT_TRUE(overlay.card->activeInHierarchy());
         EXPECT_TRUE(e.away()) << "the game is away under the card";
         auto& ui = e.service<Ui>();
         EXPECT_EQ(*ui.referenceRect(*overlay.card), (Rect{0, 0, 1280, 720})) << "it covers the screen";
+        auto list = ui.drawList();
+        const Transform& host = overlay.gameObject().transform();
+        auto fromHost = [&](const UiDrawItem& d) { return d.graphic->gameObject().transform().isChildOf(host); };
+        auto firstHost = std::find_if(list.begin(), list.end(), fromHost);
+        ASSERT_NE(firstHost, list.end());
+        EXPECT_EQ(&firstHost->graphic->gameObject(), overlay.card.get()) << "the card is the host's first, under its poster";
+        EXPECT_TRUE(std::all_of(firstHost, list.end(), fromHost)) << "nothing of the game's is drawn over the card";
+        EXPECT_TRUE(std::any_of(list.begin(), firstHost, [](const UiDrawItem& d) {
+            return d.graphic->gameObject().name() == "InfoText";
+        })) << "the touch report is up, under the card";
         Vec2 close = ui.referenceRect(*overlay.cardCloseButton)->center();
         e.input().queueFinger(0, FingerAction::Down, close);
         e.frame(1.0 / 60.0);

@@ -7,7 +7,7 @@
 
 #include "bodies/arm_rest.h"
 #include "engine/physics/physics.h"
-#include "fighter/player_fix_coords.h"
+#include "bodies/player_fix_coords.h"
 #include "support/scene_fixture.h"
 
 namespace {
@@ -27,7 +27,7 @@ struct ArmRig {
     GameObject* arm[4];
     GameObject* fist[2];
     bodies::ArmRest* muscle;
-    fighter::PlayerFixCoords* pin;
+    bodies::PlayerFixCoords* pin;
 
     ArmRig() {
         std::optional<engine::BuildScope> build(std::in_place, e);
@@ -44,7 +44,7 @@ struct ArmRig {
         }
         reach = &e.createObject("GrabVolume");
         reach->setActive(false);
-        pin = &hips->addComponent<fighter::PlayerFixCoords>();
+        pin = &hips->addComponent<bodies::PlayerFixCoords>();
         pin->hips = hips;
         muscle = &hips->addComponent<bodies::ArmRest>();
         muscle->chest = chest;

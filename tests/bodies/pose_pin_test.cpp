@@ -10,7 +10,7 @@
 #include "bodies/tuning.h"
 #include "enemies/enemy_controller.h"
 #include "engine/physics/physics.h"
-#include "fighter/player_fix_coords.h"
+#include "bodies/player_fix_coords.h"
 #include "support/scene_fixture.h"
 
 namespace {
@@ -47,7 +47,7 @@ TEST(YawOf, KeepsOnlyTheHeadingOfATiltedRotation) {
 struct PinRig : testing_support::SceneFixture {
     GameObject *guide, *hips, *frame, *head;
     std::vector<GameObject*> parts;
-    fighter::PlayerFixCoords* pin;
+    bodies::PlayerFixCoords* pin;
     bodies::PosePin* pose;
     enemies::EnemyController* ctl;
 
@@ -60,7 +60,7 @@ struct PinRig : testing_support::SceneFixture {
         head = &spawn("Head", frame);
         head->transform().setPosition({0.05f, 1.6f, 0.02f});
         for (int i = 0; i < T::kPartCount; ++i) parts.push_back(&spawn("Part", hips));
-        pin = &hips->addComponent<fighter::PlayerFixCoords>();
+        pin = &hips->addComponent<bodies::PlayerFixCoords>();
         pin->hips = hips;
         ctl = &guide->addComponent<enemies::EnemyController>();
         pose = &hips->addComponent<bodies::PosePin>();
@@ -126,7 +126,7 @@ TEST(FallOutRest, ABodyWhoseGuideIsGoneLeavesThePhysicsAfterItsSecondsAndNotBefo
     auto& rb = arm.addComponent<engine::Rigidbody>();
     auto& hand = f.spawn("Hand", &arm);
     auto& handBox = hand.addComponent<engine::BoxCollider>();
-    auto& pin = hips.addComponent<fighter::PlayerFixCoords>();
+    auto& pin = hips.addComponent<bodies::PlayerFixCoords>();
     pin.hips = &hips;
     pin.PlayerFix = &guide;
     auto& rest = hips.addComponent<bodies::FallOutRest>();

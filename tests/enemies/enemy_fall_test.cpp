@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "bodies/player_fix_coords.h"
 #include "support/framework_reset.h"
 #include "enemies/enemy_rig.h"
 
@@ -110,7 +111,7 @@ TEST_F(EnemyFallTest, AFallenEnemyWhoseGuideIsGoneNeverRisesAndFallsScoreOnce) {
     EXPECT_EQ(logs.count("111111111111111111111111111111111"), 1);
     EXPECT_EQ(rig.fall->Hp, 3);
     rig.fall->onTriggerEnter(rig.fist());
-    auto& pin = rig.hips->requireComponent<fighter::PlayerFixCoords>();
+    auto& pin = rig.hips->requireComponent<bodies::PlayerFixCoords>();
     pin.onTriggerEnter(rig.fallZone());
     pin.onTriggerEnter(rig.fallZone());
     EXPECT_EQ(rig.menu->Score, 1) << "one point per body";

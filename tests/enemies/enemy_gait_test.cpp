@@ -10,7 +10,7 @@
 #include "engine/anim/animator.h"
 #include "engine/physics/physics.h"
 #include "enemy_controller_rig.h"
-#include "fighter/player_fix_coords.h"
+#include "bodies/player_fix_coords.h"
 
 using namespace engine;
 
@@ -27,7 +27,7 @@ protected:
         std::optional<BuildScope> build(std::in_place, e);
         anim = &guide->addComponent<Animator>();
         hips = &spawn("Hips");
-        pin = &hips->addComponent<fighter::PlayerFixCoords>();
+        pin = &hips->addComponent<bodies::PlayerFixCoords>();
         pin->hips = hips;
         ctl->Hips = hips;
         fighter = &spawn("Fighter");
@@ -52,7 +52,7 @@ protected:
 
     GameObject *hips = nullptr, *fighter = nullptr;
     Animator* anim = nullptr;
-    fighter::PlayerFixCoords* pin = nullptr;
+    bodies::PlayerFixCoords* pin = nullptr;
     enemies::EnemyGait* gait = nullptr;
 };
 

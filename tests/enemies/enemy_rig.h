@@ -1,6 +1,7 @@
 // A minimal enemy wired the way EnemyFall expects, for rule tests without the full ragdoll.
 #pragma once
-#include "breakables/damage_num_manager.h"
+#include "bodies/player_fix_coords.h"
+#include "feedback/damage_num_manager.h"
 #include "enemies/enemies.h"
 #include "engine/physics/physics.h"
 #include "engine/render/render.h"
@@ -24,7 +25,7 @@ struct EnemyRig {
         menu = &canvas->addComponent<match::Menu>();
         menu->targetScore = 3;
         auto& dm = e.createObject("DamageNumManager");
-        auto& mgr = dm.addComponent<breakables::DamageNumManager>();
+        auto& mgr = dm.addComponent<feedback::DamageNumManager>();
         auto tpl = std::make_shared<engine::Template>();
         tpl->name = "DamageNum";
         tpl->build = [](engine::Engine& en) -> engine::GameObject& {
@@ -49,7 +50,7 @@ struct EnemyRig {
         hb.setUseGravity(false);
         hb.setConstraints(engine::FreezePosition);
         hips->addComponent<engine::BoxCollider>();
-        auto& pin = hips->addComponent<fighter::PlayerFixCoords>();
+        auto& pin = hips->addComponent<bodies::PlayerFixCoords>();
         pin.hips = hips;
         pin.PlayerFix = guide;
         pin.MenuSc = canvas;
@@ -102,7 +103,7 @@ struct EnemyRig {
     engine::Collider& fallZone() { return fallTrigger->requireComponent<engine::BoxCollider>(); }
     engine::Collider& hitVolume() { return fall->gameObject().requireComponent<engine::CapsuleCollider>(); }
     bool standing() const {
-        return hips->requireComponent<fighter::PlayerFixCoords>().enabled() && fall->gameObject().requireComponent<engine::CapsuleCollider>().enabled();
+        return hips->requireComponent<bodies::PlayerFixCoords>().enabled() && fall->gameObject().requireComponent<engine::CapsuleCollider>().enabled();
     }
 };
 

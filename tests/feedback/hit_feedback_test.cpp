@@ -65,7 +65,7 @@ TEST_F(HitFeedbackTest, APauseDuringTheHitStopStaysAndShakeCanBeSwitchedOff) {
     rig->fall->onTriggerEnter(rig->fist());
     step();
     EXPECT_NEAR(distance(cam->transform().position(), Vec3{0, 6, -8}), 0, 1e-4) << "no shake when switched off";
-    breakables::SpawnGlass::shattered.raise({1, 1, 1});
+    feedback::Cues::glassBroke.raise({1, 1, 1});
     EXPECT_EQ(e.findAll("GlassDust").size(), 1u) << "breaking glass throws dust";
 }
 

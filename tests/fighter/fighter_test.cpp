@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "bodies/player_fix_coords.h"
 #include "engine/physics/physics.h"
 #include "fighter/fighter.h"
 #include "match/menu.h"
@@ -7,6 +8,7 @@
 
 using namespace engine;
 using namespace fighter;
+using bodies::PlayerFixCoords;
 
 namespace {
 

@@ -3,6 +3,7 @@
 #include <optional>
 #include <gtest/gtest.h>
 
+#include "bodies/player_fix_coords.h"
 #include "ads/ads.h"
 #include "enemies/enemy_rig.h"
 #include "engine/anim/animator.h"
@@ -39,7 +40,7 @@ protected:
         auto* guide = &spawn("Guide");
         guide->addComponent<Animator>();
         auto* hips = body("Hips", {0, 0.447f, 0});
-        auto& pin = hips->addComponent<fighter::PlayerFixCoords>();
+        auto& pin = hips->addComponent<bodies::PlayerFixCoords>();
         pin.hips = hips;
         pin.PlayerFix = guide;
         auto* head = body("Head", {0, 1.6f, 0});
@@ -98,7 +99,7 @@ protected:
         return g.addComponent<BoxCollider>();
     }
     float bar() { return hpBar->requireComponent<Scrollbar>().size(); }
-    bool standing(PlayerFall& pf) { return pf.hips->requireComponent<fighter::PlayerFixCoords>().enabled(); }
+    bool standing(PlayerFall& pf) { return pf.hips->requireComponent<bodies::PlayerFixCoords>().enabled(); }
 
     uikit::VornTipeManager* dialog = nullptr;
     GameObject *hpBar = nullptr, *losePan = nullptr, *winPan = nullptr, *controls = nullptr, *tutor = nullptr;

@@ -51,14 +51,14 @@ TEST(ClassWideState, ListenersAndSingleInstancesOfOneEngineDoNotReachTheNext) {
         testing_support::SceneFixture f;
         auto& go = f.e.createObject("Managers");
         uikit::Vorn_PausePanelManager::instance = &go.addComponent<uikit::Vorn_PausePanelManager>();
-        breakables::DamageNumManager::instance = &go.addComponent<breakables::DamageNumManager>();
-        breakables::SpawnGlass::shattered.subscribe(&ear, &Ear::glass);
+        feedback::DamageNumManager::instance = &go.addComponent<feedback::DamageNumManager>();
+        feedback::Cues::glassBroke.subscribe(&ear, &Ear::glass);
         enemies::EnemyFall::hitByPlayer.subscribe(&ear, &Ear::hit);
         testing_support::resetFrameworkStatics();
         EXPECT_FALSE(uikit::Vorn_PausePanelManager::instance) << "a reset run has no pause manager yet";
-        EXPECT_FALSE(breakables::DamageNumManager::instance);
+        EXPECT_FALSE(feedback::DamageNumManager::instance);
     }
-    breakables::SpawnGlass::shattered.raise({0, 0, 0});
+    feedback::Cues::glassBroke.raise({0, 0, 0});
     EXPECT_EQ(ear.heard, 0) << "a listener of the last run heard this one";
     EXPECT_TRUE(enemies::EnemyFall::hitByPlayer.empty());
 }

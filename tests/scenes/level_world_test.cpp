@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 
+#include "bodies/player_fix_coords.h"
 #include "support/framework_reset.h"
 #include "breakables/breakables.h"
 #include "engine/anim/animator.h"
@@ -51,7 +52,7 @@ Vec3 pos(const engine::GameObject& go) { return go.transform().position(); }
 float flat(Vec3 a, Vec3 b) { return std::hypot(a.x - b.x, a.z - b.z); }
 
 bool standing(const scenes::Enemy& n) {
-    return n.hips().getComponent<fighter::PlayerFixCoords>()->enabled() &&
+    return n.hips().getComponent<bodies::PlayerFixCoords>()->enabled() &&
            n.hitObject->getComponent<engine::CapsuleCollider>()->enabled();
 }
 
@@ -281,7 +282,7 @@ TEST_F(ArenaTest, AHeavysJabThrowsTheFighterBackFartherThanAStandardOneAndStillC
 
 /// Lets an enemy go limp as a knockdown does, without the knock.
 void goLimp(scenes::Enemy& n) {
-    n.hips().getComponent<fighter::PlayerFixCoords>()->setEnabled(false);
+    n.hips().getComponent<bodies::PlayerFixCoords>()->setEnabled(false);
     n.head().getComponent<engine::ConstantForce>()->setEnabled(false);
     n.controller->setEnabled(false);
     n.head().getComponent<engine::Rigidbody>()->setConstraints(engine::FreezeNone);
@@ -623,7 +624,7 @@ TEST_F(ArenaTest, FirstArenaLoadsAndWiresEverySlotNameAndTag) {
     EXPECT_FALSE(w.fighter.pin->MenuSc);
     EXPECT_EQ(w.fighter.pin->losePan.get(), w.ui.losePan);
     for (auto& n : w.enemyRigs) {
-        auto* pin = n.hips().getComponent<fighter::PlayerFixCoords>();
+        auto* pin = n.hips().getComponent<bodies::PlayerFixCoords>();
         EXPECT_EQ(pin->MenuSc.get(), w.canvas);
         EXPECT_FALSE(pin->losePan);
     }

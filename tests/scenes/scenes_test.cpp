@@ -107,7 +107,9 @@ TEST_F(ShippedScenes, BeingHitInALevelFlashesTheEdgesAndPunchingIsHeard) {
     auto* fall = e->findObjectOfType<fighter::PlayerFall>();
     ASSERT_NE(fall, nullptr);
     EXPECT_FALSE(hurt->activeSelf());
-    fall->Hp -= 1;  // what an enemy's jab does
+    auto* jabber = e->findObjectOfType<enemies::Pathfinder1>();
+    ASSERT_NE(jabber, nullptr);
+    fall->onTriggerEnter(jabber->rightHitbox->requireComponent<engine::BoxCollider>());  // an enemy's jab
     e->frame(1.0 / 60.0);
     EXPECT_TRUE(hurt->activeSelf()) << "a red flash at the edges";
     EXPECT_TRUE(e->find("HitFeedback/HurtSound", true)->getComponent<engine::AudioSource>()->isPlaying());
@@ -131,9 +133,13 @@ TEST_F(ShippedScenes, AHeavysBlowFlashesHarderAndThudsInTheLevelsThatFieldIt) {
         float flash;
         bool thud;
     };
+    engine::Collider* jab = nullptr;
+    for (auto* p : e->findObjectsOfType<enemies::Pathfinder1>())
+        if (p->rightHitbox && !p->rightHitbox->getComponent<enemies::HeavyBlow>()) jab = &p->rightHitbox->requireComponent<engine::BoxCollider>();
+    auto* blow = blows.front()->gameObject().getComponent<engine::Collider>();
+    ASSERT_TRUE(jab && blow);
     auto feel = [&](bool heavy) {
-        if (heavy) blows.front()->landedAt = e->time().time;
-        fall->Hp -= 1;
+        fall->onTriggerEnter(heavy ? *blow : *jab);  // as the fist's volume reaches the fighter
         e->frame(1.0 / 60.0);
         Felt f{0, thud->getComponent<engine::AudioSource>()->isPlaying()};
         for (auto* img : hurt->getComponentsInChildren<engine::Image>(true)) f.flash = std::max(f.flash, img->color.a);

@@ -8,9 +8,10 @@
 #include <vector>
 
 #include "ads/ads.h"
-#include "breakables/breakables.h"
+#include "bodies/bodies.h"
 #include "enemies/enemies.h"
 #include "engine/core/engine.h"
+#include "feedback/feedback.h"
 #include "match/match.h"
 #include "uikit/uikit.h"
 
@@ -18,8 +19,9 @@ namespace testing_support {
 
 inline void resetFrameworkStatics() {
     ads::resetStatics();
-    breakables::resetStatics();
+    bodies::resetStatics();
     enemies::resetStatics();
+    feedback::resetStatics();
     match::resetStatics();
     uikit::resetStatics();
 }

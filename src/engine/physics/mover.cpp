@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-#include "engine/anim/animator.h"
 #include "engine/physics/internal/world.h"
 
 namespace engine {
@@ -57,14 +56,14 @@ void CharacterMover::reflect(TypeBuilder<CharacterMover>& t) {
     t.field("jumpBody", &CharacterMover::jumpBody);
 }
 
-void CharacterMover::writeForward(float v) {
-    if (auto* a = gameObject().getComponent<Animator>()) a->setFloat("Forward", v);
+void CharacterMover::madeSpeed(float v) {
+    if (onSpeed) onSpeed(*this, v);
 }
 
 void CharacterMover::onDisable() {
     lastVelocity = {};
     planar = {};
-    writeForward(0);
+    madeSpeed(0);
 }
 
 void CharacterMover::fixedUpdate() {
@@ -188,7 +187,7 @@ void CharacterMover::fixedUpdate() {
         float current = t.eulerAngles().y;
         t.setRotation(Quat::euler(0, moveTowardsAngle(current, target, turnSpeed * dt), 0));
     }
-    writeForward(maxSpeed > 0 ? clamp01(flat.length() / (maxSpeed * dt)) : 0);
+    madeSpeed(maxSpeed > 0 ? clamp01(flat.length() / (maxSpeed * dt)) : 0);
 }
 
 }  // namespace engine

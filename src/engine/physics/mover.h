@@ -1,6 +1,8 @@
-// The fighter guide's character mover: walks where the steering axis points, under gravity,
-// sliding along walls, and writes the guide's "Forward" parameter.
+// A character mover: walks where the steering axis points, under gravity, sliding along walls,
+// and tells its owner the speed it made.
 #pragma once
+#include <functional>
+
 #include "engine/core/engine.h"
 
 namespace engine {
@@ -13,8 +15,8 @@ class Rigidbody;
 /// `reference`'s heading when set), moves its capsule with swept collide-and-slide against
 /// static colliders and kinematic bodies (triggers and dynamic bodies, such as the fighter's
 /// own ragdoll, are passed through), falls under gravity where there is no floor, turns to face
-/// its direction of travel and writes the achieved speed as "Forward" (0…1) on an Animator on
-/// its object. A position set by code is taken as is at the next step.
+/// its direction of travel and hands the achieved speed (0…1 of `speed`) to `onSpeed`. A
+/// position set by code is taken as is at the next step.
 class CharacterMover : public Component {
 public:
     static constexpr std::string_view typeName = "CharacterMover";
@@ -33,6 +35,10 @@ public:
     /// to it, by an impulse, becomes the mover's own: a jump. The mover keeps it at rest.
     Ref<Rigidbody> jumpBody;
 
+    /// Called at the end of every step with the speed made, 0…1 of `speed`, and with 0 as the
+    /// mover is disabled: what the game shows of the walk (an animation's parameter).
+    std::function<void(CharacterMover&, float)> onSpeed;
+
     bool isGrounded() const { return grounded; }
     Vec3 velocity() const { return lastVelocity; }
 
@@ -44,7 +50,7 @@ private:
     bool grounded = false;
     Vec3 lastVelocity;
     Vec3 planar;  // horizontal velocity, when it accelerates
-    void writeForward(float v);
+    void madeSpeed(float v);
 };
 
 }  // namespace engine

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "breakables/damage_num_manager.h"
+#include "feedback/damage_num_manager.h"
 #include "engine/physics/physics.h"
 #include "engine/render/render.h"
 #include "bodies/tuning.h"
@@ -208,7 +208,7 @@ engine::TemplatePtr damageNumberTemplate() {
 GameObject& buildDamageNumManager(engine::Engine& e) {
     auto scope = e.buildScope();
     auto& go = e.createObject("DamageNumManager");
-    auto& m = go.addComponent<breakables::DamageNumManager>();
+    auto& m = go.addComponent<feedback::DamageNumManager>();
     m.DamagePrefab = damageNumberTemplate();
     m.AniSpeed = 1.0f;
     return go;

@@ -2,7 +2,7 @@
 
 #include "engine/anim/animator.h"
 #include "engine/render/render.h"
-#include "fighter/player_fix_coords.h"
+#include "bodies/player_fix_coords.h"
 
 namespace scenes {
 
@@ -97,7 +97,7 @@ Enemy buildEnemy(engine::Engine& e, const EnemySpec& spec, int index, const Enem
     head.addComponent<engine::ConstantForce>().force = {0, T::kHeadLift, 0};
     head.getComponent<engine::Rigidbody>()->setConstraints(engine::FreezeRotation);
     hips.getComponent<engine::Rigidbody>()->setConstraints(engine::FreezePosition);
-    auto& pin = hips.addComponent<fighter::PlayerFixCoords>();
+    auto& pin = hips.addComponent<bodies::PlayerFixCoords>();
     pin.hips = &hips;
     pin.PlayerFix = n.guide;
     pin.MenuSc = links.canvas;  // an enemy's fall-out scores; it shows no loss panel

@@ -3,6 +3,7 @@
 #include "engine/anim/animator.h"
 #include "engine/physics/mover.h"
 #include "engine/render/render.h"
+#include "fighter/guide_walk.h"
 #include "scenes/templates/enemy.h"
 
 namespace scenes {
@@ -51,6 +52,7 @@ Fighter buildFighter(engine::Engine& e, Vec3 feet, float yaw, engine::TemplatePt
     mover.radius = T::kMoverRadius;
     mover.height = T::kMoverHeight;
     mover.center = {0, T::kMoverHeight / 2 - T::kGuideHeight, 0};  // the capsule stands on the feet
+    mover.onSpeed = fighter::writeForward;
     f.guide->addComponent<engine::Animator>();
 
     f.player = &e.createObject("Player", f.guide);
@@ -82,7 +84,7 @@ Fighter buildFighter(engine::Engine& e, Vec3 feet, float yaw, engine::TemplatePt
     rightHand.addComponent<engine::ConstantForce>();
     leftHand.addComponent<engine::ConstantForce>();
 
-    f.pin = &hips.addComponent<fighter::PlayerFixCoords>();
+    f.pin = &hips.addComponent<bodies::PlayerFixCoords>();
     f.pin->hips = &hips;
     f.pin->PlayerFix = f.guide;
     auto& pose = hips.addComponent<bodies::PosePin>();

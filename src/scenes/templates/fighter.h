@@ -22,7 +22,7 @@ struct Fighter {
     Body body;
     fighter::PlayerController* controller = nullptr;
     fighter::PlayerFall* fall = nullptr;
-    fighter::PlayerFixCoords* pin = nullptr;
+    bodies::PlayerFixCoords* pin = nullptr;
     fighter::Jump* jump = nullptr;
     feedback::GroundMarker* marker = nullptr;  ///< its ring on the floor
     engine::GameObject& hips() const { return body.part(bodies::tuning::kHips); }

@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-#include "engine/anim/animator.h"
 #include "engine/physics/mover.h"
 #include "physics_fixture.h"
 
@@ -14,12 +13,12 @@ namespace {
 struct MoverScene : PhysicsScene {
     GameObject* guide = nullptr;
     CharacterMover* mover = nullptr;
-    Animator* anim = nullptr;
+    float made = -1;  ///< the speed the mover last said it made
 
     void makeGuide(Vec3 at = {0, 0.5f, 0}) {
         guide = &object("FixCoords", at);
-        anim = &guide->addComponent<Animator>();
         mover = &guide->addComponent<CharacterMover>();
+        mover->onSpeed = [this](CharacterMover&, float v) { made = v; };
     }
     void steer(Vec2 axis) { e.input().setSteering(SteerSource::Automation, axis); }
     void seconds(float s) { steps(static_cast<int>(std::lround(s / Time::fixedDeltaTime))); }
@@ -38,7 +37,7 @@ struct SteerCase {
 
 class MoverSteerTest : public ::testing::TestWithParam<SteerCase>, public MoverScene {};
 
-TEST_P(MoverSteerTest, WalksTheSteeredWayFacingItAndWritesForward) {
+TEST_P(MoverSteerTest, WalksTheSteeredWayFacingItAndSaysItsSpeed) {
     auto& s = *this;
     const auto& c = GetParam();
     s.floor();
@@ -52,7 +51,7 @@ TEST_P(MoverSteerTest, WalksTheSteeredWayFacingItAndWritesForward) {
     EXPECT_NEAR(moved.z, want.z, 0.1f);
     EXPECT_NEAR(s.pos().y, 0.5f, 0.03f) << "stays on the floor";
     EXPECT_TRUE(s.mover->isGrounded());
-    EXPECT_NEAR(s.anim->getFloat("Forward"), c.forward, 0.02f);
+    EXPECT_NEAR(s.made, c.forward, 0.02f);
     if (c.forward > 0) {
         Vec3 f = s.guide->transform().forward();
         EXPECT_NEAR(f.x, c.direction.x, 0.02f);
@@ -60,7 +59,7 @@ TEST_P(MoverSteerTest, WalksTheSteeredWayFacingItAndWritesForward) {
     }
     s.steer({});
     s.steps(2);
-    EXPECT_FLOAT_EQ(s.anim->getFloat("Forward"), 0) << "standing";
+    EXPECT_FLOAT_EQ(s.made, 0) << "standing";
 }
 
 INSTANTIATE_TEST_SUITE_P(Axes, MoverSteerTest,
@@ -78,7 +77,7 @@ TEST_F(MoverTest, StopsAtAWallAndSlidesAlongIt) {
     steer({0, 1});
     seconds(2);
     EXPECT_NEAR(pos().z, 2.0f - 0.25f, 0.03f) << "touches the wall, not inside it";
-    EXPECT_LT(anim->getFloat("Forward"), 0.05f) << "pressing into a wall is standing";
+    EXPECT_LT(made, 0.05f) << "pressing into a wall is standing";
     steer({0.7071f, 0.7071f});
     float x0 = pos().x;
     seconds(1);
@@ -156,7 +155,7 @@ TEST_F(MoverTest, ItsOwnCollidersAreNotInItsWay) {
     EXPECT_NEAR(pos().z, 3, 0.1f);
 }
 
-TEST_F(MoverTest, DisabledMoverStandsStillWithForwardZero) {
+TEST_F(MoverTest, DisabledMoverStandsStillWithSpeedZero) {
     floor();
     makeGuide();
     steer({0, 1});
@@ -165,7 +164,7 @@ TEST_F(MoverTest, DisabledMoverStandsStillWithForwardZero) {
     Vec3 at = pos();
     seconds(0.5f);
     EXPECT_EQ(pos(), at);
-    EXPECT_FLOAT_EQ(anim->getFloat("Forward"), 0);
+    EXPECT_FLOAT_EQ(made, 0);
 }
 
 }  // namespace

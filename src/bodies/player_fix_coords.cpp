@@ -1,9 +1,9 @@
-#include "fighter/player_fix_coords.h"
+#include "bodies/player_fix_coords.h"
 
 #include "engine/physics/physics.h"
-#include "match/menu.h"
+#include "bodies/match_point.h"
 
-namespace fighter {
+namespace bodies {
 
 void PlayerFixCoords::reflect(engine::TypeBuilder<PlayerFixCoords>& t) {
     t.field("a", &PlayerFixCoords::a);
@@ -28,12 +28,11 @@ void PlayerFixCoords::onTriggerEnter(engine::Collider& other) {
             log().info("玩家碰到了死亡空气墙");
             b += 1;
         }
-        if (MenuSc)
-            if (auto* menu = MenuSc->getComponent<match::Menu>()) menu->Score += 1;
+        if (MenuSc) MatchPoint::scored.raise(*MenuSc);
         a = 0;
     }
     if (PlayerFix) engine().destroy(*PlayerFix);
     if (losePan) losePan->setActive(true);
 }
 
-}  // namespace fighter
+}  // namespace bodies

@@ -5,7 +5,7 @@
 
 #include "engine/core/engine.h"
 
-namespace breakables {
+namespace feedback {
 
 class DamageNumManager : public engine::Component {
 public:
@@ -28,4 +28,4 @@ private:
     engine::Routine Ani(engine::Ref<engine::GameObject> copy, engine::Ref<engine::GameObject> follow, float time, float speed);
 };
 
-}  // namespace breakables
+}  // namespace feedback

@@ -1,12 +1,12 @@
 #include <optional>
 #include <gtest/gtest.h>
 
-#include "breakables/breakables.h"
+#include "feedback/feedback.h"
 #include "engine/render/render.h"
 #include "support/scene_fixture.h"
 
 using namespace engine;
-using breakables::DamageNumManager;
+using feedback::DamageNumManager;
 
 namespace {
 

@@ -3,7 +3,7 @@
 #pragma once
 #include "engine/core/engine.h"
 
-namespace fighter {
+namespace bodies {
 
 class PlayerFixCoords : public engine::Component {
 public:
@@ -23,4 +23,4 @@ public:
     int b = 0;  ///< times the fall-out line was written
 };
 
-}  // namespace fighter
+}  // namespace bodies

@@ -1,11 +1,11 @@
-#include "breakables/damage_num_manager.h"
+#include "feedback/damage_num_manager.h"
 
 #include <cstdio>
 
 #include "engine/core/single_instance.h"
 #include "engine/render/render.h"
 
-namespace breakables {
+namespace feedback {
 
 void DamageNumManager::reflect(engine::TypeBuilder<DamageNumManager>& t) {
     t.field("DamagePrefab", &DamageNumManager::DamagePrefab);
@@ -80,4 +80,4 @@ engine::Routine DamageNumManager::Ani(engine::Ref<engine::GameObject> copy, engi
     }
 }
 
-}  // namespace breakables
+}  // namespace feedback

@@ -40,7 +40,11 @@ void callLoop(benchmark::State& state, HostBridge& bridge, const std::string& me
 
 void BM_Sim(benchmark::State& state, const char* method, std::vector<std::string> args) {
     HostBridge bridge;
-    auto t = std::make_unique<engine::SimTransport>(engine::SimHostConfig{}, engine::SimHostHooks{});
+    // The two methods measured: a card and an answer, as the game's list has them.
+    engine::SimHostConfig cfg;
+    cfg.methods = {{"ShowADOnPlay", engine::SimHostMethod::Does::Card, "", {}},
+                   {"SetEmail", engine::SimHostMethod::Does::Answer, "ragbrawl.support", {}}};
+    auto t = std::make_unique<engine::SimTransport>(cfg, engine::SimHostHooks{});
     bridge.setTransport(std::move(t));
     callLoop(state, bridge, method, std::move(args));
 }

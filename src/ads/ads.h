@@ -9,6 +9,7 @@
 #include "ads/email_manager.h"
 #include "ads/more_game_manager.h"
 #include "ads/ov_click_ad.h"
+#include "ads/placements.h"
 #include "ads/play_video_icon.h"
 #include "ads/policy_manager.h"
 #include "ads/show_ad_manager.h"

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "ads/vorn_kuozhan.h"
+#include "engine/core/engine.h"
 #include "engine/ui/ui.h"
 
 namespace ads {
@@ -88,5 +90,23 @@ inline void bindEveryControl(engine::Engine& e, BoundControls& bound, void (*pla
         for (auto* t : go->getComponents<engine::Toggle>()) bound.bind(*t, use);
     }
 }
+
+/// The drop-in triggers that bind every control to one placement (ShowADOnAnyWhere,
+/// ShowADOnPlay): `Self` gives its typeName and the placement, `Self::placement`.
+template <class Self>
+class ControlsTrigger : public engine::Component {
+public:
+    /// Editor set-up: zero transform, the object named after the component.
+    void setUp() {
+        Vorn_KuoZhan::Zero(transform());
+        gameObject().setName(std::string(Self::typeName));
+    }
+    void start() override { bindEveryControl(engine(), bound, Self::placement); }
+    /// Its listeners go with it.
+    void onDestroy() override { bound.release(); }
+
+private:
+    BoundControls bound;
+};
 
 }  // namespace ads

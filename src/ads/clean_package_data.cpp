@@ -1,5 +1,7 @@
 #include "ads/clean_package_data.h"
 
+#include "ads/placements.h"
+
 namespace ads {
 
 void CleanPackageData::reflect(engine::TypeBuilder<CleanPackageData>& t) {
@@ -13,7 +15,7 @@ std::string CleanPackageData::failureHint() {
 }
 
 void CleanPackageData::CleanAndroidPackageData() {
-    if (!host().callGuarded("CleanPackageData")) log().info(failureHint());
+    if (!askGuarded(engine(), HostMethod::CleanPackageData)) log().info(failureHint());
 }
 
 void CleanPackageData::CleanPackageCallBack(const std::string&) {}

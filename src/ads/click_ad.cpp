@@ -2,16 +2,20 @@
 
 #include <array>
 
+#include "ads/placements.h"
+
 namespace ads {
 
 namespace {
-constexpr std::array<std::string_view, 7> kNames = {"ShowTestNative", "ShowTestTable", "ShowADOnPlay", "ShowADOnAnyWhere",
-                                                    "ShowOPPO",       "ShowVIVO",      "ShowOV"};
+// Each enumerator's host method: its own name, so ShowTestTable is not "ShowTestChaPing" here.
+constexpr std::array<HostMethod, 7> kMethods = {HostMethod::ShowTestNative, HostMethod::ShowTestTable, HostMethod::ShowADOnPlay,
+                                                HostMethod::ShowADOnAnyWhere, HostMethod::ShowOPPO, HostMethod::ShowVIVO,
+                                                HostMethod::ShowOV};
 }
 
 std::string_view adClassName(ADClass c) {
     int i = static_cast<int>(c);
-    return i >= 0 && i < static_cast<int>(kNames.size()) ? kNames[static_cast<std::size_t>(i)] : std::string_view();
+    return i >= 0 && i < static_cast<int>(kMethods.size()) ? hostName(kMethods[static_cast<std::size_t>(i)]) : std::string_view();
 }
 
 void ClickAD::reflect(engine::TypeBuilder<ClickAD>& t) {
@@ -24,7 +28,7 @@ void ClickAD::reflect(engine::TypeBuilder<ClickAD>& t) {
 void ClickAD::ShowAD() {
     std::string_view name = adClassName(_adtype);
     if (name.empty()) return;
-    host().callGuarded(std::string(name));
+    askGuarded(engine(), name);
 }
 
 void ClickAD::onPointerDown(engine::PointerEventData&) {

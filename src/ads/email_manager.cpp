@@ -1,5 +1,6 @@
 #include "ads/email_manager.h"
 
+#include "ads/placements.h"
 #include "ads/vorn_ad_manager.h"
 #include "engine/core/utf8.h"
 
@@ -50,7 +51,7 @@ void EmailManager::onEnable() {
 }
 
 void EmailManager::SetEmail(const std::string& EmailManagerName, const std::string& SetMethod, const std::string& testValue) {
-    VornADManager::ShowAD(engine(), "SetEmail", EmailManagerName, SetMethod, testValue);
+    VornADManager::ShowAD(engine(), std::string(hostName(HostMethod::SetEmail)), EmailManagerName, SetMethod, testValue);
 }
 
 void EmailManager::setEmail(const std::string& value) {

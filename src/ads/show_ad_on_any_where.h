@@ -2,23 +2,15 @@
 // "ShowADOnAnyWhere" placement, once, before its first frame.
 #pragma once
 #include "ads/bound_controls.h"
-#include "engine/core/engine.h"
+#include "ads/vorn_ad_manager.h"
 
 namespace ads {
 
-class ShowADOnAnyWhere : public engine::Component {
+class ShowADOnAnyWhere : public ControlsTrigger<ShowADOnAnyWhere> {
 public:
     static constexpr std::string_view typeName = "ShowADOnAnyWhere";
-    static void reflect(engine::TypeBuilder<ShowADOnAnyWhere>& t);
-
-    /// Editor set-up: zero transform, object named "ShowADOnAnyWhere".
-    void setUp();
-    void start() override;
-    /// Its listeners go with it.
-    void onDestroy() override { bound.release(); }
-
-private:
-    BoundControls bound;
+    static void reflect(engine::TypeBuilder<ShowADOnAnyWhere>&) {}
+    static constexpr auto placement = &VornADManager::ShowADOnAnyWhere;
 };
 
 }  // namespace ads

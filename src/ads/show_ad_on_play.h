@@ -2,23 +2,15 @@
 // "ShowADOnPlay" placement, once, before its first frame.
 #pragma once
 #include "ads/bound_controls.h"
-#include "engine/core/engine.h"
+#include "ads/vorn_ad_manager.h"
 
 namespace ads {
 
-class ShowADOnPlay : public engine::Component {
+class ShowADOnPlay : public ControlsTrigger<ShowADOnPlay> {
 public:
     static constexpr std::string_view typeName = "ShowADOnPlay";
-    static void reflect(engine::TypeBuilder<ShowADOnPlay>& t);
-
-    /// Editor set-up: zero transform, object named "ShowADOnPlay".
-    void setUp();
-    void start() override;
-    /// Its listeners go with it.
-    void onDestroy() override { bound.release(); }
-
-private:
-    BoundControls bound;
+    static void reflect(engine::TypeBuilder<ShowADOnPlay>&) {}
+    static constexpr auto placement = &VornADManager::ShowADOnPlay;
 };
 
 }  // namespace ads

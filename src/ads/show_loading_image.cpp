@@ -1,5 +1,7 @@
 #include "ads/show_loading_image.h"
 
+#include "ads/placements.h"
+
 namespace ads {
 
 void ShowLoadingImage::reflect(engine::TypeBuilder<ShowLoadingImage>& t) { t.op("CloseImage", &ShowLoadingImage::CloseImage); }
@@ -10,8 +12,7 @@ void ShowLoadingImage::onEnable() {
     if (SourceImage && !LoadingImage.empty())
         SourceImage->sprite = LoadingImage[static_cast<std::size_t>(random().range(0, static_cast<int>(LoadingImage.size())))];
     log().info("这里要弹出一个图片和广告。");
-    host().call("ShowLoading");
-    log().info("这里有个广告接口，ShowLoading");
+    askUnguarded(engine(), HostMethod::ShowLoading);
 }
 
 void ShowLoadingImage::CloseImage() {

@@ -1,5 +1,6 @@
 #include "ads/vorn_ad_manager.h"
 
+#include "ads/placements.h"
 #include "ads/show_ad_manager.h"
 #include "ads/vorn_reward_manager.h"
 #include "engine/core/single_instance.h"
@@ -31,10 +32,11 @@ std::string VornADManager::failureNote(const std::string& ADName, int argumentCo
 
 void VornADManager::guarded(engine::Engine& e, const std::string& ADName, std::vector<std::string> args) {
     int n = static_cast<int>(args.size());
-    if (!e.host().callGuarded(ADName, std::move(args))) e.log().info(failureNote(ADName, n));
+    if (!askGuarded(e, ADName, std::move(args))) e.log().info(failureNote(ADName, n));
 }
 
 void VornADManager::ShowAD(engine::Engine& e, const std::string& ADName) { guarded(e, ADName, {}); }
+void VornADManager::place(engine::Engine& e, HostMethod m) { guarded(e, std::string(hostName(m)), {}); }
 void VornADManager::ShowAD(engine::Engine& e, const std::string& ADName, const std::string& ObjectName) {
     guarded(e, ADName, {ObjectName});
 }
@@ -46,20 +48,20 @@ void VornADManager::ShowAD(engine::Engine& e, const std::string& ADName, const s
     guarded(e, ADName, {ObjectName, Method, Value});
 }
 
-void VornADManager::ShowADOnPlay(engine::Engine& e) { ShowAD(e, "ShowADOnPlay"); }
-void VornADManager::ShowADOnAnyWhere(engine::Engine& e) { ShowAD(e, "ShowADOnAnyWhere"); }
-void VornADManager::ShowADOnStart(engine::Engine& e) { ShowAD(e, "ShowADOnStart"); }
-void VornADManager::ShowADOnSetting(engine::Engine& e) { ShowAD(e, "ShowADOnSetting"); }
-void VornADManager::ShowADOnFinish(engine::Engine& e) { ShowAD(e, "ShowADOnFinish"); }
-void VornADManager::ShowADOnPause(engine::Engine& e) { ShowAD(e, "ShowADOnPause"); }
-void VornADManager::ShowADOnBack(engine::Engine& e) { ShowAD(e, "ShowADOnBack"); }
-void VornADManager::VelmoExit(engine::Engine& e) { ShowAD(e, "VelmoExit"); }
-void VornADManager::ShowTestNative(engine::Engine& e) { ShowAD(e, "ShowTestNative"); }
-void VornADManager::ShowTestTable(engine::Engine& e) { ShowAD(e, "ShowTestChaPing"); }
-void VornADManager::ShowOPPO(engine::Engine& e) { ShowAD(e, "ShowOPPO"); }
-void VornADManager::ShowVIVO(engine::Engine& e) { ShowAD(e, "ShowVIVO"); }
-void VornADManager::Show233(engine::Engine& e) { ShowAD(e, "Show233"); }
-void VornADManager::ShowSanXing(engine::Engine& e) { ShowAD(e, "ShowSanXing"); }
+void VornADManager::ShowADOnPlay(engine::Engine& e) { place(e, HostMethod::ShowADOnPlay); }
+void VornADManager::ShowADOnAnyWhere(engine::Engine& e) { place(e, HostMethod::ShowADOnAnyWhere); }
+void VornADManager::ShowADOnStart(engine::Engine& e) { place(e, HostMethod::ShowADOnStart); }
+void VornADManager::ShowADOnSetting(engine::Engine& e) { place(e, HostMethod::ShowADOnSetting); }
+void VornADManager::ShowADOnFinish(engine::Engine& e) { place(e, HostMethod::ShowADOnFinish); }
+void VornADManager::ShowADOnPause(engine::Engine& e) { place(e, HostMethod::ShowADOnPause); }
+void VornADManager::ShowADOnBack(engine::Engine& e) { place(e, HostMethod::ShowADOnBack); }
+void VornADManager::VelmoExit(engine::Engine& e) { place(e, HostMethod::VelmoExit); }
+void VornADManager::ShowTestNative(engine::Engine& e) { place(e, HostMethod::ShowTestNative); }
+void VornADManager::ShowTestTable(engine::Engine& e) { place(e, HostMethod::ShowTestChaPing); }
+void VornADManager::ShowOPPO(engine::Engine& e) { place(e, HostMethod::ShowOPPO); }
+void VornADManager::ShowVIVO(engine::Engine& e) { place(e, HostMethod::ShowVIVO); }
+void VornADManager::Show233(engine::Engine& e) { place(e, HostMethod::Show233); }
+void VornADManager::ShowSanXing(engine::Engine& e) { place(e, HostMethod::ShowSanXing); }
 
 void VornADManager::ShowOV(engine::Engine& e) {
     ShowOPPO(e);
@@ -83,7 +85,7 @@ void VornADManager::ShowVideo(engine::Engine& e, engine::Action action) {
         auto& manager = go.addComponent<VornRewardManager>();
         manager.setUp();
     }
-    ShowAD(e, "ShowVideo", VornRewardManager::instance->gameObject().name(), "RewardCallBack", "");
+    ShowAD(e, std::string(hostName(HostMethod::ShowVideo)), VornRewardManager::instance->gameObject().name(), "RewardCallBack", "");
 }
 
 }  // namespace ads

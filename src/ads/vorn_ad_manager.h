@@ -1,9 +1,11 @@
 // VornADManager: the one place game code asks the host activity for an ad placement or a
 // rewarded video. The placements are class-wide and need no manager object: they reach the
-// host through the engine they are given.
+// host through the engine they are given. The host methods and the other ways of asking are
+// in ads/placements.h.
 #pragma once
 #include <string>
 
+#include "ads/placements.h"
 #include "engine/core/engine.h"
 
 namespace ads {
@@ -54,6 +56,8 @@ public:
     void awake() override;
 
 private:
+    /// One placement of the table: the guarded call with no arguments.
+    static void place(engine::Engine& e, HostMethod m);
     static void guarded(engine::Engine& e, const std::string& ADName, std::vector<std::string> args);
 };
 

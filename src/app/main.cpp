@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "ads/email_manager.h"
+#include "ads/placements.h"
 #include "app/automation.h"
 #include "app/check.h"
 #include "app/bot.h"
@@ -115,9 +116,12 @@ std::unique_ptr<engine::HostTransport> simHost(engine::Engine& eng, const app::O
     engine::SimHostConfig cfg;
     cfg.video = opts.simVideo;
     cfg.showEveryAd = opts.simAdsAll;
-    // The service pages are settings of the game, beside its other resources.
-    cfg.moreGameUrl = ads::serviceSetting(eng, "moreGamesUrl", ads::kDefaultMoreGamesUrl);
-    cfg.policyUrl = ads::serviceSetting(eng, "policyUrl", ads::kDefaultPolicyUrl);
+    // What it serves is the game's table of host methods; the service pages are settings of
+    // the game, beside its other resources.
+    ads::SimHostAnswers answers;
+    answers.moreGamesUrl = ads::serviceSetting(eng, "moreGamesUrl", ads::kDefaultMoreGamesUrl);
+    answers.policyUrl = ads::serviceSetting(eng, "policyUrl", ads::kDefaultPolicyUrl);
+    cfg.methods = ads::simHostMethods(answers);
     cfg.browser = eng.options().browser;
     auto hooks = activityHooks<engine::SimHostHooks>(eng, [&eng](const std::string& line) { eng.log().info(line); });
     // Its cards and video are other activities over the game, as on a phone.

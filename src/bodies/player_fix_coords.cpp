@@ -1,7 +1,9 @@
 #include "bodies/player_fix_coords.h"
 
-#include "engine/physics/physics.h"
 #include "bodies/match_point.h"
+#include "bodies/tags.h"
+#include "bodies/tuning.h"
+#include "engine/physics/physics.h"
 
 namespace bodies {
 
@@ -18,11 +20,11 @@ void PlayerFixCoords::reflect(engine::TypeBuilder<PlayerFixCoords>& t) {
 void PlayerFixCoords::update() {
     // The guide is gone once the body fell out: nothing holds it up any more.
     if (!PlayerFix) return;
-    hips->transform().setPosition(PlayerFix->transform().position() + engine::Vec3{0, 0.447f, 0});
+    hips->transform().setPosition(PlayerFix->transform().position() + engine::Vec3{0, tuning::kHipsAboveGuide, 0});
 }
 
 void PlayerFixCoords::onTriggerEnter(engine::Collider& other) {
-    if (other.gameObject().name() != "FallTrigger") return;
+    if (other.gameObject().name() != tags::kFallTrigger) return;
     if (a == 1) {
         if (b == 0) {
             log().info("玩家碰到了死亡空气墙");

@@ -1,4 +1,4 @@
-// PlayerFixCoords: pins a ragdoll's hips 0.447 above its guide object every frame, and scores
+// PlayerFixCoords: pins a ragdoll's hips above its guide object every frame, and scores
 // the body's first drop into the fall-out zone.
 #pragma once
 #include "engine/core/engine.h"

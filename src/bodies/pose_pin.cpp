@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "bodies/player_fix_coords.h"
+#include "bodies/tags.h"
 #include "bodies/tuning.h"
 
 namespace bodies {
@@ -29,7 +30,7 @@ void PosePin::reflect(engine::TypeBuilder<PosePin>& t) {
 void PosePin::lateUpdate() {
     // A thrown body's parts carry the fists' tag until it rises; only then may they be heard.
     if (parts.size() > T::kChest && parts[T::kChest]) {
-        int want = parts[T::kChest]->compareTag("PlayerFists") ? T::kThrownBody : T::kEnemyBody;
+        int want = parts[T::kChest]->compareTag(tags::kPlayerFists) ? T::kThrownBody : T::kEnemyBody;
         if (parts[0] && parts[0]->layer() != want)
             for (auto& p : parts)
                 if (p) p->setLayer(want);

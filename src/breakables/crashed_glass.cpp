@@ -1,10 +1,14 @@
 #include "breakables/crashed_glass.h"
-#include "breakables/names.h"
 
+#include "bodies/tags.h"
+#include "bodies/tuning.h"
+#include "breakables/names.h"
 #include "engine/core/random.h"
 #include "engine/physics/physics.h"
 
 namespace breakables {
+
+namespace tags = bodies::tags;
 
 void CrashedGlass::reflect(engine::TypeBuilder<CrashedGlass>& t) { t.field("fixSize", &CrashedGlass::fixSize); }
 
@@ -23,8 +27,8 @@ engine::Routine CrashedGlass::fixDelay() {
 void Debris::reflect(engine::TypeBuilder<Debris>&) {}
 
 void Debris::start() {
-    if (auto* player = engine().find(names::kPlayerCollider))
-        gameObject().requireComponent<engine::Rigidbody>().addForce(player->transform().forward() * 10.0f,
+    if (auto* player = engine().find(tags::kColPlayer))
+        gameObject().requireComponent<engine::Rigidbody>().addForce(player->transform().forward() * bodies::tuning::kDebrisPush,
                                                                     engine::ForceMode::Impulse);
     engine().destroy(gameObject(), random().range(4.0f, 6.0f));
 }
@@ -38,7 +42,7 @@ void CrashGrabbed::reflect(engine::TypeBuilder<CrashGrabbed>& t) { t.field("cras
 
 void CrashGrabbed::onTriggerEnter(engine::Collider& other) {
     if (gameObject().destroyRequested()) return;  // breaks once, even with two hits in one step
-    if (!other.gameObject().compareTag("forCrashes") && !other.gameObject().compareTag("PlayerFists")) return;
+    if (!other.gameObject().compareTag(tags::kForCrashes) && !other.gameObject().compareTag(tags::kPlayerFists)) return;
     engine().instantiate(*crashedObject, transform().position(), transform().rotation());
     engine().destroy(gameObject());
 }

@@ -1,9 +1,14 @@
 #include "breakables/spawn_glass.h"
 
+#include "bodies/tags.h"
+#include "bodies/tuning.h"
 #include "engine/physics/physics.h"
 #include "feedback/cues.h"
 
 namespace breakables {
+
+namespace tags = bodies::tags;
+namespace T = bodies::tuning;
 
 void SpawnGlass::reflect(engine::TypeBuilder<SpawnGlass>& t) {
     t.field("crashedGlass", &SpawnGlass::crashedGlass);
@@ -27,17 +32,17 @@ void SpawnGlass::shatter(float extraYaw, bool useLocalRotation) {
         copy.transform().setLocalRotation(engine::Quat::euler(l.x - 90, l.y, l.z));
     }
     engine::Vec3 s = transform().localScale();
-    copy.transform().setLocalScale({s.x * 0.09f, s.z * 0.09f, s.y * 0.09f});
+    copy.transform().setLocalScale({s.x * T::kShatterScale, s.z * T::kShatterScale, s.y * T::kShatterScale});
     e.destroy(gameObject());
     feedback::Cues::glassBroke.raise(at);
 }
 
 void SpawnGlass::onTriggerEnter(engine::Collider& other) {
-    if (other.gameObject().compareTag("PlayerFists") && !gameObject().destroyRequested()) shatter(0, true);
+    if (other.gameObject().compareTag(tags::kPlayerFists) && !gameObject().destroyRequested()) shatter(0, true);
 }
 
 void SpawnGlass90::onTriggerEnter(engine::Collider& other) {
-    if (other.gameObject().compareTag("PlayerFists") && !gameObject().destroyRequested()) shatter(90, false);
+    if (other.gameObject().compareTag(tags::kPlayerFists) && !gameObject().destroyRequested()) shatter(90, false);
 }
 
 }  // namespace breakables

@@ -19,31 +19,6 @@ void EnemyController::update() {
     Head->transform().setRotation(FixCoords->transform().rotation());
 }
 
-void EnemyController::kick(engine::Ref<engine::GameObject>& leg, float direction) {
-    leg->requireComponent<engine::Rigidbody>().addForce(transform().forward() * (8.0f * direction), engine::ForceMode::Impulse);
-}
-
-engine::Routine EnemyController::leftLegDelay() {
-    co_await engine::waitSeconds(0.3f);
-    kick(leftLeg, 1);
-    startRoutine(leftLegBack());
-}
-
-engine::Routine EnemyController::rightLegBack() {
-    co_await engine::waitSeconds(0.3f);
-    kick(rightLeg, -1);
-}
-
-engine::Routine EnemyController::leftLegBack() {
-    co_await engine::waitSeconds(0.3f);
-    kick(leftLeg, -1);
-}
-
-void EnemyController::Stride() {
-    startRoutine(leftLegDelay());
-    startRoutine(rightLegBack());
-}
-
 void EnemyGrab::reflect(engine::TypeBuilder<EnemyGrab>& t) { t.field("Player", &EnemyGrab::Player); }
 
 void EnemyGrab::update() {

@@ -2,11 +2,16 @@
 
 #include "bodies/match_point.h"
 #include "bodies/player_fix_coords.h"
+#include "bodies/tags.h"
+#include "bodies/tuning.h"
 #include "enemies/enemy_controller.h"
 #include "engine/physics/physics.h"
 #include "feedback/damage_num_manager.h"
 
 namespace enemies {
+
+namespace tags = bodies::tags;
+namespace T = bodies::tuning;
 
 using engine::ForceMode;
 using engine::Rigidbody;
@@ -42,39 +47,46 @@ void EnemyFall::start() {
 }
 
 void EnemyFall::onTriggerEnter(engine::Collider& other) {
-    if (other.gameObject().compareTag("PlayerFists")) {
+    if (other.gameObject().compareTag(tags::kPlayerFists)) {
         blowAt = other.transform().position();
         Hp -= PlayerDamage;
         feedback::DamageNumManager::instance->CreatDamageNum(static_cast<float>(PlayerDamage), hips, 2.0f);
         Fall();
         if (hitEffect) {
-            engine::Vec3 at = transform().position() + engine::Vec3{0, 1.4f, 0};
+            engine::Vec3 at = transform().position() + engine::Vec3{0, T::kHitEffectHeight, 0};
             auto& fx = engine().instantiate(*hitEffect, at, transform().rotation());
             hiteffect = &fx;
-            engine().destroy(fx, 2.0f);
+            engine().destroy(fx, T::kHitEffectLife);
         }
         hitByPlayer.raise(*this);
     }
-    if (other.gameObject().compareTag("Grabs")) {
+    if (other.gameObject().compareTag(tags::kGrabs)) {
         Enemy->setActive(false);
         Grabbed->setActive(true);
     }
-    if (other.gameObject().name() == "FallTrigger") log().info("111111111111111111111111111111111");
+    if (other.gameObject().name() == tags::kFallTrigger) log().info("111111111111111111111111111111111");
+}
+
+void EnemyFall::setPosture(bool standing, bool sphereToo) {
+    Head->requireComponent<engine::ConstantForce>().setEnabled(standing);
+    Col->requireComponent<engine::CapsuleCollider>().setEnabled(standing);
+    if (sphereToo) Col->requireComponent<engine::SphereCollider>().setEnabled(standing);
+    gameObject().requireComponent<engine::CapsuleCollider>().setEnabled(standing);
+}
+
+void EnemyFall::setFrozen(bool standing) {
+    Head->requireComponent<Rigidbody>().setConstraints(standing ? engine::FreezeRotation : engine::FreezeNone);
+    hips->requireComponent<Rigidbody>().setConstraints(standing ? engine::FreezePosition : engine::FreezeNone);
 }
 
 void EnemyFall::Fall() {
     hips->requireComponent<bodies::PlayerFixCoords>().setEnabled(false);
-    Head->requireComponent<engine::ConstantForce>().setEnabled(false);
-    Col->requireComponent<engine::CapsuleCollider>().setEnabled(false);
-    Col->requireComponent<engine::SphereCollider>().setEnabled(false);
-    gameObject().requireComponent<engine::CapsuleCollider>().setEnabled(false);
+    setPosture(false, true);
     enemyController->requireComponent<EnemyController>().setEnabled(false);
-    auto& headBody = Head->requireComponent<Rigidbody>();
+    setFrozen(false);
     auto& hipsBody = hips->requireComponent<Rigidbody>();
-    headBody.setConstraints(engine::FreezeNone);
-    hipsBody.setConstraints(engine::FreezeNone);
-    hipsBody.addForce(Player->transform().forward() * 50.0f, ForceMode::Impulse);
-    hipsBody.addForce(Player->transform().up() * 50.0f, ForceMode::Impulse);
+    hipsBody.addForce(Player->transform().forward() * T::kKnockBack, ForceMode::Impulse);
+    hipsBody.addForce(Player->transform().up() * T::kKnockUp, ForceMode::Impulse);
     colforStop->setActive(false);
     if (Hp > 0) {
         startRoutine(RaiseDelay());
@@ -89,20 +101,17 @@ void EnemyFall::Fall() {
 
 void EnemyFall::Throw() {
     hips->requireComponent<bodies::PlayerFixCoords>().setEnabled(false);
-    Head->requireComponent<engine::ConstantForce>().setEnabled(false);
-    Col->requireComponent<engine::CapsuleCollider>().setEnabled(false);
-    gameObject().requireComponent<engine::CapsuleCollider>().setEnabled(false);
-    auto& headBody = Head->requireComponent<Rigidbody>();
+    // A throw leaves the head turn and Col's sphere as they were.
+    setPosture(false, false);
+    setFrozen(false);
     auto& hipsBody = hips->requireComponent<Rigidbody>();
-    headBody.setConstraints(engine::FreezeNone);
-    hipsBody.setConstraints(engine::FreezeNone);
     startRoutine(RaiseDelay());
     hips->transform().setPosition(playerThrower->transform().position());
     hips->transform().setRotation(playerThrower->transform().rotation());
-    hipsBody.addForce(Player->transform().forward() * 80.0f, ForceMode::Impulse);
-    hipsBody.addForce(Player->transform().up() * 50.0f, ForceMode::Impulse);
+    hipsBody.addForce(Player->transform().forward() * T::kThrowForward, ForceMode::Impulse);
+    hipsBody.addForce(Player->transform().up() * T::kThrowUp, ForceMode::Impulse);
     Grabbed->setActive(false);
-    setThrowTags("PlayerFists");
+    setThrowTags(tags::kPlayerFists);
 }
 
 void EnemyFall::setThrowTags(const char* tag) {
@@ -114,23 +123,19 @@ void EnemyFall::setThrowTags(const char* tag) {
 }
 
 engine::Routine EnemyFall::RaiseDelay() {
-    co_await engine::waitSeconds(3.0f);
+    co_await engine::waitSeconds(T::kEnemyRiseDelay);
     // The guide is gone when the hips fell out of the arena: this enemy stays down.
     if (!fixCoords) co_return;
     fixCoords->transform().setPosition(hips->transform().position());
     fixCoords->setActive(true);
-    Head->requireComponent<engine::ConstantForce>().setEnabled(true);
-    Col->requireComponent<engine::CapsuleCollider>().setEnabled(true);
-    Col->requireComponent<engine::SphereCollider>().setEnabled(true);
-    gameObject().requireComponent<engine::CapsuleCollider>().setEnabled(true);
+    setPosture(true, true);
     hips->requireComponent<bodies::PlayerFixCoords>().setEnabled(true);
     hips->transform().setRotation(fixCoords->transform().rotation());
     Head->transform().setRotation(hips->transform().rotation());
     colforStop->setActive(true);
-    Head->requireComponent<Rigidbody>().setConstraints(engine::FreezeRotation);
-    hips->requireComponent<Rigidbody>().setConstraints(engine::FreezePosition);
+    setFrozen(true);
     enemyController->requireComponent<EnemyController>().setEnabled(true);
-    setThrowTags("Untagged");
+    setThrowTags(tags::kUntagged);
 }
 
 }  // namespace enemies

@@ -47,7 +47,12 @@ public:
 private:
     void Fall();
     void setThrowTags(const char* tag);
-    engine::Ref<engine::GameObject> hiteffect;
+    /// The standing posture's switches, on or off: the head's lift, the posture colliders
+    /// (the sphere too unless `sphereToo` is false) and the hit volume.
+    void setPosture(bool standing, bool sphereToo);
+    /// Standing: the head keeps its rotation and the hips their place; down, both are free.
+    void setFrozen(bool standing);
+    engine::Ref<engine::GameObject> hiteffect;  ///< the copy of hitEffect spawned last
     bool outScored = false;  ///< this body's knock-out point is in
 };
 

@@ -28,19 +28,11 @@ void EnemyGait::update() {
     if (!c || !c->isActiveAndEnabled()) return;
     auto* anim = gameObject().getComponent<engine::Animator>();
     if (!anim) return;
-    if (anim->forward() <= 0.1f) {
+    if (anim->forward() <= T::kWalking) {
         turnToFace();
         return;
     }
-    if (walkCounter > 0) {
-        walkCounter -= time().deltaTime;
-        return;
-    }
-    walkCounter = T::kStridePeriod;
-    if (GameObject* leg = c->rightLeg.get())
-        if (auto* rb = leg->getComponent<engine::Rigidbody>())
-            rb->addForce(c->transform().forward() * 8.0f, engine::ForceMode::Impulse);
-    c->Stride();
+    c->walk(walkCounter);
 }
 
 void EnemyGait::turnToFace() {

@@ -1,13 +1,18 @@
 #include "enemies/pathfinder.h"
 
+#include "bodies/tags.h"
+#include "bodies/tuning.h"
 #include "engine/physics/physics.h"
 
 namespace enemies {
 
+namespace tags = bodies::tags;
+namespace T = bodies::tuning;
+
 using engine::ForceMode;
 
 namespace {
-bool isPlayer(engine::Collider& c) { return c.gameObject().name() == "ColPlayer"; }
+bool isPlayer(engine::Collider& c) { return c.gameObject().name() == tags::kColPlayer; }
 
 void follow(engine::Ref<engine::GameObject>& waypoint, engine::Ref<engine::GameObject>& player) {
     waypoint->transform().setPosition(player->transform().position());
@@ -64,7 +69,7 @@ void Pathfinder1::Hit() {
         return;
     }
     hitCounter = hitIndex;
-    rightHand->requireComponent<engine::Rigidbody>().addForce(rightDirection->transform().forward() * 20.0f, ForceMode::Impulse);
+    rightHand->requireComponent<engine::Rigidbody>().addForce(rightDirection->transform().forward() * T::kJab, ForceMode::Impulse);
     setBox(rightHitbox, true);
     startRoutine(rightHitboxDelay());
     startRoutine(leftHandDelay());
@@ -76,19 +81,19 @@ engine::Routine Pathfinder1::WaypointDelay() {
 }
 
 engine::Routine Pathfinder1::rightHitboxDelay() {
-    co_await engine::waitSeconds(0.25f);
+    co_await engine::waitSeconds(T::kJabLive);
     setBox(rightHitbox, false);
 }
 
 engine::Routine Pathfinder1::leftHandDelay() {
-    co_await engine::waitSeconds(0.25f);
-    leftHand->requireComponent<engine::Rigidbody>().addForce(leftDirection->transform().forward() * 20.0f, ForceMode::Impulse);
+    co_await engine::waitSeconds(T::kJabLive);
+    leftHand->requireComponent<engine::Rigidbody>().addForce(leftDirection->transform().forward() * T::kJab, ForceMode::Impulse);
     setBox(leftHitbox, true);
     startRoutine(leftHitboxDelay());
 }
 
 engine::Routine Pathfinder1::leftHitboxDelay() {
-    co_await engine::waitSeconds(0.25f);
+    co_await engine::waitSeconds(T::kJabLive);
     setBox(leftHitbox, false);
 }
 

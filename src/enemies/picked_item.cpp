@@ -1,8 +1,13 @@
 #include "enemies/picked_item.h"
 
+#include "bodies/tags.h"
+#include "bodies/tuning.h"
 #include "engine/physics/physics.h"
 
 namespace enemies {
+
+namespace tags = bodies::tags;
+namespace T = bodies::tuning;
 
 void PickedItem::reflect(engine::TypeBuilder<PickedItem>& t) {
     t.field("leftHand", &PickedItem::leftHand);
@@ -14,10 +19,10 @@ void PickedItem::reflect(engine::TypeBuilder<PickedItem>& t) {
 
 void PickedItem::onTriggerEnter(engine::Collider& other) {
     const std::string& name = other.gameObject().name();
-    if (name == "RightGrab") hold(rightHand);
-    if (name == "LeftGrab") hold(leftHand);
-    if (name == "LeftThrow") release();
-    if (name == "RightThrow") release();
+    if (name == tags::kRightGrab) hold(rightHand);
+    if (name == tags::kLeftGrab) hold(leftHand);
+    if (name == tags::kLeftThrow) release();
+    if (name == tags::kRightThrow) release();
 }
 
 void PickedItem::hold(engine::Ref<engine::GameObject>& hand) {
@@ -31,14 +36,14 @@ void PickedItem::release() {
     auto& body = gameObject().requireComponent<engine::Rigidbody>();
     body.setKinematic(false);
     gameObject().requireComponent<engine::MeshCollider>().setTrigger(false);
-    body.addForce(Player->transform().forward() * 15.0f, engine::ForceMode::Impulse);
-    gameObject().setTag("PlayerFists");
+    body.addForce(Player->transform().forward() * T::kPropThrow, engine::ForceMode::Impulse);
+    gameObject().setTag(tags::kPlayerFists);
     startRoutine(tagDelay());
 }
 
 engine::Routine PickedItem::tagDelay() {
-    co_await engine::waitSeconds(4.0f);
-    gameObject().setTag("Untagged");
+    co_await engine::waitSeconds(T::kPropHurts);
+    gameObject().setTag(tags::kUntagged);
 }
 
 }  // namespace enemies

@@ -1,8 +1,11 @@
 #include "fighter/blow_taker.h"
 
+#include "bodies/tags.h"
 #include "enemies/heavy_blow.h"
 
 namespace fighter {
+
+namespace tags = bodies::tags;
 
 using engine::Vec3;
 using enemies::HeavyBlow;
@@ -10,7 +13,7 @@ using enemies::HeavyBlow;
 void BlowTaker::reflect(engine::TypeBuilder<BlowTaker>& t) { t.field("hips", &BlowTaker::hips); }
 
 void BlowTaker::onTriggerEnter(engine::Collider& other) {
-    if (!other.gameObject().compareTag("EnemyFists")) return;
+    if (!other.gameObject().compareTag(tags::kEnemyFists)) return;
     auto* blow = other.gameObject().getComponent<HeavyBlow>();
     if (!blow || !blow->facing) return;
     Vec3 along = blow->facing->transform().forward();

@@ -1,8 +1,11 @@
 #include "fighter/jump.h"
 
+#include "bodies/tuning.h"
 #include "engine/physics/physics.h"
 
 namespace fighter {
+
+namespace T = bodies::tuning;
 
 void Jump::reflect(engine::TypeBuilder<Jump>& t) {
     t.field("jumpInd", &Jump::jumpInd);
@@ -17,7 +20,7 @@ void Jump::update() {
 void Jump::jump() {
     log().info("玩家跳跃");
     if (!jumpInd || !PlayerFix) return;
-    PlayerFix->requireComponent<engine::Rigidbody>().addForce(engine::Vec3{0, 90, 0} * 0.07f, engine::ForceMode::Impulse);
+    PlayerFix->requireComponent<engine::Rigidbody>().addForce(engine::Vec3{0, T::kJumpImpulse, 0} * T::kJumpScale, engine::ForceMode::Impulse);
 }
 
 void Jump::onTriggerStay(engine::Collider&) { jumpInd = true; }

@@ -1,5 +1,6 @@
 #include "fighter/player_controller.h"
 
+#include "bodies/tuning.h"
 #include "enemies/enemy_fall.h"
 #include "enemies/picked_item.h"
 #include "engine/anim/animator.h"
@@ -7,6 +8,8 @@
 #include "feedback/cues.h"
 
 namespace fighter {
+
+namespace T = bodies::tuning;
 
 using engine::ForceMode;
 using engine::Rigidbody;
@@ -21,12 +24,7 @@ void PlayerController::reflect(engine::TypeBuilder<PlayerController>& t) {
     t.field("Player", &P::Player);
     t.field("rightDirection", &P::rightDirection);
     t.field("leftDirection", &P::leftDirection);
-    t.field("Grabbed1", &P::Grabbed1);
-    t.field("Grabbed2", &P::Grabbed2);
-    t.field("Grabbed3", &P::Grabbed3);
-    t.field("Grabbed4", &P::Grabbed4);
-    t.field("Grabbed5", &P::Grabbed5);
-    t.field("Grabbed6", &P::Grabbed6);
+    for (std::size_t i = 0; i < kSlots; ++i) t.field("Grabbed" + std::to_string(i + 1), &P::grabbedSlots, i);
     t.field("grabbedHips", &P::grabbedHips);
     t.field("rightLeg", &P::rightLeg);
     t.field("leftLeg", &P::leftLeg);
@@ -40,30 +38,17 @@ void PlayerController::reflect(engine::TypeBuilder<PlayerController>& t) {
     t.field("rightGrab", &P::rightGrab);
     t.field("leftThrow", &P::leftThrow);
     t.field("rightThrow", &P::rightThrow);
-    t.field("Enemy1", &P::Enemy1);
-    t.field("Enemy2", &P::Enemy2);
-    t.field("Enemy3", &P::Enemy3);
-    t.field("Enemy4", &P::Enemy4);
-    t.field("Enemy5", &P::Enemy5);
-    t.field("Enemy6", &P::Enemy6);
-    t.field("enemy1Colforhit", &P::enemy1Colforhit);
-    t.field("enemy2Colforhit", &P::enemy2Colforhit);
-    t.field("enemy3Colforhit", &P::enemy3Colforhit);
-    t.field("enemy4Colforhit", &P::enemy4Colforhit);
-    t.field("enemy5Colforhit", &P::enemy5Colforhit);
-    t.field("enemy6Colforhit", &P::enemy6Colforhit);
+    for (std::size_t i = 0; i < kSlots; ++i) t.field("Enemy" + std::to_string(i + 1), &P::enemySlots, i);
+    for (std::size_t i = 0; i < kSlots; ++i) t.field("enemy" + std::to_string(i + 1) + "Colforhit", &P::colforhitSlots, i);
     t.op("Hit", &P::Hit);
     t.op("Pick", &P::Pick);
     t.op("throwEnemy", &P::throwEnemy);
 }
 
-std::array<PlayerController::Slot, 6> PlayerController::slots() const {
-    return {{{Grabbed1.get(), Enemy1.get(), enemy1Colforhit.get()},
-             {Grabbed2.get(), Enemy2.get(), enemy2Colforhit.get()},
-             {Grabbed3.get(), Enemy3.get(), enemy3Colforhit.get()},
-             {Grabbed4.get(), Enemy4.get(), enemy4Colforhit.get()},
-             {Grabbed5.get(), Enemy5.get(), enemy5Colforhit.get()},
-             {Grabbed6.get(), Enemy6.get(), enemy6Colforhit.get()}}};
+std::array<PlayerController::Slot, PlayerController::kSlots> PlayerController::slots() const {
+    std::array<Slot, kSlots> out;
+    for (std::size_t i = 0; i < kSlots; ++i) out[i] = {grabbedSlots[i].get(), enemySlots[i].get(), colforhitSlots[i].get()};
+    return out;
 }
 
 bool PlayerController::holds() const {
@@ -81,27 +66,12 @@ void PlayerController::start() { animatorPlayer = fixCoords->getComponent<engine
 void PlayerController::update() {
     // Once the fighter fell out of the arena its guide is gone: nothing left to drive.
     if (!animatorPlayer || !fixCoords) return;
-    engine().service<engine::Physics>().ignoreLayerCollision(9, 10, true);
-    if (animatorPlayer->getFloat("Forward") > 0.1f) {
-        if (walkCounter <= 0) {
-            walkCounter = 0.6f;
-            legKick(rightLeg, 1);
-            startRoutine(rightLegBack());
-            startRoutine(leftLegDelay());
-        } else {
-            walkCounter -= time().deltaTime;
-        }
-    }
+    if (animatorPlayer->getFloat("Forward") > T::kWalking) walk(walkCounter);
     if (input().getKeyDown(engine::Key::F)) Hit();
     if (input().getKeyDown(engine::Key::R)) {
         Pick();
         throwEnemy();
     }
-}
-
-void PlayerController::legKick(engine::Ref<engine::GameObject>& leg, float direction) {
-    if (!fixCoords) return;  // a stride under way when the fighter fell out
-    leg->requireComponent<Rigidbody>().addForce(fixCoords->transform().forward() * (8.0f * direction), ForceMode::Impulse);
 }
 
 void PlayerController::setHitbox(engine::Ref<engine::GameObject>& box, bool on) {
@@ -145,8 +115,8 @@ void PlayerController::Pick() {
         pickIndex = 1;
         rightHand->requireComponent<Rigidbody>().addForce(push, ForceMode::Impulse);
         leftHand->requireComponent<Rigidbody>().addForce(push, ForceMode::Impulse);
-        rightHand->requireComponent<engine::ConstantForce>().force = {0, 100, 0};
-        leftHand->requireComponent<engine::ConstantForce>().force = {0, 100, 0};
+        rightHand->requireComponent<engine::ConstantForce>().force = {0, T::kHandLift, 0};
+        leftHand->requireComponent<engine::ConstantForce>().force = {0, T::kHandLift, 0};
         leftGrab->setActive(true);
         rightGrab->setActive(true);
         feedback::Cues::handsClosed.raise(true);
@@ -168,34 +138,18 @@ void PlayerController::throwHeld() {
     }
 }
 
-engine::Routine PlayerController::rightLegBack() {
-    co_await engine::waitSeconds(0.3f);
-    legKick(rightLeg, -1);
-}
-
-engine::Routine PlayerController::leftLegDelay() {
-    co_await engine::waitSeconds(0.3f);
-    legKick(leftLeg, 1);
-    startRoutine(leftLegBack());
-}
-
-engine::Routine PlayerController::leftLegBack() {
-    co_await engine::waitSeconds(0.3f);
-    legKick(leftLeg, -1);
-}
-
 engine::Routine PlayerController::rightHitboxDelay() {
-    co_await engine::waitSeconds(0.5f);
+    co_await engine::waitSeconds(T::kFistLive);
     setHitbox(rightHitbox, false);
 }
 
 engine::Routine PlayerController::leftHitboxDelay() {
-    co_await engine::waitSeconds(0.5f);
+    co_await engine::waitSeconds(T::kFistLive);
     setHitbox(leftHitbox, false);
 }
 
 engine::Routine PlayerController::grabDelay() {
-    co_await engine::waitSeconds(0.7f);
+    co_await engine::waitSeconds(T::kGrabLive);
     leftGrab->setActive(false);
     rightGrab->setActive(false);
     leftThrow->setActive(false);

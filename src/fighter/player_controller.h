@@ -3,6 +3,7 @@
 #pragma once
 #include <array>
 
+#include "bodies/strider.h"
 #include "engine/core/engine.h"
 
 namespace engine {
@@ -11,7 +12,7 @@ class Animator;
 
 namespace fighter {
 
-class PlayerController : public engine::Component {
+class PlayerController : public bodies::Strider {
 public:
     static constexpr std::string_view typeName = "PlayerController";
     static void reflect(engine::TypeBuilder<PlayerController>& t);
@@ -21,17 +22,21 @@ public:
     engine::Ref<engine::GameObject> rightHand, leftHand;
     engine::Ref<engine::GameObject> Player;
     engine::Ref<engine::GameObject> rightDirection, leftDirection;
-    engine::Ref<engine::GameObject> Grabbed1, Grabbed2, Grabbed3, Grabbed4, Grabbed5, Grabbed6;
+    /// Enemy slots: slot N's held form, free form and the object carrying its EnemyFall, each
+    /// a row of kSlots (reflected as Grabbed1…Grabbed6, Enemy1…Enemy6 and enemy1Colforhit…
+    /// enemy6Colforhit). Only an enemy in a slot can be thrown.
+    static constexpr int kSlots = 6;
+    using SlotRow = std::array<engine::Ref<engine::GameObject>, kSlots>;
+    SlotRow grabbedSlots;
     engine::Ref<engine::GameObject> grabbedHips;
-    engine::Ref<engine::GameObject> rightLeg, leftLeg;
+    // rightLeg, leftLeg: the legs the stride kicks (Strider).
     engine::Ref<engine::GameObject> fixCoords;  ///< the guide: its Animator says "Forward"
     engine::Ref<engine::GameObject> rightHitbox, leftHitbox;
     int pickIndex = 0;  ///< 0 hands free, 1 holding
     engine::Ref<engine::GameObject> leftGrab, rightGrab;
     engine::Ref<engine::GameObject> leftThrow, rightThrow;
-    engine::Ref<engine::GameObject> Enemy1, Enemy2, Enemy3, Enemy4, Enemy5, Enemy6;
-    engine::Ref<engine::GameObject> enemy1Colforhit, enemy2Colforhit, enemy3Colforhit, enemy4Colforhit, enemy5Colforhit,
-        enemy6Colforhit;
+    SlotRow enemySlots;
+    SlotRow colforhitSlots;
 
     /// One punch, right and left in turn; the fist's volume is live for 0.5 s.
     void Hit();
@@ -42,9 +47,7 @@ public:
     /// throwEnemy without its log line (a fall lets go of what it holds too).
     void throwHeld();
 
-    engine::Routine rightLegBack();
-    engine::Routine leftLegDelay();
-    engine::Routine leftLegBack();
+    // rightLegBack, leftLegDelay, leftLegBack: the stride's swings (Strider).
     engine::Routine rightHitboxDelay();
     engine::Routine leftHitboxDelay();
     engine::Routine grabDelay();
@@ -54,15 +57,18 @@ public:
 
     /// The six slots as (held form, free form, object with EnemyFall).
     struct Slot { engine::GameObject* grabbed; engine::GameObject* enemy; engine::GameObject* colforhit; };
-    std::array<Slot, 6> slots() const;
+    std::array<Slot, kSlots> slots() const;
     /// Whether an enemy (its held form shown) or a prop (a child of a hand) is in hand.
     bool holds() const;
 
     int HandSwitch = 1;     ///< the hand that punched last: 0 right, 1 left
     float walkCounter = 0;  ///< seconds until the next stride
 
+protected:
+    /// The legs swing along the guide's facing.
+    engine::GameObject* strideFacing() override { return fixCoords.get(); }
+
 private:
-    void legKick(engine::Ref<engine::GameObject>& leg, float direction);
     void setHitbox(engine::Ref<engine::GameObject>& box, bool on);
     engine::Ref<engine::Animator> animatorPlayer;
 };

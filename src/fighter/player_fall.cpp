@@ -2,6 +2,8 @@
 
 #include "ads/vorn_ad_manager.h"
 #include "bodies/player_fix_coords.h"
+#include "bodies/tags.h"
+#include "bodies/tuning.h"
 #include "enemies/heavy_blow.h"
 #include "engine/anim/animator.h"
 #include "engine/physics/physics.h"
@@ -11,6 +13,9 @@
 #include "uikit/vorn_tipe_manager.h"
 
 namespace fighter {
+
+namespace tags = bodies::tags;
+namespace T = bodies::tuning;
 
 using engine::ForceMode;
 using engine::Rigidbody;
@@ -131,19 +136,19 @@ void PlayerFall::release() {
 
 void PlayerFall::onTriggerEnter(engine::Collider& other) {
     engine::GameObject& o = other.gameObject();
-    if (o.compareTag("EnemyFists")) {
+    if (o.compareTag(tags::kEnemyFists)) {
         Hp -= 1;
         log().info("玩家被敌人攻击");
         // The feedback feels it where the fist met the body, harder for a heavy's blow.
         feedback::Cues::blowTaken.raise(other.transform().position(), o.getComponent<enemies::HeavyBlow>() != nullptr);
         Fall();
         if (hitEffect) {
-            auto& fx = engine().instantiate(*hitEffect, transform().position() + engine::Vec3{0, 1.4f, 0}, transform().rotation());
+            auto& fx = engine().instantiate(*hitEffect, transform().position() + engine::Vec3{0, T::kHitEffectHeight, 0}, transform().rotation());
             hiteffect = &fx;
-            engine().destroy(fx, 2.0f);
+            engine().destroy(fx, T::kHitEffectLife);
         }
     }
-    if (o.name() == "FallTrigger" && !fellOut) {
+    if (o.name() == tags::kFallTrigger && !fellOut) {
         // The hips and this volume both reach the zone; the fall-out runs once.
         fellOut = true;
         log().info("掉落死亡");
@@ -153,13 +158,13 @@ void PlayerFall::onTriggerEnter(engine::Collider& other) {
         Controls->setActive(false);
         release();
     }
-    if (o.name() == "WinTrigger") {
+    if (o.name() == tags::kWinTrigger) {
         log().info("玩家在PlayerFall这个脚本里获胜");
         ads::VornADManager::ShowADOnFinish(engine());
         winPan->setActive(true);
         Controls->setActive(false);
     }
-    if (o.name() == "TutorTrigger") {
+    if (o.name() == tags::kTutorTrigger) {
         Tutor->setActive(true);
         tutorTrigger->setActive(false);
     }
@@ -168,8 +173,8 @@ void PlayerFall::onTriggerEnter(engine::Collider& other) {
 void PlayerFall::Fall() {
     release();
     auto& hipsBody = hips->requireComponent<Rigidbody>();
-    hipsBody.addForce(-Player->transform().forward() * 50.0f, ForceMode::Impulse);
-    hipsBody.addForce(Player->transform().up() * 50.0f, ForceMode::Impulse);
+    hipsBody.addForce(-Player->transform().forward() * T::kKnockBack, ForceMode::Impulse);
+    hipsBody.addForce(Player->transform().up() * T::kKnockUp, ForceMode::Impulse);
     if (Hp < 1) {
         offerRevive();
     } else {
@@ -179,7 +184,7 @@ void PlayerFall::Fall() {
 }
 
 engine::Routine PlayerFall::RaiseDelay() {
-    co_await engine::waitSeconds(2.0f);
+    co_await engine::waitSeconds(T::kFighterRiseDelay);
     // A fighter that fell out of the arena meanwhile has no guide to stand up on.
     if (!fixCoords) co_return;
     fixCoords->transform().setPosition(hips->transform().position());
@@ -190,13 +195,13 @@ engine::Routine PlayerFall::RaiseDelay() {
     startRoutine(RaiseDelay1());
     Head->requireComponent<Rigidbody>().setConstraints(engine::FreezeRotation);
     hips->requireComponent<Rigidbody>().setConstraints(engine::FreezePosition);
-    co_await engine::waitSeconds(0.2f);
+    co_await engine::waitSeconds(T::kFighterRePin);
     if (!fixCoords) co_return;
     hips->requireComponent<bodies::PlayerFixCoords>().setEnabled(true);
 }
 
 engine::Routine PlayerFall::RaiseDelay1() {
-    co_await engine::waitSeconds(0.5f);
+    co_await engine::waitSeconds(T::kFighterReAnimate);
     if (!Player) co_return;
     Player->requireComponent<engine::Animator>().setEnabled(true);
 }

@@ -52,7 +52,7 @@ private:
     int foregroundSub = -1;
     void release();
     void setLimbForces(bool on);
-    engine::Ref<engine::GameObject> hiteffect;
+    engine::Ref<engine::GameObject> hiteffect;  ///< the copy of hitEffect spawned last
     bool fellOut = false;  // the fall-out ran (hips and hit volume both reach the zone)
 };
 

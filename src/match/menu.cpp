@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 
+#include "ads/placements.h"
 #include "ads/vorn_ad_manager.h"
 #include "bodies/match_point.h"
 #include "enemies/enemy_fall.h"
@@ -154,10 +155,9 @@ void Menu::update() {
     }
 }
 
-void Menu::hostCall(const std::string& banner, const std::string& method) {
+void Menu::hostCall(const std::string& banner, ads::HostMethod method) {
     log().info(kBar + banner + kBar);
-    host().call(method);
-    log().info("这里有个广告接口，" + method);
+    ads::askUnguarded(engine(), method);
 }
 
 void Menu::changeScene(int buildIndex) {
@@ -175,7 +175,7 @@ engine::Routine Menu::startFixDelay() {
 engine::Routine Menu::WinDelay() {
     co_await engine::waitSeconds(3.0f);
     winPan->setActive(true);
-    hostCall("ShowAD", "ShowWin");
+    hostCall("ShowAD", ads::HostMethod::ShowWin);
 }
 
 void Menu::cliclStart() {
@@ -191,7 +191,7 @@ engine::Routine Menu::startDelay() {
 }
 
 void Menu::nextLevel() {
-    hostCall("ShowAD", "ShowStart");
+    hostCall("ShowAD", ads::HostMethod::ShowStart);
     Loading->setActive(true);
     startRoutine(nextDelay());
 }
@@ -213,7 +213,7 @@ engine::Routine Menu::nextDelay() {
 }
 
 void Menu::Level1() {
-    hostCall("ShowAD", "ShowStart");
+    hostCall("ShowAD", ads::HostMethod::ShowStart);
     Loading->setActive(true);
     startRoutine(level1Delay());
 }
@@ -228,7 +228,7 @@ engine::Routine Menu::level1Delay() {
 }
 
 void Menu::Restart() {
-    hostCall("ShowADOnRestart", "ShowADOnRestart");
+    hostCall("ShowADOnRestart", ads::HostMethod::ShowADOnRestart);
     Loading->setActive(true);
     startRoutine(restartDelay());
 }
@@ -285,7 +285,7 @@ void Menu::HelpCallback() {
 }
 
 void Menu::MusicOnOff() {
-    hostCall("ShowADOnMusic", "ShowADOnMusic");
+    hostCall("ShowADOnMusic", ads::HostMethod::ShowADOnMusic);
     Music = Music == 1 ? 0 : 1;
     // Both keys, saved now: a phone may kill the game right after the press.
     uikit::storeMusicChoice(prefs(), Music == 1);
@@ -295,7 +295,7 @@ void Menu::MusicOnOff() {
     }
 }
 
-void Menu::MoreGames() { hostCall("ShowAD", "MoreGame"); }
+void Menu::MoreGames() { hostCall("ShowAD", ads::HostMethod::MoreGame); }
 
 void Menu::Exit() { ads::VornADManager::VelmoExit(engine()); }
 

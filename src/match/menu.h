@@ -4,6 +4,7 @@
 #pragma once
 #include <string>
 
+#include "ads/placements.h"
 #include "engine/core/engine.h"
 
 namespace enemies {
@@ -79,7 +80,7 @@ public:
 
 private:
     /// Unguarded host call with its banner and printed line; a failure stops the caller.
-    void hostCall(const std::string& banner, const std::string& method);
+    void hostCall(const std::string& banner, ads::HostMethod method);
     /// The level index saved, 0 when none or none of this build's.
     int savedLevel();
     /// Scene changes offered while paused still happen, and the new scene runs.

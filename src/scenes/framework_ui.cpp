@@ -1,5 +1,6 @@
 #include "scenes/framework_ui.h"
 
+#include "bodies/tuning.h"
 #include "engine/audio/audio.h"
 #include "feedback/feel_switches.h"
 #include "match/first.h"
@@ -68,7 +69,7 @@ Text& captionOf(Button& b) { return b.gameObject().transform().find("Text")->gam
 
 uikit::Vorn_PausePanelManager& pausePanelManager(Engine& e) {
     auto& go = e.createObject("Vorn_PausePanelManager");
-    go.setLayer(5);
+    go.setLayer(bodies::tuning::kUiLayer);
     auto& m = go.addComponent<uikit::Vorn_PausePanelManager>();
     m.定时提示 = true;
     m.TipDelay = kReminderPeriod;

@@ -9,7 +9,9 @@
 #include <string_view>
 #include <vector>
 
+#include "bodies/tags.h"
 #include "engine/core/math.h"
+#include "fighter/player_controller.h"
 
 namespace scenes {
 
@@ -58,7 +60,7 @@ struct Kinds<PaneKind> {
 template <>
 struct Kinds<ZoneKind> {
     static constexpr KindName<ZoneKind> table[] = {
-        {ZoneKind::Fall, "fall", "FallTrigger"}, {ZoneKind::Finish, "finish", "WinTrigger"}, {ZoneKind::Tutorial, "tutorial", "TutorTrigger"}};
+        {ZoneKind::Fall, "fall", bodies::tags::kFallTrigger}, {ZoneKind::Finish, "finish", bodies::tags::kWinTrigger}, {ZoneKind::Tutorial, "tutorial", bodies::tags::kTutorTrigger}};
 };
 
 /// A kind's row of its table.
@@ -169,6 +171,8 @@ inline constexpr std::size_t kMaxLevelBytes = 1u << 20;
 /// another. The shipped levels have at most 8 pieces covering about 330 m².
 inline constexpr std::size_t kMaxArenaPieces = 64;
 inline constexpr double kMaxArenaArea = 2000;  ///< m², the pieces' footprints added up
+/// At most as many enemies as the fighter has slots: only an enemy in a slot can be thrown.
+inline constexpr std::size_t kMaxEnemies = fighter::PlayerController::kSlots;
 /// Longest tip (it goes on a label) and name, in bytes.
 inline constexpr std::size_t kMaxTipBytes = 300, kMaxNameBytes = 100;
 LevelLoad loadLevel(const std::filesystem::path& file);

@@ -24,13 +24,10 @@ GameObject* standIn(engine::Engine& e, GameObject* given, const char* name, bool
 }
 
 void fillSlot(fighter::PlayerController& pc, int slot, const Enemy& n) {
-    engine::Ref<GameObject>* grabbed[] = {&pc.Grabbed1, &pc.Grabbed2, &pc.Grabbed3, &pc.Grabbed4, &pc.Grabbed5, &pc.Grabbed6};
-    engine::Ref<GameObject>* freeForm[] = {&pc.Enemy1, &pc.Enemy2, &pc.Enemy3, &pc.Enemy4, &pc.Enemy5, &pc.Enemy6};
-    engine::Ref<GameObject>* hit[] = {&pc.enemy1Colforhit, &pc.enemy2Colforhit, &pc.enemy3Colforhit,
-                                      &pc.enemy4Colforhit, &pc.enemy5Colforhit, &pc.enemy6Colforhit};
-    *grabbed[slot] = n.grabbed;
-    *freeForm[slot] = n.freeForm;
-    *hit[slot] = n.hitObject;
+    auto i = static_cast<std::size_t>(slot);
+    pc.grabbedSlots[i] = n.grabbed;
+    pc.enemySlots[i] = n.freeForm;
+    pc.colforhitSlots[i] = n.hitObject;
 }
 
 }  // namespace
@@ -89,7 +86,7 @@ LevelWorld buildLevelWorld(engine::Engine& e, const LevelData& level, const Leve
     EnemyLinks links{f.player, f.thrower, &waypoints, ui.canvas, spark};
     for (std::size_t i = 0; i < level.enemies.size(); ++i) {
         Enemy n = buildEnemy(e, level.enemies[i], static_cast<int>(i) + 1, links);
-        if (i < 6) fillSlot(*f.controller, static_cast<int>(i), n);
+        if (i < kMaxEnemies) fillSlot(*f.controller, static_cast<int>(i), n);
         w.enemies.push_back(n.fall);
         w.enemyRigs.push_back(n);
     }

@@ -2,6 +2,8 @@
 // tests, the level wiring). One place, so a renamed panel cannot leave a dead lookup behind.
 #pragma once
 
+#include "bodies/tags.h"
+
 namespace scenes::paths {
 
 // The UI root of every scene; it carries the level controller.
@@ -38,7 +40,7 @@ inline constexpr const char* kRefusedError = "RefusedCanvas/RefusedPanel/Card/Er
 inline constexpr const char* kRefusedBackButton = "RefusedCanvas/RefusedPanel/Card/BackButton";
 
 // The finish zone of a level won by reaching it.
-inline constexpr const char* kWinTrigger = "WinTrigger";
+inline constexpr const char* kWinTrigger = bodies::tags::kWinTrigger;
 
 // The persistent confirm dialog.
 inline constexpr const char* kTipPanel = "Vorn_TipeManager/TipPanel";

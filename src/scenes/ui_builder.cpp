@@ -1,5 +1,6 @@
 #include "scenes/ui_builder.h"
 
+#include "bodies/tuning.h"
 #include "uikit/vorn_tipe_manager.h"
 
 namespace scenes::ui {
@@ -8,7 +9,7 @@ using namespace engine;
 
 GameObject& root(Engine& e, const std::string& name, int sortingOrder) {
     auto& go = e.createObject(name);
-    go.setLayer(5);
+    go.setLayer(bodies::tuning::kUiLayer);
     auto& c = go.addComponent<Canvas>();
     c.sortingOrder = sortingOrder;
     go.addComponent<RectTransform>().stretch();
@@ -17,7 +18,7 @@ GameObject& root(Engine& e, const std::string& name, int sortingOrder) {
 
 GameObject& box(Engine& e, GameObject& parent, const std::string& name, Vec2 anchor, Vec2 pos, Vec2 size) {
     auto& go = e.createObject(name, &parent);
-    go.setLayer(5);
+    go.setLayer(bodies::tuning::kUiLayer);
     auto& rt = go.addComponent<RectTransform>();
     rt.setAnchor(anchor);
     rt.pivot = anchor;
@@ -28,7 +29,7 @@ GameObject& box(Engine& e, GameObject& parent, const std::string& name, Vec2 anc
 
 GameObject& panel(Engine& e, GameObject& parent, const std::string& name, Color c, bool shown) {
     auto& go = e.createObject(name, &parent);
-    go.setLayer(5);
+    go.setLayer(bodies::tuning::kUiLayer);
     go.addComponent<RectTransform>().stretch();
     go.addComponent<Image>().color = c;
     go.setActive(shown);
@@ -65,7 +66,7 @@ Button& button(Engine& e, GameObject& parent, const std::string& name, const std
     go.addComponent<Image>().color = c;
     auto& b = go.addComponent<Button>();
     auto& text = e.createObject("Text", &go);
-    text.setLayer(5);
+    text.setLayer(bodies::tuning::kUiLayer);
     text.addComponent<RectTransform>().stretch();
     label(e, text, caption, static_cast<int>(std::min(size.y * 0.45f, 34.0f)), TextAnchor::MiddleCenter, true);
     return b;

@@ -1,5 +1,6 @@
 #include "uikit/vorn_pause_panel_manager.h"
 
+#include "ads/placements.h"
 #include "engine/core/single_instance.h"
 #include "uikit/vorn_pause_panel_controller.h"
 
@@ -272,10 +273,11 @@ SpritePtr Vorn_PausePanelManager::RandomImage() {
 }
 
 void Vorn_PausePanelManager::ShowOV() {
-    ShowAD("ShowOPPO");
-    ShowAD("ShowVIVO");
+    ShowAD(std::string(ads::hostName(ads::HostMethod::ShowOPPO)));
+    ShowAD(std::string(ads::hostName(ads::HostMethod::ShowVIVO)));
 }
 
-void Vorn_PausePanelManager::ShowAD(const std::string& ADName) { host().callGuarded(ADName); }
+// Unlike the ad manager, a failure here is silent.
+void Vorn_PausePanelManager::ShowAD(const std::string& ADName) { ads::askGuarded(engine(), ADName); }
 
 }  // namespace uikit

@@ -2,6 +2,7 @@
 // desktop stand-in host.
 #include <gtest/gtest.h>
 
+#include "ads/placements.h"
 #include "engine/host/sim_transport.h"
 #include "engine/ui/ui.h"
 #include "scenes/paths.h"
@@ -21,7 +22,10 @@ std::filesystem::path sourceDir() {
 }
 
 struct Title {
-    explicit Title(SimHostConfig cfg) {
+    /// The sim host as the game runs it: the answers given, the game's list of methods.
+    explicit Title(const ads::SimHostAnswers& answers = {}) {
+        SimHostConfig cfg;
+        cfg.methods = ads::simHostMethods(answers);
         testing_support::resetFrameworkStatics();
         EngineOptions o;
         o.resourceDir = sourceDir() / "data" / "resources";
@@ -59,7 +63,7 @@ struct Title {
 
 TEST(TitleEntries, TheSimHostsAnswersShowOrHideThem) {
     {
-        Title t({});
+        Title t;
         ASSERT_TRUE(t.shown(paths::kTitleMail));
         EXPECT_EQ(t.e->find(paths::kTitleMailText)->requireComponent<Text>().text, "客服邮箱：ragbrawl.support@ragbrawl.example.com");
         EXPECT_TRUE(t.shown(paths::kSideMoreGame));
@@ -73,10 +77,8 @@ TEST(TitleEntries, TheSimHostsAnswersShowOrHideThem) {
         ASSERT_TRUE(tap.ok) << tap.error;
         EXPECT_EQ(t.cleared, 1);
     }
-    SimHostConfig hide;
-    hide.emailAnswer = "-1";
-    hide.moreGameAnswer = "-1";
-    hide.policyAnswer = "-1";
+    ads::SimHostAnswers hide;
+    hide.email = hide.moreGame = hide.policy = "-1";
     Title t(hide);
     EXPECT_FALSE(t.shown(paths::kTitleMail));
     EXPECT_FALSE(t.shown(paths::kSideMoreGame));
@@ -85,7 +87,7 @@ TEST(TitleEntries, TheSimHostsAnswersShowOrHideThem) {
 }
 
 TEST(TitleEntries, TheTouchReportOverTheTitleLeavesItsButtonsTappable) {
-    Title t({});
+    Title t;
     t.e->input().queueTouch({900, 380});  // a finger on the title, over nothing 3D
     t.frames(40);
     auto* report = uikit::NativeTestManager::instance.get();

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "ads/placements.h"
 #include "app/sim_overlay.h"
 #include "engine/ui/ui.h"
 #include "match/levels.h"
@@ -20,7 +21,9 @@ namespace {
 class SimOverlayTest : public ::testing::Test, public testing_support::SceneFixture {
 protected:
     void SetUp() override {
-        auto t = std::make_unique<SimTransport>(SimHostConfig{}, SimHostHooks{});
+        SimHostConfig cfg;
+        cfg.methods = ads::simHostMethods();
+        auto t = std::make_unique<SimTransport>(cfg, SimHostHooks{});
         sim = t.get();
         e.host().setTransport(std::move(t));
         e.addHook(Phase::FrameStart, [this] { sim->tick(e.host(), e.time().unscaledDeltaTime); });
@@ -82,6 +85,7 @@ TEST(SimOverlayCard, TheCardCoversTheScreenInEverySceneAndItsCloseButtonEndsIt) 
     SimHostHooks hooks;
     hooks.away = [&e](bool away) { e.queueAway(Engine::AwayBy::Host, away); };
     SimHostConfig cfg;
+    cfg.methods = ads::simHostMethods();
     cfg.showEveryAd = true;  // a card in every scene, not one a minute
     auto t = std::make_unique<SimTransport>(cfg, hooks);
     SimTransport& sim = *t;

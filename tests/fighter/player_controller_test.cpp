@@ -136,12 +136,12 @@ TEST_F(PlayerControllerTest, PickTogglesGrabAndReleaseAndOtherStatesOnlyLog) {
 TEST_F(PlayerControllerTest, ThrowEnemyHurlsHeldSlotsInOrder) {
     testing_support::EnemyRig two(e), five(e);
     step();
-    ctl->Grabbed2 = two.grabbed;
-    ctl->Enemy2 = two.enemy;
-    ctl->enemy2Colforhit = &two.fall->gameObject();
-    ctl->Grabbed5 = five.grabbed;
-    ctl->Enemy5 = five.enemy;
-    ctl->enemy5Colforhit = &five.fall->gameObject();
+    ctl->grabbedSlots[1] = two.grabbed;
+    ctl->enemySlots[1] = two.enemy;
+    ctl->colforhitSlots[1] = &two.fall->gameObject();
+    ctl->grabbedSlots[4] = five.grabbed;
+    ctl->enemySlots[4] = five.enemy;
+    ctl->colforhitSlots[4] = &five.fall->gameObject();
     two.enemy->setActive(false);
     two.grabbed->setActive(true);
     five.enemy->setActive(false);
@@ -160,6 +160,31 @@ TEST_F(PlayerControllerTest, ThrowEnemyHurlsHeldSlotsInOrder) {
     EXPECT_FALSE(two.grabbed->activeSelf());
     EXPECT_EQ(two.parts[0]->tag(), "PlayerFists");
     EXPECT_EQ(five.parts[10]->tag(), "PlayerFists");
+}
+
+TEST_F(PlayerControllerTest, SlotsAndLegsAreReflectedUnderTheirOwnNames) {
+    const TypeInfo& info = TypeInfo::of<PlayerController>();
+    std::vector<std::string> names;
+    for (const auto& f : info.fields) names.push_back(f.name);
+    auto numbered = [](std::string row, int n) { return row.replace(row.find('#'), 1, std::to_string(n)); };
+    // Each row of six stands in order, as when the fields were declared one by one.
+    for (const char* row : {"Grabbed#", "Enemy#", "enemy#Colforhit"}) {
+        auto it = std::find(names.begin(), names.end(), numbered(row, 1));
+        ASSERT_NE(it, names.end()) << row;
+        for (int n = 1; n <= PlayerController::kSlots; ++n, ++it) {
+            ASSERT_NE(it, names.end());
+            EXPECT_EQ(*it, numbered(row, n));
+        }
+    }
+    EXPECT_EQ(info.field("Grabbed7"), nullptr);
+    // A slot set by its name lands in its row; a leg set by name is the stride's leg.
+    auto& three = spawn("Three");
+    ASSERT_EQ(info.field("Enemy3")->set(ctl, Value("Three"), e), "");
+    EXPECT_EQ(ctl->enemySlots[2].get(), &three);
+    ctl->colforhitSlots[5] = &three;
+    EXPECT_EQ(info.field("enemy6Colforhit")->get(ctl), Value("Three"));
+    ASSERT_EQ(info.field("rightLeg")->set(ctl, Value("Three"), e), "");
+    EXPECT_EQ(ctl->rightLeg.get(), &three);
 }
 
 }  // namespace

@@ -150,9 +150,9 @@ TEST_F(PlayerFallTest, AFallThrowsEveryHeldEnemyInSlotOrder) {
     step();
     auto& ctl = pf.playerControl->requireComponent<fighter::PlayerController>();
     // Wired into slots 5 and 2 (and 3, not held): the throw goes by slot, not by wiring order.
-    ctl.Grabbed5 = five.grabbed, ctl.Enemy5 = five.enemy, ctl.enemy5Colforhit = &five.fall->gameObject();
-    ctl.Grabbed2 = two.grabbed, ctl.Enemy2 = two.enemy, ctl.enemy2Colforhit = &two.fall->gameObject();
-    ctl.Grabbed3 = idle.grabbed, ctl.Enemy3 = idle.enemy, ctl.enemy3Colforhit = &idle.fall->gameObject();
+    ctl.grabbedSlots[4] = five.grabbed, ctl.enemySlots[4] = five.enemy, ctl.colforhitSlots[4] = &five.fall->gameObject();
+    ctl.grabbedSlots[1] = two.grabbed, ctl.enemySlots[1] = two.enemy, ctl.colforhitSlots[1] = &two.fall->gameObject();
+    ctl.grabbedSlots[2] = idle.grabbed, ctl.enemySlots[2] = idle.enemy, ctl.colforhitSlots[2] = &idle.fall->gameObject();
     for (auto* rig : {&two, &five}) rig->enemy->setActive(false), rig->grabbed->setActive(true);
     probe("Spy2", "two", two.enemy);
     probe("Spy5", "five", five.enemy);

@@ -164,10 +164,10 @@ TEST_F(ShippedScenes, TheGrabButtonLightsWithArmsUpAndSaysHeldOnlyWithAnEnemyInH
     e->frame(1.0 / 60.0);
     EXPECT_NE(button->getComponent<engine::Image>()->color, idle) << "the next press throws";
     EXPECT_FALSE(label->activeSelf()) << "nothing is held";
-    pc->Grabbed1->setActive(true);  // what a grab that reaches an enemy shows
+    pc->grabbedSlots[0]->setActive(true);  // what a grab that reaches an enemy shows
     e->frame(1.0 / 60.0);
     EXPECT_TRUE(label->activeSelf());
-    pc->Grabbed1->setActive(false);
+    pc->grabbedSlots[0]->setActive(false);
     e->frame(1.0 / 60.0);
     EXPECT_FALSE(label->activeSelf());
 }

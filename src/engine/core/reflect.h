@@ -3,6 +3,7 @@
 // `static constexpr std::string_view typeName`. Level data, automation, host messages and
 // button bindings all go through it.
 #pragma once
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <functional>
@@ -314,6 +315,25 @@ public:
         f.get = [member](const Component* c) { return FieldCodec<F>::to(static_cast<const T*>(c)->*member); };
         f.set = [member](Component* c, const Value& v, Engine& e) {
             return FieldCodec<F>::from(static_cast<T*>(c)->*member, v, e);
+        };
+        info.fields.push_back(std::move(f));
+        return *this;
+    }
+    /// A field the type inherits from a plain (unreflected) base class.
+    template <class F, class B>
+        requires(std::is_base_of_v<B, T> && !std::is_same_v<B, T>)
+    TypeBuilder& field(std::string name, F B::*member) {
+        return field(std::move(name), static_cast<F T::*>(member));
+    }
+    /// One element of an array member, as a field of its own (a row of numbered slots).
+    template <class F, std::size_t N>
+    TypeBuilder& field(std::string name, std::array<F, N> T::*member, std::size_t index) {
+        FieldInfo f;
+        f.name = std::move(name);
+        f.kind = FieldCodec<F>::kind;
+        f.get = [member, index](const Component* c) { return FieldCodec<F>::to((static_cast<const T*>(c)->*member)[index]); };
+        f.set = [member, index](Component* c, const Value& v, Engine& e) {
+            return FieldCodec<F>::from((static_cast<T*>(c)->*member)[index], v, e);
         };
         info.fields.push_back(std::move(f));
         return *this;

@@ -34,65 +34,60 @@ std::string videoModeNames() {
     return out;
 }
 
-namespace {
-// Placements show a card; the service entries answer; the rest have their own handling.
-constexpr std::array kPlacements = {
-    "ShowADOnPlay", "ShowADOnAnyWhere", "ShowTestNative", "ShowTestChaPing", "ShowOPPO", "ShowVIVO",
-    "ShowADOnStart", "ShowADOnPause", "ShowADOnFinish", "ShowTestTable", "ShowOV", "ShowLoading",
-    "ShowStart", "ShowADOnMusic", "ShowADOnRestart", "ShowWin",
-};
-constexpr std::array kOthers = {"ShowVideo", "VelmoExit", "MoreGame", "Policy", "CleanPackageData",
-                                "SetEmail", "SetMoreGame", "SetPolicy"};
-
-bool isPlacement(const std::string& m) {
-    return std::find(kPlacements.begin(), kPlacements.end(), m) != kPlacements.end();
+SimHostMethod* SimHostConfig::method(std::string_view name) {
+    for (auto& m : methods)
+        if (m.name == name) return &m;
+    return nullptr;
 }
-}  // namespace
 
 SimTransport::SimTransport(SimHostConfig config, SimHostHooks h) : cfg(std::move(config)), hooks(std::move(h)) {}
 
-bool SimTransport::serves(const std::string& method) {
-    return isPlacement(method) || std::find(kOthers.begin(), kOthers.end(), method) != kOthers.end();
+const SimHostMethod* SimTransport::served(const std::string& method) const {
+    for (const auto& m : cfg.methods)
+        if (m.name == method) return &m;
+    return nullptr;
 }
 
 void SimTransport::invoke(HostBridge& bridge, const std::string& method, const std::vector<std::string>& args) {
-    if (!serves(method)) throw HostCallError("host method " + method + " is not implemented");
+    const SimHostMethod* m = served(method);
+    if (!m) throw HostCallError("host method " + method + " is not implemented");
     auto need = [&](std::size_t n) {
         if (args.size() != n)
             throw HostCallError("host method " + method + " takes " + std::to_string(n) + " arguments, not " +
                                 std::to_string(args.size()));
     };
-    if (isPlacement(method)) {
-        need(0);
-        placement(method);
-        return;
-    }
-    if (method == "ShowVideo") {
-        need(3);
-        if (cfg.video == SimHostConfig::Video::Fail) throw HostCallError("no video could be loaded");
-        current.playing = true;
-        current.remaining = cfg.videoSeconds;
-        current.callback = {args[0], args[1], args[2]};
-        updateAway();
-        if (cfg.video == SimHostConfig::Video::Skip) closeVideo();
-        return;
-    }
-    if (method == "SetEmail" || method == "SetMoreGame" || method == "SetPolicy") {
-        need(3);
-        const std::string& answer = method == "SetEmail" ? cfg.emailAnswer : method == "SetMoreGame" ? cfg.moreGameAnswer : cfg.policyAnswer;
-        bridge.postMessage({args[0], args[1], answer});
-        return;
-    }
-    need(0);
-    if (method == "VelmoExit") {
-        if (hooks.quit) hooks.quit();
-    } else if (method == "MoreGame") {
-        openPage(cfg.moreGameUrl);
-    } else if (method == "Policy") {
-        openPage(cfg.policyUrl);
-    } else if (method == "CleanPackageData") {
-        if (hooks.clearData) hooks.clearData();
-        bridge.postMessage({"Vorn_LogOutButton", "CleanPackageCallBack", ""});
+    using Does = SimHostMethod::Does;
+    switch (m->does) {
+        case Does::Card:
+            need(0);
+            placement(method);
+            return;
+        case Does::Video:
+            need(3);
+            if (cfg.video == SimHostConfig::Video::Fail) throw HostCallError("no video could be loaded");
+            current.playing = true;
+            current.remaining = cfg.videoSeconds;
+            current.callback = {args[0], args[1], args[2]};
+            updateAway();
+            if (cfg.video == SimHostConfig::Video::Skip) closeVideo();
+            return;
+        case Does::Answer:
+            need(3);
+            bridge.postMessage({args[0], args[1], m->value});
+            return;
+        case Does::Page:
+            need(0);
+            openPage(m->value);
+            return;
+        case Does::Quit:
+            need(0);
+            if (hooks.quit) hooks.quit();
+            return;
+        case Does::ClearData:
+            need(0);
+            if (hooks.clearData) hooks.clearData();
+            bridge.postMessage(m->callback);
+            return;
     }
 }
 

@@ -12,6 +12,23 @@
 
 namespace engine {
 
+/// One method the stand-in activity serves, and what it does when called. The game gives the
+/// list: the stand-in knows no method by name.
+struct SimHostMethod {
+    enum class Does {
+        Card,       ///< no arguments: an ad card (paced, see adInterval)
+        Video,      ///< (object, method, value): a rewarded video calling back once watched
+        Answer,     ///< (object, method, value): answers (object, method) with `value` at once
+        Page,       ///< no arguments: opens the page `value`
+        Quit,       ///< no arguments: the hooks' quit
+        ClearData,  ///< no arguments: the hooks' clearData, then `callback`
+    };
+    std::string name;
+    Does does = Does::Card;
+    std::string value;
+    HostMessage callback;
+};
+
 /// What the stand-in activity answers and how its videos end.
 struct SimHostConfig {
     enum class Video { Watch, Skip, Fail };
@@ -22,12 +39,11 @@ struct SimHostConfig {
     /// never over a video or another card; a placement asked meanwhile succeeds without one.
     double adInterval = 45.0;
     bool showEveryAd = false;            ///< QA (--sim-ads all): a card for every placement
-    std::string emailAnswer = "ragbrawl.support";  ///< mailbox sent to "SetEmail"
-    std::string moreGameAnswer = "1";    ///< "-1" would hide the more-games entry
-    std::string policyAnswer = "1";
-    std::string moreGameUrl = "https://www.example.com/ragbrawl/more-games";
-    std::string policyUrl = "https://www.example.com/ragbrawl/privacy";
     SystemBrowser browser;               ///< where pages open; none: they are only logged
+    /// What it serves; any other method fails as a missing one does.
+    std::vector<SimHostMethod> methods;
+    /// The served method `name`, to change what it does; null when not served.
+    SimHostMethod* method(std::string_view name);
 };
 
 /// A video mode's name as options, replays and the jvm host's settings spell it: "watch",
@@ -41,8 +57,8 @@ std::string videoModeNames();
 /// Hooks the stand-in needs from the game around it.
 struct SimHostHooks {
     std::function<void(const std::string&)> log;  ///< one line
-    std::function<void()> quit;                   ///< "VelmoExit"
-    std::function<void()> clearData;              ///< "CleanPackageData": delete the preferences
+    std::function<void()> quit;                   ///< a Quit method
+    std::function<void()> clearData;              ///< a ClearData method: delete the preferences
     /// A card or the video covers the game (true), or the last of them went (false): on a
     /// phone these are other activities, and the game goes to the background meanwhile.
     std::function<void(bool)> away;
@@ -75,8 +91,8 @@ public:
     int placementsPaced() const { return pacedCount; }
     const Video& video() const { return current; }
     SimHostConfig& config() { return cfg; }
-    /// Methods this stand-in serves (the rest fail as a missing method does).
-    static bool serves(const std::string& method);
+    /// Whether this stand-in serves `method` (the rest fail as a missing method does).
+    bool serves(const std::string& method) const { return served(method) != nullptr; }
 
 private:
     void updateAway();
@@ -84,6 +100,7 @@ private:
     void openPage(const std::string& url);
     SimHostConfig cfg;
     SimHostHooks hooks;
+    const SimHostMethod* served(const std::string& method) const;
     void placement(const std::string& method);
     std::vector<Card> shown;
     Video current;

@@ -675,7 +675,6 @@ void PhysWorld::syncAll(float dt) {
         }
     }
     if (layersChanged) readdAll();
-    (void)dt;
 }
 
 namespace {

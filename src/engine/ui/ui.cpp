@@ -791,7 +791,7 @@ Ui::Hit Ui::hitTest(Vec2 p) const {
     return {};
 }
 
-void Ui::dispatch(GameObject* receiver, int kind, PointerEventData& e) {
+void Ui::dispatch(GameObject* receiver, PointerStep step, PointerEventData& e) {
     if (!receiver) return;
     std::vector<Ref<Component>> targets;
     for (auto& c : receiver->components())
@@ -801,12 +801,12 @@ void Ui::dispatch(GameObject* receiver, int kind, PointerEventData& e) {
         Component* c = r.get();
         if (!c || !c->isActiveAndEnabled()) continue;
         auto* h = dynamic_cast<PointerHandler*>(c);
-        c->engine().safeCall(*c, names[kind], [&] {
-            switch (kind) {
-                case 0: h->onPointerDown(e); break;
-                case 1: h->onPointerUp(e); break;
-                case 2: h->onPointerClick(e); break;
-                default: h->onDrag(e); break;
+        c->engine().safeCall(*c, names[static_cast<int>(step)], [&] {
+            switch (step) {
+                case PointerStep::Down: h->onPointerDown(e); break;
+                case PointerStep::Up: h->onPointerUp(e); break;
+                case PointerStep::Click: h->onPointerClick(e); break;
+                case PointerStep::Drag: h->onDrag(e); break;
             }
         });
     }
@@ -865,9 +865,9 @@ TapResult Ui::tap(GameObject& target) {
         if (s->enabled() && !s->isInteractable()) r.delivered = false;
     Ref<GameObject> keep(h.receiver);
     PointerEventData e{screenToReference(p), p, h.graphic};
-    dispatch(h.receiver, 0, e);
-    if (keep) dispatch(keep.get(), 1, e);
-    if (keep) dispatch(keep.get(), 2, e);
+    dispatch(h.receiver, PointerStep::Down, e);
+    if (keep) dispatch(keep.get(), PointerStep::Up, e);
+    if (keep) dispatch(keep.get(), PointerStep::Click, e);
     return r;
 }
 
@@ -894,7 +894,7 @@ void Ui::pointerStep() {
                 it->receiver = h.receiver;
                 it->last = sp;
                 PointerEventData e{t.position, sp, h.graphic, t.fingerId};
-                dispatch(h.receiver, 0, e);
+                dispatch(h.receiver, PointerStep::Down, e);
                 break;
             }
             case TouchPhase::Moved:
@@ -903,13 +903,13 @@ void Ui::pointerStep() {
                     Ref<GameObject> held = it->receiver;
                     it->receiver = {};
                     PointerEventData e{t.position, sp, nullptr, t.fingerId};
-                    dispatch(held.get(), 1, e);
+                    dispatch(held.get(), PointerStep::Up, e);
                     break;
                 }
                 if (it != presses.end() && it->receiver && !(sp == it->last)) {
                     it->last = sp;
                     PointerEventData e{t.position, sp, nullptr, t.fingerId};
-                    dispatch(it->receiver.get(), 3, e);
+                    dispatch(it->receiver.get(), PointerStep::Drag, e);
                 }
                 break;
             case TouchPhase::Stationary: break;
@@ -920,9 +920,9 @@ void Ui::pointerStep() {
                 if (!pressed) break;
                 Hit h = hitTest(sp);
                 PointerEventData e{t.position, sp, h.graphic, t.fingerId};
-                dispatch(pressed.get(), 1, e);
+                dispatch(pressed.get(), PointerStep::Up, e);
                 // A finger that slid off the control lets go without a click.
-                if (pressed && h.receiver == pressed.get()) dispatch(h.receiver, 2, e);
+                if (pressed && h.receiver == pressed.get()) dispatch(h.receiver, PointerStep::Click, e);
                 break;
             }
         }
@@ -934,7 +934,7 @@ void Ui::pointerStep() {
         presses.erase(presses.begin() + static_cast<std::ptrdiff_t>(i));
         if (!p.receiver) continue;
         PointerEventData e{screenToReference(p.last), p.last, nullptr, p.fingerId};
-        dispatch(p.receiver.get(), 1, e);
+        dispatch(p.receiver.get(), PointerStep::Up, e);
     }
 }
 

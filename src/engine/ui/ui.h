@@ -516,7 +516,9 @@ public:
 
 private:
     void pointerStep();
-    static void dispatch(GameObject* receiver, int kind, PointerEventData& e);
+    /// What a pointer did to its receiver, in the handler's terms.
+    enum class PointerStep { Down, Up, Click, Drag };
+    static void dispatch(GameObject* receiver, PointerStep step, PointerEventData& e);
 
     Engine& eng;
     Vec2 screen{1280, 720};

@@ -7,12 +7,15 @@
 #include <utility>
 #include <vector>
 
+#include "bodies/tags.h"
 #include "feedback/damage_num_manager.h"
 #include "engine/physics/physics.h"
 #include "engine/render/render.h"
 #include "bodies/tuning.h"
 
 namespace scenes {
+
+namespace tags = bodies::tags;
 
 using engine::GameObject;
 using engine::Vec3;
@@ -22,7 +25,7 @@ GameObject& buildArenaPiece(engine::Engine& e, const ArenaPiece& piece) {
     auto scope = e.buildScope();
     auto& go = e.createObject(std::string(kindRow(piece.kind).object));
     go.setLayer(T::kArenaLayer);
-    if (piece.kind == PieceKind::Wall) go.setTag("forCrashes");
+    if (piece.kind == PieceKind::Wall) go.setTag(tags::kForCrashes);
     go.transform().setPositionAndRotation(piece.center, engine::Quat::euler(0, piece.yaw, 0));
     go.addComponent<engine::BoxCollider>().setSize(piece.size);
     auto& look = go.addComponent<engine::MeshRenderer>();

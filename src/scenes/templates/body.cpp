@@ -75,6 +75,7 @@ void applyLayerRules(engine::Physics& ph) {
     auto ignore = [&](int a, std::initializer_list<int> others) {
         for (int o : others) ph.ignoreLayerCollision(a, o, true);
     };
+    // The fighter's parts never touch its own volumes: set here, once a scene, not every frame.
     ignore(T::kFighterBody, {T::kFighterVolumes});
     // The fighter's volumes look for enemies' hit volumes, props, zones, panes and the floor
     // (the jump sensor), never for enemies' limbs.

@@ -1,10 +1,13 @@
 #include "scenes/templates/enemy.h"
 
+#include "bodies/tags.h"
 #include "engine/anim/animator.h"
 #include "engine/render/render.h"
 #include "bodies/player_fix_coords.h"
 
 namespace scenes {
+
+namespace tags = bodies::tags;
 
 using engine::GameObject;
 using engine::Vec3;
@@ -15,7 +18,7 @@ namespace {
 GameObject& fist(engine::Engine& e, const char* name, GameObject& hand, float reach) {
     auto& go = e.createObject(name, &hand);
     go.setLayer(T::kEnemySeek);
-    go.setTag("EnemyFists");
+    go.setTag(tags::kEnemyFists);
     go.transform().setLocalPosition(T::kFistOffset);
     auto& box = go.addComponent<engine::BoxCollider>();
     box.setSize(T::kEnemyFistBox * reach);
@@ -128,11 +131,11 @@ Enemy buildEnemy(engine::Engine& e, const EnemySpec& spec, int index, const Enem
     colCapsule.setTrigger(true);
     colCapsule.setRadius(0.16f);
     colCapsule.setHeight(0.7f);
-    colCapsule.setCenter({0, 0.3f + 0.447f, 0});
+    colCapsule.setCenter({0, 0.3f + T::kHipsAboveGuide, 0});
     auto& colSphere = n.col->addComponent<engine::SphereCollider>();
     colSphere.setTrigger(true);
     colSphere.setRadius(0.12f);
-    colSphere.setCenter({0, 0.67f + 0.447f, 0});
+    colSphere.setCenter({0, 0.67f + T::kHipsAboveGuide, 0});
 
     n.rightFist = &fist(e, "RightFist", n.body.part(T::kForearmR), kind.reach);
     n.leftFist = &fist(e, "LeftFist", n.body.part(T::kForearmL), kind.reach);

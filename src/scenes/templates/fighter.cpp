@@ -1,5 +1,6 @@
 #include "scenes/templates/fighter.h"
 
+#include "bodies/tags.h"
 #include "engine/anim/animator.h"
 #include "engine/physics/mover.h"
 #include "engine/render/render.h"
@@ -7,6 +8,8 @@
 #include "scenes/templates/enemy.h"
 
 namespace scenes {
+
+namespace tags = bodies::tags;
 
 using engine::GameObject;
 using engine::Vec3;
@@ -97,7 +100,7 @@ Fighter buildFighter(engine::Engine& e, Vec3 feet, float yaw, engine::TemplatePt
 
     // Volumes on the hips, their origin at the feet.
     const Vec3 feetFromHips{0, -T::kBody[T::kHips].centre.y, 0};
-    f.colPlayer = &e.createObject("ColPlayer", &hips);
+    f.colPlayer = &e.createObject(tags::kColPlayer, &hips);
     f.colPlayer->setLayer(T::kFighterVolumes);
     f.colPlayer->transform().setLocalPosition(feetFromHips);
     bodyCapsule(*f.colPlayer);
@@ -105,7 +108,7 @@ Fighter buildFighter(engine::Engine& e, Vec3 feet, float yaw, engine::TemplatePt
     f.hitObject->setLayer(T::kFighterVolumes);
     f.hitObject->transform().setLocalPosition(feetFromHips);
     bodyCapsule(*f.hitObject);
-    auto& sensor = volume(e, "JumpSensor", hips, T::kJumpSensor, feetFromHips, "Untagged", true);
+    auto& sensor = volume(e, "JumpSensor", hips, T::kJumpSensor, feetFromHips, tags::kUntagged, true);
     f.jump = &sensor.addComponent<fighter::Jump>();
     // The jump impulse goes to a light body on the guide, which the mover turns into its own
     // upward speed: the pinned hips, and the body hanging from them, go up with the guide.
@@ -118,15 +121,15 @@ Fighter buildFighter(engine::Engine& e, Vec3 feet, float yaw, engine::TemplatePt
     f.jump->PlayerFix = &jumpBody;
 
     // Fists, grab and throw volumes on the forearms, around the hand end.
-    f.rightFist = &volume(e, "RightFist", rightHand, T::kFistBox, T::kFistOffset, "PlayerFists", true);
-    f.leftFist = &volume(e, "LeftFist", leftHand, T::kFistBox, T::kFistOffset, "PlayerFists", true);
+    f.rightFist = &volume(e, "RightFist", rightHand, T::kFistBox, T::kFistOffset, tags::kPlayerFists, true);
+    f.leftFist = &volume(e, "LeftFist", leftHand, T::kFistBox, T::kFistOffset, tags::kPlayerFists, true);
     f.rightFist->getComponent<engine::BoxCollider>()->setEnabled(false);
     f.leftFist->getComponent<engine::BoxCollider>()->setEnabled(false);
     arms.fists = {f.leftFist, f.rightFist};
-    f.rightGrab = &volume(e, "RightGrab", rightHand, T::kGrabBox, T::kFistOffset, "Grabs", false);
-    f.leftGrab = &volume(e, "LeftGrab", leftHand, T::kGrabBox, T::kFistOffset, "Grabs", false);
-    f.rightThrow = &volume(e, "RightThrow", rightHand, T::kGrabBox, T::kFistOffset, "Untagged", false);
-    f.leftThrow = &volume(e, "LeftThrow", leftHand, T::kGrabBox, T::kFistOffset, "Untagged", false);
+    f.rightGrab = &volume(e, tags::kRightGrab, rightHand, T::kGrabBox, T::kFistOffset, tags::kGrabs, false);
+    f.leftGrab = &volume(e, tags::kLeftGrab, leftHand, T::kGrabBox, T::kFistOffset, tags::kGrabs, false);
+    f.rightThrow = &volume(e, tags::kRightThrow, rightHand, T::kGrabBox, T::kFistOffset, tags::kUntagged, false);
+    f.leftThrow = &volume(e, tags::kLeftThrow, leftHand, T::kGrabBox, T::kFistOffset, tags::kUntagged, false);
     arms.reaches = {f.leftGrab, f.rightGrab, f.leftThrow, f.rightThrow};
 
     auto& pc = f.root->addComponent<fighter::PlayerController>();

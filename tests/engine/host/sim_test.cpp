@@ -6,8 +6,29 @@ using namespace engine;
 
 namespace {
 
+// The stand-in serves what it is given: this test's own list, a few methods of each kind.
+SimHostConfig served() {
+    using D = SimHostMethod::Does;
+    SimHostConfig cfg;
+    cfg.methods = {
+        {"ShowADOnPause", D::Card, "", {}},
+        {"ShowWin", D::Card, "", {}},
+        {"ShowADOnAnyWhere", D::Card, "", {}},
+        {"ShowADOnPlay", D::Card, "", {}},
+        {"ShowVideo", D::Video, "", {}},
+        {"SetEmail", D::Answer, "ragbrawl.support", {}},
+        {"SetMoreGame", D::Answer, "1", {}},
+        {"SetPolicy", D::Answer, "1", {}},
+        {"MoreGame", D::Page, "https://www.example.com/ragbrawl/more-games", {}},
+        {"Policy", D::Page, "https://www.example.com/ragbrawl/privacy", {}},
+        {"VelmoExit", D::Quit, "", {}},
+        {"CleanPackageData", D::ClearData, "", {"Vorn_LogOutButton", "CleanPackageCallBack", ""}},
+    };
+    return cfg;
+}
+
 struct SimFixture {
-    explicit SimFixture(SimHostConfig cfg = {}) {
+    explicit SimFixture(SimHostConfig cfg = served()) {
         SimHostHooks hooks;
         hooks.log = [this](const std::string& l) { logs.push_back(l); };
         hooks.quit = [this] { ++quits; };
@@ -23,7 +44,7 @@ struct SimFixture {
 };
 
 TEST(SimHost, PlacementsShowACardForAWhile) {
-    SimHostConfig all;
+    SimHostConfig all = served();
     all.showEveryAd = true;
     SimFixture f(all);
     EXPECT_TRUE(f.bridge.callGuarded("ShowADOnPause"));
@@ -56,7 +77,7 @@ TEST(SimHost, PlacementsArePacedAsAnAdNetworkDoes) {
         {0, {"P", "P", "+1.5", "P"}, {true, false, true}},   // no interval: still one card at a time
     };
     for (auto& c : cases) {
-        SimHostConfig cfg;
+        SimHostConfig cfg = served();
         cfg.adInterval = c.interval;
         SimFixture f(cfg);
         std::vector<bool> carded;
@@ -75,7 +96,7 @@ TEST(SimHost, PlacementsArePacedAsAnAdNetworkDoes) {
         int asked = static_cast<int>(c.carded.size());
         EXPECT_EQ(f.sim->cardsShown() + f.sim->placementsPaced(), asked);
     }
-    SimHostConfig all;
+    SimHostConfig all = served();
     all.showEveryAd = true;
     SimFixture qa(all);
     qa.bridge.call("ShowVideo", {"O", "M", ""});
@@ -88,7 +109,7 @@ TEST(SimHost, OnlyAVideoWatchedToTheEndSendsTheCallback) {
     for (auto c : std::vector<Case>{{SimHostConfig::Video::Watch, true, true},
                                     {SimHostConfig::Video::Skip, true, false},
                                     {SimHostConfig::Video::Fail, false, false}}) {
-        SimHostConfig cfg;
+        SimHostConfig cfg = served();
         cfg.video = c.mode;
         SimFixture f(cfg);
         EXPECT_EQ(f.bridge.callGuarded("ShowVideo", {"Vorn_RewardManager", "RewardCallBack", ""}), c.callOk);
@@ -112,8 +133,8 @@ TEST(SimHost, OnlyAVideoWatchedToTheEndSendsTheCallback) {
 }
 
 TEST(SimHost, ServiceEntriesExitAndDataClearing) {
-    SimHostConfig cfg;
-    cfg.moreGameAnswer = "-1";
+    SimHostConfig cfg = served();
+    cfg.method("SetMoreGame")->value = "-1";
     SimFixture f(cfg);
     f.bridge.call("SetEmail", {"Vorn_EmailManager", "setEmail", "1234567890"});
     f.bridge.call("SetMoreGame", {"Vorn_MoreGameManager", "setMoreGame", "1"});
@@ -136,19 +157,19 @@ TEST(SimHost, ServiceEntriesExitAndDataClearing) {
 }
 
 TEST(SimHost, OnlyHttpsPagesAreOpened) {
-    SimHostConfig cfg;
+    SimHostConfig cfg = served();
     std::vector<std::string> opened;
     cfg.browser = [&](const std::string& url) {
         opened.push_back(url);
         return true;
     };
-    cfg.moreGameUrl = "file:///etc/passwd; rm -rf ~";
+    cfg.method("MoreGame")->value = "file:///etc/passwd; rm -rf ~";
     SimFixture f(cfg);
     f.bridge.call("MoreGame");
     f.bridge.call("Policy");
     ASSERT_EQ(f.logs.size(), 2u);
     EXPECT_NE(f.logs[0].find("only https"), std::string::npos);
-    EXPECT_EQ(opened, (std::vector<std::string>{cfg.policyUrl})) << "the https page goes to the browser";
+    EXPECT_EQ(opened, (std::vector<std::string>{cfg.method("Policy")->value})) << "the https page goes to the browser";
 }
 
 }  // namespace

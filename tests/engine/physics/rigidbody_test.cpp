@@ -201,7 +201,7 @@ TEST_F(BodyTest, LayerPairIgnoredWhileRestingDropsTheBodyAndRestoringCatchesTheN
     steps(20);
     EXPECT_NEAR(a.transform().position().y, 0.5f, 0.02f);
     for (int i = 0; i < 30; ++i) {
-        physics().ignoreLayerCollision(9, 10, true);  // repeated every frame, as the fighter does
+        physics().ignoreLayerCollision(9, 10, true);  // asked again each step: no change after the first
         steps();
     }
     EXPECT_LT(a.transform().position().y, -0.5f);

@@ -207,6 +207,7 @@ void ParticleBurst::play() {
     };
     Vec3 at = transform().position();
     int n = std::clamp(count, 0, 2000);
+    parts.reserve(parts.size() + static_cast<std::size_t>(n));  // one allocation, not one per doubling
     for (int i = 0; i < n; ++i) {
         Vec3 d{rnd() * 2 - 1, rnd() * 1.5f - 0.25f, rnd() * 2 - 1};
         parts.push_back({at, d.normalized() * (speed * (0.4f + 0.6f * rnd())), 0});

@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "app/bot.h"
+#include "engine/core/haptics.h"
 #include "engine/core/process.h"
 #include "engine/core/utf8.h"
 #include "engine/platform/platform.h"
@@ -127,6 +128,15 @@ AutomationServer::AutomationServer(engine::Engine& e, engine::ScriptTransport* s
         ev.set("ok", r.ok);
         emit(ev);
     });
+    // The haptics' double: each rumble the game asks for is an event (there is no motor here).
+    eng.service<engine::Haptics>().setDevice([this](const engine::Rumble& r) {
+        Value ev;
+        ev.set("event", "rumble");
+        ev.set("low", static_cast<double>(r.low));
+        ev.set("high", static_cast<double>(r.high));
+        ev.set("ms", r.milliseconds);
+        emit(ev);
+    });
     sceneSub = eng.scenes().sceneLoaded.subscribe([this](const engine::SceneInfo& s) {
         // A level whose file was refused is not a loaded level: a client waiting for it hears why.
         Value ev;
@@ -148,6 +158,7 @@ AutomationServer::~AutomationServer() {
     bot.reset();
     eng.log().removeSink(logSink);
     eng.host().removeCallObserver(hostObserver);
+    eng.service<engine::Haptics>().setDevice(nullptr);
     eng.scenes().sceneLoaded.unsubscribe(sceneSub);
     eng.onQuit.unsubscribe(quitSub);
 }

@@ -4,6 +4,7 @@
 
 #include "bodies/arm_rest.h"
 #include "bodies/fall_out_rest.h"
+#include "bodies/guide_walk.h"
 #include "bodies/match_point.h"
 #include "bodies/player_fix_coords.h"
 #include "bodies/pose_pin.h"

@@ -6,6 +6,7 @@
 #include "feedback/blow_flash.h"
 #include "feedback/cues.h"
 #include "feedback/damage_num_manager.h"
+#include "feedback/feel_switches.h"
 #include "feedback/ground_marker.h"
 #include "feedback/hit_feedback.h"
 #include "feedback/off_screen_marks.h"

@@ -2,11 +2,13 @@
 
 #include "engine/anim/animator.h"
 #include "engine/audio/audio.h"
+#include "engine/core/haptics.h"
 #include "engine/physics/mover.h"
 #include "engine/physics/physics.h"
 #include "engine/render/render.h"
 #include "engine/ui/ui.h"
 #include "feedback/blow_flash.h"
+#include "feedback/feel_switches.h"
 #include "sounds/sounds.h"
 
 namespace feedback {
@@ -28,12 +30,22 @@ void HitFeedback::reflect(TypeBuilder<HitFeedback>& t) {
     t.field("shakeAmplitude", &HitFeedback::shakeAmplitude);
     t.field("shakeTime", &HitFeedback::shakeTime);
     t.field("cameraShake", &HitFeedback::cameraShake);
+    t.field("rumble", &HitFeedback::rumble);
     t.field("camera", &HitFeedback::camera);
     t.field("lastGrade", &HitFeedback::lastGrade);
 }
 
+void HitFeedback::readSwitches() {
+    cameraShake = prefs().get(kCameraShakePref, 1) != 0;
+    rumble = prefs().get(kRumblePref, 1) != 0;
+}
+
+void HitFeedback::buzz(float low, float high, int milliseconds) {
+    if (rumble) engine().service<Haptics>().rumble({low, high, milliseconds});
+}
+
 void HitFeedback::onEnable() {
-    cameraShake = prefs().get("CameraShake", 1) != 0;
+    readSwitches();
     // The clips are the registry's, built once for the run: an enable costs no synthesis.
     auto source = [&](Ref<GameObject>& slot, const char* name, std::string_view clip) {
         if (slot) return;
@@ -114,6 +126,10 @@ void HitFeedback::onLanded(Vec3 at, BlowGrade grade) {
     bool last = grade == BlowGrade::Last;
     bool out = grade != BlowGrade::Hit;
     lastGrade = static_cast<int>(grade);
+    readSwitches();
+    // In the hand: a knock-down is a light knock, a knock-out short and strong.
+    if (out) buzz(1.0f, 1.0f, 140);
+    else buzz(0.35f, 0.6f, 90);
     // Seen at the camera's distance: a flash where the fist met the body, the bigger the blow.
     spawnBlowFlash(engine(), at, kLandedFlash, last ? 2.0f : out ? 1.4f : 1.0f);
     if (last) {
@@ -156,7 +172,14 @@ void HitFeedback::flash(Ref<GameObject>& image, float& level, float alpha) {
 }
 
 void HitFeedback::onTaken(Vec3 at, bool heavy) {
-    // Felt at the next update, as one blow however many land in a step.
+    // Each blow rumbles in the hand (two fists in one step are two blows); far below the floors
+    // the health runs out by the fall, not by a blow.
+    if (!fighterHealth || fighterHealth->transform().position().y >= -3) {
+        readSwitches();
+        if (heavy) buzz(1.0f, 0.8f, 200);
+        else buzz(0.8f, 0.45f, 120);
+    }
+    // Seen and heard at the next update, as one blow however many land in a step.
     if (taken) return;
     taken = true;
     takenAt = at;

@@ -3,7 +3,8 @@
 // shake, the fall) and the level's last knock-out (a moment of slow motion, a white flash, a
 // boom). Every blow that lands flashes where it landed. Being hit flashes the screen's edges red,
 // shakes and grunts. Punches swish, grabs clutch, throws whoosh, feet step and land. Glass
-// breaks with a sound and dust.
+// breaks with a sound and dust. A blow landed and a blow taken rumble in the hand (short and
+// strong for a knock-out), through the engine's haptics.
 //
 // Every change of pace goes through the engine's time scale, and only while the game runs at
 // full speed: a pause taken meanwhile is never lifted by the feedback ending.
@@ -24,8 +25,11 @@ public:
     float finalSlowTime = 0.9f;     ///< seconds (real) of it
     float shakeAmplitude = 0.12f;   ///< metres, for a hit; a knock-out doubles it
     float shakeTime = 0.2f;         ///< seconds
-    /// Off when the preference "CameraShake" is 0.
+    /// Off when the preference "CameraShake" is 0 (read as the level starts and at each blow,
+    /// so the settings' switch counts at once).
     bool cameraShake = true;
+    /// Off when the preference "Rumble" is 0 (read as the shake's).
+    bool rumble = true;
     engine::Ref<engine::GameObject> camera;
     /// The fighter's parts the sounds and the hurt flash follow (either may be empty).
     engine::Ref<engine::GameObject> fighterHealth;  ///< its health volume, at the feet
@@ -48,6 +52,9 @@ private:
     void burst(engine::Vec3 at, engine::Color color, int count);
     void play(engine::Ref<engine::GameObject>& source, float volume = 1);
     void shake(float amplitude);
+    /// The settings' switches, as stored now.
+    void readSwitches();
+    void buzz(float low, float high, int milliseconds);
     void changePace(float scale, float realSeconds);
     void listen();
     void flash(engine::Ref<engine::GameObject>& image, float& level, float alpha);

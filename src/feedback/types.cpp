@@ -9,6 +9,7 @@ void registerTypes() {
     engine::registerType<BlowFlash>();
     engine::registerType<OffScreenMarks>();
     engine::registerType<EnemyMark>();
+    engine::registerType<FeelSwitches>();
     engine::registerType<DamageNumManager>();
 }
 

@@ -5,7 +5,6 @@
 #include "fighter/blow_taker.h"
 #include "fighter/empty_grab.h"
 #include "fighter/fall_relay.h"
-#include "fighter/guide_walk.h"
 #include "fighter/jump.h"
 #include "fighter/player_controller.h"
 #include "fighter/player_fall.h"

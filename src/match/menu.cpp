@@ -1,5 +1,6 @@
 #include "match/menu.h"
 
+#include <algorithm>
 #include <climits>
 
 #include "ads/placements.h"
@@ -52,6 +53,11 @@ void Menu::reflect(engine::TypeBuilder<Menu>& t) {
     t.op("MoreGames", &Menu::MoreGames);
     t.op("Exit", &Menu::Exit);
     t.op("TutorOff", &Menu::TutorOff);
+}
+
+int Menu::savedLevel() {
+    int saved = prefs().get("levelmanager", 0);
+    return saved >= 0 && saved < levelCount(scenes()) ? saved : 0;
 }
 
 void Menu::awake() {
@@ -173,6 +179,7 @@ engine::Routine Menu::WinDelay() {
 }
 
 void Menu::cliclStart() {
+    replaying = false;
     ads::VornADManager::ShowADOnStart(engine());
     Loading->setActive(true);
     startRoutine(startDelay());
@@ -191,8 +198,13 @@ void Menu::nextLevel() {
 
 engine::Routine Menu::nextDelay() {
     co_await engine::waitRealtime(0.1f);
-    levelmanager += 1;
-    if (levelmanager >= levelCount(scenes())) levelmanager = 0;
+    // A level played again from the title's choice, behind the furthest one: that one stays saved.
+    if (int furthest = savedLevel(); replaying && levelmanager < furthest) {
+        levelmanager = furthest;
+    } else {
+        levelmanager += 1;
+        if (levelmanager >= levelCount(scenes())) levelmanager = 0;
+    }
     prefs().set("levelmanager", levelmanager);
     prefs().save();
     int next = scenes().active().buildIndex + 1;
@@ -208,7 +220,8 @@ void Menu::Level1() {
 
 engine::Routine Menu::level1Delay() {
     co_await engine::waitRealtime(0.1f);
-    levelmanager = 0;
+    // Back from a level played again: the title's choice still offers every level reached.
+    levelmanager = replaying ? std::max(levelmanager, savedLevel()) : 0;
     prefs().set("levelmanager", levelmanager);
     prefs().save();
     changeScene(kTitleScene);

@@ -70,12 +70,19 @@ public:
     void backInForeground();
     int foregroundSub = -1;
 
+    /// A level picked on the title behind the furthest one reached is being played (and the ones
+    /// after it, up to the furthest): winning it, or going back to level 1, leaves the saved
+    /// level as it is. The start button plays the saved level and clears it.
+    static inline bool replaying = false;
+
     /// A target the title scene's score never reaches.
     static constexpr int kUnreachableTarget = 1000000;
 
 private:
     /// Unguarded host call with its banner and printed line; a failure stops the caller.
     void hostCall(const std::string& banner, ads::HostMethod method);
+    /// The level index saved, 0 when none or none of this build's.
+    int savedLevel();
     /// Scene changes offered while paused still happen, and the new scene runs.
     void changeScene(int buildIndex);
     /// The background music's switch moved (settings panel or this controller): the switch follows.

@@ -7,6 +7,10 @@ void registerTypes() {
     engine::registerType<Menu>();
     engine::registerType<First>();
     engine::registerType<HudStatus>();
+    engine::registerType<LevelChoice>();
+    engine::registerType<LevelPick>();
 }
+
+void resetStatics() { Menu::replaying = false; }
 
 }  // namespace match

@@ -2,6 +2,7 @@
 
 #include "bodies/tuning.h"
 #include "engine/audio/audio.h"
+#include "feedback/feel_switches.h"
 #include "match/first.h"
 #include "scenes/ui_builder.h"
 #include "sounds/sounds.h"
@@ -185,17 +186,17 @@ GameObject& consentScreen(Engine& e) {
 
 GameObject& settingsPanel(Engine& e, GameObject& parent, Button& opener) {
     auto& p = modalPanel(e, parent, "SettingPanel", {0, 0, 0, 0.6f}, true);
-    auto& card = box(e, p, "Card", {0.5f, 0.5f}, {0, 0}, {560, 440});
+    auto& card = box(e, p, "Card", {0.5f, 0.5f}, {0, 0}, {560, 480});
     card.requireComponent<RectTransform>().pivot = {0.5f, 0.5f};
     card.addComponent<Image>().color = c::card;
     auto& heading = labelChild(e, card, "Heading", "设置", 52, {0.5f, 1}, {0, -20}, {500, 90});
     heading.fontStyle = FontStyle::Bold;
-    auto& toggle = checkBox(e, card, "MusicToggle", {0, 1}, {70, -130}, 56, true);
-    auto& musicLabel = labelChild(e, card, "MusicLabel", "背景音乐", 32, {0, 1}, {145, -130}, {300, 56});
+    auto& toggle = checkBox(e, card, "MusicToggle", {0, 1}, {70, -120}, 56, true);
+    auto& musicLabel = labelChild(e, card, "MusicLabel", "背景音乐", 32, {0, 1}, {145, -120}, {300, 56});
     musicLabel.alignment = TextAnchor::MiddleLeft;
-    auto& volume = labelChild(e, card, "VolumeText", "音量：6", 32, {0, 1}, {70, -210}, {300, 50});
+    auto& volume = labelChild(e, card, "VolumeText", "音量：6", 32, {0, 1}, {70, -190}, {300, 50});
     volume.alignment = TextAnchor::MiddleLeft;
-    auto& bar = box(e, card, "VolumeSlider", {0, 1}, {70, -275}, {420, 34});
+    auto& bar = box(e, card, "VolumeSlider", {0, 1}, {70, -250}, {420, 34});
     bar.addComponent<Image>().color = {0.25f, 0.27f, 0.35f, 1};
     auto& fill = box(e, bar, "Fill", {0, 0}, {0, 0}, {0, 0});
     fill.requireComponent<RectTransform>().stretch();
@@ -212,7 +213,19 @@ GameObject& settingsPanel(Engine& e, GameObject& parent, Button& opener) {
     slider.handleRect = &handle.requireComponent<RectTransform>();
     slider.setMaxValue(10);
     slider.setValueWithoutNotify(6);
-    auto& close = button(e, card, "CloseButton", "关闭", {0.5f, 0}, {0, 25}, {220, 70}, c::button);
+    // How a blow feels: the rumble in the hand and the camera's shake, side by side.
+    auto& rumble = checkBox(e, card, "RumbleToggle", {0, 1}, {70, -300}, 56, true);
+    auto& rumbleLabel = labelChild(e, card, "RumbleLabel", "震动", 32, {0, 1}, {145, -300}, {110, 56});
+    rumbleLabel.alignment = TextAnchor::MiddleLeft;
+    auto& shake = checkBox(e, card, "ShakeToggle", {0, 1}, {280, -300}, 56, true);
+    auto& shakeLabel = labelChild(e, card, "ShakeLabel", "镜头晃动", 32, {0, 1}, {355, -300}, {160, 56});
+    shakeLabel.alignment = TextAnchor::MiddleLeft;
+    auto& feel = p.addComponent<feedback::FeelSwitches>();
+    feel.rumble = &rumble;
+    feel.shake = &shake;
+    // The close button where it was before the switches came: a tip that comes over the panel
+    // has its own button a little lower, which a tap meant for this one must not reach.
+    auto& close = button(e, card, "CloseButton", "关闭", {0.5f, 0}, {0, 45}, {220, 70}, c::button);
     auto& s = p.addComponent<uikit::Vorn_MusicSetting>();
     s._BGMController = &toggle;
     s._volumeValue = &volume;

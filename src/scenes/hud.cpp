@@ -2,12 +2,15 @@
 
 #include "breakables/power_up_button.h"
 #include "engine/audio/audio.h"
+#include "match/level_choice.h"
+#include "match/levels.h"
 #include "match/menu.h"
 #include "scenes/framework_ui.h"
 #include "scenes/level_data.h"
 #include "scenes/service_entries.h"
 #include "scenes/ui_builder.h"
 #include "sounds/sounds.h"
+#include "uikit/panel_switch.h"
 
 namespace scenes {
 
@@ -57,6 +60,40 @@ void bind(Button& b, T& target, void (T::*op)()) {
     b.onClick.addPersistent(target, op);
 }
 
+/// Beside the start button, one tap away: a panel of the levels, those up to the furthest
+/// reached open to play again.
+void levelChoice(Engine& e, GameObject& canvas) {
+    auto& open = ui::button(e, canvas, "ChooseLevelButton", "选择关卡", {0.5f, 0.5f}, {290, -40}, {180, 100}, c::buttonAlt);
+    auto& panel = ui::modalPanel(e, canvas, "LevelChoicePanel", {0, 0, 0, 0.6f}, false);
+    int levels = match::levelCount(e.scenes());
+    // Three to a row up to four rows; more levels make more columns.
+    int cols = std::max(3, (levels + 3) / 4), rows = std::max(1, (levels + cols - 1) / cols);
+    constexpr float kCardWidth = 680, kCell = 104;
+    float cellWidth = (kCardWidth - 40) / static_cast<float>(cols);
+    auto& card = ui::box(e, panel, "Card", {0.5f, 0.5f}, {0, 0}, {kCardWidth, 130 + rows * kCell + 110});
+    card.requireComponent<RectTransform>().pivot = {0.5f, 0.5f};
+    card.addComponent<Image>().color = c::card;
+    auto& heading = ui::labelChild(e, card, "Heading", "选择关卡", 48, {0.5f, 1}, {0, -20}, {500, 80});
+    heading.fontStyle = FontStyle::Bold;
+    auto& choice = panel.addComponent<match::LevelChoice>();
+    for (int i = 0; i < levels; ++i) {
+        float x = 20 + cellWidth * static_cast<float>(i % cols) + 6, y = -(120 + kCell * static_cast<float>(i / cols));
+        const Vec2 size{cellWidth - 12, kCell - 14};
+        auto& slot = ui::box(e, card, "Level" + std::to_string(i + 1), {0, 1}, {x, y}, size);
+        auto& b = ui::button(e, slot, "PickButton", "第 " + std::to_string(i + 1) + " 关", {0, 0}, {0, 0}, size);
+        auto& pick = b.gameObject().addComponent<match::LevelPick>();
+        pick.level = i;
+        pick.canvas = &canvas;
+        bind(b, pick, &match::LevelPick::Pick);
+        choice.buttons.emplace_back(&b.gameObject());
+    }
+    auto& close = ui::button(e, card, "CloseButton", "关闭", {0.5f, 0}, {0, 25}, {220, 70}, c::button);
+    auto& sw = open.gameObject().addComponent<uikit::PanelSwitch>();
+    sw.target = &panel;
+    bind(open, sw, &uikit::PanelSwitch::Show);
+    bind(close, sw, &uikit::PanelSwitch::Hide);
+}
+
 }  // namespace
 
 Menu& buildTitleUi(Engine& e) {
@@ -75,6 +112,7 @@ Menu& buildTitleUi(Engine& e) {
     ui::labelChild(e, canvas, "Subtitle", "布娃娃大乱斗", 40, {0.5f, 1}, {0, -232}, {520, 60});  // clear of the side panel
     auto& start = ui::button(e, canvas, "StartButton", "开始游戏", {0.5f, 0.5f}, {0, -40}, {360, 100});
     bind(start, m, &Menu::cliclStart);
+    levelChoice(e, canvas);
     auto& more = ui::button(e, canvas, "MoreGameButton", "更多游戏", {0.5f, 0.5f}, {0, -160}, {360, 80}, c::buttonAlt);
     bind(more, m, &Menu::MoreGames);
     auto& exit = ui::button(e, canvas, "ExitButton", "退出", {0.5f, 0.5f}, {0, -260}, {360, 80}, c::danger);

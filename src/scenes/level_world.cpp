@@ -113,7 +113,8 @@ LevelWorld buildLevelWorld(engine::Engine& e, const LevelData& level, const Leve
     auto& follow = *w.camera->getComponent<engine::FollowCamera>();
     follow.keepInSight = {&f.head(), &f.hips()};
     std::vector<engine::Ref<enemies::EnemyFall>> foes(w.enemies.begin(), w.enemies.end());
-    follow.threatProbe = [foes](Vec3 from) -> std::optional<Vec3> {
+    // The nearest enemy standing is framed beside the fighter.
+    follow.nearbyProbe = [foes](Vec3 from) -> std::optional<Vec3> {
         std::optional<Vec3> best;
         float bestSq = 1e9f;
         for (auto& ref : foes) {

@@ -88,6 +88,11 @@ bool overlaps(const e2e::Box& a, const e2e::Box& b) { return a.x < b.x + b.w && 
 // controls; one in view (or out for good) has none. Looked at through a fight the bot plays.
 TEST(Hud, AnEnemyOutOfViewHasAMarkPointingAtItAndNoneWhileInView) {
     AutomationClient c({"--scene", "7", "--host", "script"});
+    // A notch on the left and rounded corners at the bottom: the marks keep out of them.
+    Value shape = c.request(R"({"cmd":"safe_area","left":90,"top":0,"right":40,"bottom":30})");
+    auto& la = shape.find("layout_area")->asArray();
+    e2e::Box area{static_cast<float>(la[0].asNumber()), static_cast<float>(la[1].asNumber()), static_cast<float>(la[2].asNumber()),
+                  static_cast<float>(la[3].asNumber())};
     c.request(R"({"cmd":"advance","seconds":1})");
     std::vector<e2e::Box> controls;
     for (const char* b : {"Stick", "PunchButton", "GrabButton", "JumpButton", "PauseButton", "HelpButton", "PowerUpButton", "MusicButton"})
@@ -124,7 +129,10 @@ TEST(Hud, AnEnemyOutOfViewHasAMarkPointingAtItAndNoneWhileInView) {
             if (p.z < 0) ex = -ex, ey = -ey;  // behind: the picture's turned round
             double cosine = (mx * ex + my * ey) / (std::hypot(mx, my) * std::hypot(ex, ey));
             EXPECT_GT(cosine, 0.5) << "the mark lies on the enemy's side of the screen";
-            EXPECT_TRUE(r.x < 90 || r.x + r.w > 1190 || r.y < 90 || r.y + r.h > 630) << "at the screen's edge";
+            EXPECT_TRUE(r.x < area.x + 90 || r.x + r.w > area.x + area.w - 90 || r.y < area.y + 90 || r.y + r.h > area.y + area.h - 90)
+                << "at the screen's edge";
+            EXPECT_TRUE(r.x >= area.x && r.y >= area.y && r.x + r.w <= area.x + area.w && r.y + r.h <= area.y + area.h)
+                << "inside the safe area";
             for (auto& b : controls) EXPECT_FALSE(overlaps(r, b)) << "off the controls";
         }
     }

@@ -126,6 +126,10 @@ TEST(OldPrefs, AnUpdateOverAnOlderBuildsPreferencesKeepsEveryChoice) {
         c.request(R"({"cmd":"step","frames":1})");
         EXPECT_EQ(get(c, kTitleToggle, "Toggle", "isOn").asBool(), k.music) << "the settings toggle";
         EXPECT_EQ(get(c, kTitleSlider, "Slider", "value").asNumber(), k.volume);
+        // The switches for how a blow feels: the shake as that build stored it, the rumble (a
+        // key no older build wrote) on.
+        EXPECT_EQ(get(c, "Canvas/SettingPanel/Card/ShakeToggle", "Toggle", "isOn").asBool(), k.cameraShake);
+        EXPECT_TRUE(get(c, "Canvas/SettingPanel/Card/RumbleToggle", "Toggle", "isOn").asBool());
         tap(c, kTitleClose);
 
         playFromTitle(c);
@@ -133,6 +137,7 @@ TEST(OldPrefs, AnUpdateOverAnOlderBuildsPreferencesKeepsEveryChoice) {
         expectMusic(c, k.music, std::string(paths::kMusicButton) + "/MusicOffImg");
         EXPECT_EQ(get(c, "MusicSource", "AudioSource", "enabled").asBool(), k.music) << "the level's own source";
         EXPECT_EQ(get(c, "HitFeedback", "HitFeedback", "cameraShake").asBool(), k.cameraShake);
+        EXPECT_TRUE(get(c, "HitFeedback", "HitFeedback", "rumble").asBool());
 
         c.request(R"({"cmd":"quit"})");
         EXPECT_EQ(c.closeAndWait(), 0);

@@ -166,6 +166,10 @@ TEST(Window, AStopSignalEndsARunHeldInAWriteToAStalledReader) {
     auto found = e2e::runProgram({"timeout", "30", "env", "DISPLAY=" + x.name, "xdotool", "search", "--sync", "--onlyvisible",
                                   "--name", "ragbrawl"});
     ASSERT_EQ(found.status, 0) << "no window in 30 s";
+    // The window shows before the recording starts: wait for its first line in the pipe, or a
+    // pipe already filled here would be refused at its open instead.
+    pollfd first{reader, POLLIN, 0};
+    ASSERT_EQ(poll(&first, 1, 30000), 1) << "nothing recorded in 30 s";
     // The window is up and recording: the pipe filled to its last byte here, the game's next
     // line (a frame's, or the last ones after the signal) waits for room that never comes.
     int writer = open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);

@@ -69,6 +69,10 @@ std::vector<Screen> screens() {
          }},
         {"title", title, [](R&) {}},
         {"title settings", title, [](R& r) { pressButton(r, paths::kTitleSettingButton); }},
+        {"level choice", title, [](R& r) {
+             r.e->prefs().set("levelmanager", 3);
+             pressButton(r, "Canvas/ChooseLevelButton");
+         }},
         {"side panel open", title, [](R& r) {
              pressButton(r, paths::kSidePanelButton);
              r.run(1.0);

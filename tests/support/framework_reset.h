@@ -12,6 +12,7 @@
 #include "enemies/enemies.h"
 #include "engine/core/engine.h"
 #include "feedback/feedback.h"
+#include "match/match.h"
 #include "uikit/uikit.h"
 
 namespace testing_support {
@@ -21,6 +22,7 @@ inline void resetFrameworkStatics() {
     bodies::resetStatics();
     enemies::resetStatics();
     feedback::resetStatics();
+    match::resetStatics();
     uikit::resetStatics();
 }
 

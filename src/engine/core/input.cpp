@@ -210,7 +210,8 @@ void Input::beginFrame() {
     // A key's change of state shows for a whole frame: a second change of the same key waits
     // for the next frame, so a quick tap still reads as down, then up.
     std::array<bool, kKeys> changed{};
-    std::vector<KeyEvent> later;
+    std::vector<KeyEvent>& later = laterKeys;  // the two lists trade places: neither gives up its room
+    later.clear();
     for (auto& e : keyQueue) {
         int i = idx(e.key);
         if (changed[i]) { later.push_back(e); continue; }
@@ -219,7 +220,7 @@ void Input::beginFrame() {
         held[i] = e.down;
         (e.down ? down : up)[i] = true;
     }
-    keyQueue = std::move(later);
+    keyQueue.swap(later);
     // The arrow keys steer wherever their presses come from: a keyboard, automation or a replay.
     auto axis = [this](Key plus, Key minus) { return (held[idx(plus)] ? 1.0f : 0.0f) - (held[idx(minus)] ? 1.0f : 0.0f); };
     steer[static_cast<int>(SteerSource::Keyboard)] = {axis(Key::Right, Key::Left), axis(Key::Up, Key::Down)};

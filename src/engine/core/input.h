@@ -139,7 +139,7 @@ private:
     std::vector<Waiting> waiting;
     static constexpr int kKeys = static_cast<int>(Key::Count);
     std::array<bool, kKeys> down{}, held{}, up{};
-    std::vector<KeyEvent> keyQueue;
+    std::vector<KeyEvent> keyQueue, laterKeys;
     std::vector<FingerEvent> fingerQueue;
     std::vector<Touch> fingers;  ///< sorted by id
     std::vector<Touch> began;

@@ -1,6 +1,8 @@
 #include "routine.h"
 
 #include <algorithm>
+#include <new>
+#include <utility>
 
 #include "component.h"
 #include "gameobject.h"
@@ -8,6 +10,51 @@
 #include "time.h"
 
 namespace engine {
+
+namespace {
+// Free lists of coroutine frames by 64-byte class up to 2 KB; larger frames go to the heap.
+// Each thread keeps its own; a sanitizer build uses the heap, so that it sees every frame.
+struct FramePool {
+    static constexpr std::size_t kStep = 64, kClasses = 32, kKeep = 256;
+    struct Free { Free* next; };
+    Free* lists[kClasses] = {};
+    std::size_t kept[kClasses] = {};
+    ~FramePool() {
+        for (Free*& l : lists)
+            while (l) ::operator delete(std::exchange(l, l->next));
+    }
+    static std::size_t classOf(std::size_t size) { return (size + kStep - 1) / kStep; }
+};
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kPoolFrames = false;
+#else
+constexpr bool kPoolFrames = true;
+#endif
+thread_local FramePool framePool;
+}  // namespace
+
+void* Routine::promise_type::operator new(std::size_t size) {
+    std::size_t c = FramePool::classOf(size);
+    if (!kPoolFrames || c >= FramePool::kClasses) return ::operator new(size);
+    if (FramePool::Free* f = framePool.lists[c]) {
+        framePool.lists[c] = f->next;
+        --framePool.kept[c];
+        return f;
+    }
+    return ::operator new(c * FramePool::kStep);
+}
+
+void Routine::promise_type::operator delete(void* p, std::size_t size) noexcept {
+    std::size_t c = FramePool::classOf(size);
+    if (!kPoolFrames || c >= FramePool::kClasses || framePool.kept[c] >= FramePool::kKeep) {
+        ::operator delete(p);
+        return;
+    }
+    auto* f = static_cast<FramePool::Free*>(p);
+    f->next = framePool.lists[c];
+    framePool.lists[c] = f;
+    ++framePool.kept[c];
+}
 
 void Routine::promise_type::Awaiter::await_suspend(std::coroutine_handle<>) noexcept {
     if (p->state && p->scheduler) p->scheduler->setWait(*p->state, kind, amount, std::move(condition));
@@ -44,18 +91,32 @@ Scheduler::~Scheduler() {
 }
 
 RoutineId Scheduler::adopt(Component& owner, std::coroutine_handle<Routine::promise_type> h) {
-    auto st = std::make_unique<RoutineState>();
+    // A finished routine's node and state are used again: starting one allocates nothing.
+    std::uint64_t newId = nextId++;
+    decltype(states)::node_type node;
+    if (!spareStates.empty()) {
+        node = std::move(spareStates.back());
+        spareStates.pop_back();
+        node.key() = newId;
+    }
+    RoutineState* st = node ? node.mapped().get() : nullptr;
+    std::unique_ptr<RoutineState> fresh;
+    if (!st) {
+        fresh = std::make_unique<RoutineState>();
+        st = fresh.get();
+    }
     st->handle = h;
     st->owner = &owner;
     st->ownerRef = &owner;
-    st->id = nextId++;
-    h.promise().state = st.get();
+    st->id = newId;
+    h.promise().state = st;
     h.promise().scheduler = this;
     st->nextOwned = owner.routines;
-    if (owner.routines) owner.routines->prevOwned = st.get();
-    owner.routines = st.get();
+    if (owner.routines) owner.routines->prevOwned = st;
+    owner.routines = st;
     RoutineId id{st->id};
-    states.emplace(st->id, std::move(st));
+    if (node) states.insert(std::move(node));
+    else states.emplace(st->id, std::move(fresh));
     return id;
 }
 
@@ -246,7 +307,13 @@ void Scheduler::runEndOfFrame() {
 void Scheduler::reap() {
     for (auto id : finished) {
         auto it = states.find(id);
-        if (it != states.end() && it->second->done && !it->second->running) states.erase(it);
+        if (it == states.end() || !it->second->done || it->second->running) continue;
+        if (spareStates.size() < 256) {
+            *it->second = RoutineState{};  // lets go of what the finished one held
+            spareStates.push_back(states.extract(it));
+        } else {
+            states.erase(it);
+        }
     }
     finished.clear();
 }

@@ -70,6 +70,10 @@ public:
     struct promise_type {
         detail::RoutineState* state = nullptr;
         detail::Scheduler* scheduler = nullptr;
+        /// Coroutine frames come from free lists kept by size: a fight starts routines every few
+        /// frames (an enemy's steps, its waypoint waits), each a frame of a few hundred bytes.
+        static void* operator new(std::size_t size);
+        static void operator delete(void* p, std::size_t size) noexcept;
         Routine get_return_object() { return Routine(std::coroutine_handle<promise_type>::from_promise(*this)); }
         std::suspend_always initial_suspend() noexcept { return {}; }
         std::suspend_always final_suspend() noexcept { return {}; }
@@ -156,6 +160,8 @@ private:
     std::uint64_t passId = 0;
     std::size_t timerWaits = 0;  // states currently waiting on a timer
     std::vector<std::uint64_t> finished;
+    // Finished routines' map nodes, their states with them, for the next ones started.
+    std::vector<decltype(states)::node_type> spareStates;
 };
 }  // namespace detail
 

@@ -11,7 +11,6 @@
 #include <cmath>
 #include <string>
 
-#include "engine/anim/animator.h"
 #include "engine/physics/physics.h"
 
 namespace engine {
@@ -99,7 +98,7 @@ void NavMeshAgent::onEnable() { engine().service<Navigation>().addAgent(*this); 
 void NavMeshAgent::onDisable() {
     engine().service<Navigation>().removeAgent(*this);
     vel = {};
-    if (auto* a = gameObject().getComponent<Animator>()) a->setFloat("Forward", 0);
+    madeSpeed(0);
 }
 
 // ---- the service ----
@@ -332,7 +331,7 @@ void Navigation::step(float dt) {
         for (auto& r : agents)
             if (auto* a = r.get()) {
                 a->vel = {};
-                if (auto* an = a->gameObject().getComponent<Animator>()) an->setFloat("Forward", 0);
+                a->madeSpeed(0);
             }
         return;
     }
@@ -358,8 +357,7 @@ void Navigation::step(float dt) {
             float cur = t.eulerAngles().y;
             t.setRotation(Quat::euler(0, moveTowardsAngle(cur, targetYaw, a->angularSpeed * dt), 0));
         }
-        if (auto* an = a->gameObject().getComponent<Animator>())
-            an->setFloat("Forward", a->speed > 0 ? clamp01(sp / a->speed) : 0);
+        a->madeSpeed(a->speed > 0 ? clamp01(sp / a->speed) : 0);
     }
 }
 
@@ -389,7 +387,7 @@ void Navigation::stepAgent(NavMeshAgent& a, float dt) {
             a.written = t.position();
             a.wroteOnce = true;
             a.vel = {};
-            if (auto* an = a.gameObject().getComponent<Animator>()) an->setFloat("Forward", 0);
+            a.madeSpeed(0);
             return;
         }
         a.fallSpeed = 0;

@@ -1,11 +1,12 @@
-// Enemy locomotion: a Recast navigation mesh built from a level's static colliders and a
-// Detour crowd agent per enemy guide (no Recast/Detour type is visible here).
+// Walking by a map: a Recast navigation mesh built from a level's static colliders and a Detour
+// crowd agent per walker (no Recast/Detour type is visible here).
 //
 // The mesh is built at the first navigation step after each scene load (and on demand with
 // build()). A level whose mesh cannot be built says so in one log line; its agents then
-// stand still with "Forward" 0 until the next load or build().
+// stand still (speed 0) until the next load or build().
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -21,8 +22,8 @@ struct NavState;
 }
 
 /// Walks its object over the navigation mesh towards `target`'s current world position (or a
-/// destination set by code), stopping within `stoppingDistance`, and writes the achieved speed
-/// as "Forward" (0…1) on an Animator on its object. Moved by code, it is re-seated on the mesh
+/// destination set by code), stopping within `stoppingDistance`, and hands the achieved speed
+/// (0…1 of `speed`) to `onSpeed`. Moved by code, it is re-seated on the mesh
 /// where it was put; put where the mesh is not under it (in the air beside a bridge, say), it
 /// drops under gravity until the mesh is. One that makes no headway for a few seconds while
 /// its goal is still far asks for its path again.
@@ -41,6 +42,9 @@ public:
     float baseOffset = 0.0f;        ///< height of the object's origin above the mesh
     float replanInterval = 0.25f;   ///< shortest time between two re-plans for a moving target
     Ref<GameObject> target;         ///< followed each step while set
+    /// Called every navigation step with the speed made, 0…1 of `speed`, and with 0 as it
+    /// stands (disabled, off the mesh, no mesh): what the game shows of the walk.
+    std::function<void(NavMeshAgent&, float)> onSpeed;
 
     /// Walks to a fixed point (used when no target is set).
     void setDestination(Vec3 p);
@@ -61,6 +65,9 @@ public:
     void onDisable() override;
 
 private:
+    void madeSpeed(float v) {
+        if (onSpeed) onSpeed(*this, v);
+    }
     friend class Navigation;
     friend struct detail::NavState;
     int slot = -1;          // crowd agent index

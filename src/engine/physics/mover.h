@@ -13,8 +13,8 @@ class Rigidbody;
 ///
 /// Each physics step it reads `input().steering()` (x right, y forward; relative to
 /// `reference`'s heading when set), moves its capsule with swept collide-and-slide against
-/// static colliders and kinematic bodies (triggers and dynamic bodies, such as the fighter's
-/// own ragdoll, are passed through), falls under gravity where there is no floor, turns to face
+/// static colliders and kinematic bodies (triggers and dynamic bodies, such as a ragdoll hung from it,
+/// are passed through), falls under gravity where there is no floor, turns to face
 /// its direction of travel and hands the achieved speed (0…1 of `speed`) to `onSpeed`. A
 /// position set by code is taken as is at the next step.
 class CharacterMover : public Component {

@@ -4,6 +4,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <utility>
 
 namespace engine::detail {
 
@@ -67,6 +70,86 @@ bool PhysWorld::validPair(const Entry& a, const Entry& b, const PhysWorld& w) {
     if (w.layerIgnored(a.layer, b.layer)) return false;
     if (a.trigger || b.trigger) return a.body || b.body;
     return a.dynamic || b.dynamic;
+}
+
+namespace {
+// Bullet's small blocks (broadphase nodes and proxies, contact manifolds past its pool, array
+// growth) from free lists kept by 16-byte class up to 1 KB: a thrown enemy changes layer and
+// the world re-adds every collider, a fist's hit volume comes and goes, every few frames of a
+// fight. Each block carries a tag; one without it (made before these were installed) goes to
+// the C library. A sanitizer build keeps the C library's, so that it sees every block.
+#if !defined(__SANITIZE_ADDRESS__)
+struct BlockPool {
+    static constexpr std::size_t kStep = 16, kClasses = 64, kKeep = 1024, kHead = 16;
+    static constexpr std::uint64_t kTag = 0x7261676272776C70ull;
+    struct Free { Free* next; };
+    Free* lists[kClasses] = {};
+    std::size_t kept[kClasses] = {};
+    ~BlockPool() {
+        for (Free*& l : lists)
+            while (l) std::free(std::exchange(l, l->next));
+    }
+};
+thread_local BlockPool blockPool;
+
+void* pooledAlloc(std::size_t size) {
+    std::size_t c = (size + BlockPool::kStep - 1) / BlockPool::kStep;
+    if (c >= BlockPool::kClasses) c = 0;  // large: not kept
+    void* block = nullptr;
+    if (c && blockPool.lists[c]) {
+        block = std::exchange(blockPool.lists[c], blockPool.lists[c]->next);
+        --blockPool.kept[c];
+    } else {
+        block = std::malloc(BlockPool::kHead + (c ? c * BlockPool::kStep : size));
+        if (!block) return nullptr;
+    }
+    auto* head = static_cast<std::uint64_t*>(block);
+    head[0] = BlockPool::kTag;
+    head[1] = c;
+    return static_cast<char*>(block) + BlockPool::kHead;
+}
+
+void pooledFree(void* p) {
+    if (!p) return;
+    auto* head = reinterpret_cast<std::uint64_t*>(static_cast<char*>(p) - BlockPool::kHead);
+    if (head[0] != BlockPool::kTag) {
+        std::free(p);
+        return;
+    }
+    head[0] = 0;
+    std::size_t c = static_cast<std::size_t>(head[1]);
+    if (c == 0 || c >= BlockPool::kClasses || blockPool.kept[c] >= BlockPool::kKeep) {
+        std::free(head);
+        return;
+    }
+    auto* f = reinterpret_cast<BlockPool::Free*>(head);
+    f->next = blockPool.lists[c];
+    blockPool.lists[c] = f;
+    ++blockPool.kept[c];
+}
+
+#endif
+
+void poolBulletBlocks() {
+#if !defined(__SANITIZE_ADDRESS__)
+    static const bool installed = [] {
+        btAlignedAllocSetCustom(&pooledAlloc, &pooledFree);
+        return true;
+    }();
+    (void)installed;
+#endif
+}
+}  // namespace
+
+btDefaultCollisionConstructionInfo PhysWorld::collisionPools() {
+    poolBulletBlocks();  // before the world's first block
+    // Bullet's own pools hold 4096 contact manifolds and 4096 pair algorithms, 4.4 MB written
+    // through when the world is made. A level's fight peaks near 220 manifolds and 290 pairs
+    // (the bot's demo); past a pool Bullet takes from the heap.
+    btDefaultCollisionConstructionInfo info;
+    info.m_defaultMaxPersistentManifoldPoolSize = 1024;
+    info.m_defaultMaxCollisionAlgorithmPoolSize = 1024;
+    return info;
 }
 
 PhysWorld::PhysWorld(Physics& p) : phys(p), eng(p.engine()) {

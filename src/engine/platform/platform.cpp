@@ -18,6 +18,7 @@
 #include "engine/platform/target.h"
 #include "engine/render/internal/gl_backend.h"
 #include "engine/render/render.h"
+#include "engine/core/haptics.h"
 #include "engine/core/utf8.h"
 #include "engine/ui/ui.h"
 
@@ -248,7 +249,7 @@ std::unique_ptr<Platform> Platform::open(Engine& e, const WindowOptions& o, std:
     int sceneMax = e.service<Render>().sceneMaxPixels;
     bool windowDepth = o.offscreen || sceneMax <= 0 || screenPixels <= sceneMax;
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, windowDepth ? 24 : 0);
-    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, windowDepth ? 8 : 0);  // the fighter's silhouette where it is covered
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, windowDepth ? 8 : 0);  // a silhouette where it is covered
     Uint32 flags = SDL_WINDOW_OPENGL | (o.offscreen ? SDL_WINDOW_HIDDEN : SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     auto* win = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, std::max(64, o.width),
                                  std::max(64, o.height), flags);
@@ -305,7 +306,28 @@ std::unique_ptr<Platform> Platform::open(Engine& e, const WindowOptions& o, std:
         for (int i = 0; i < SDL_NumJoysticks() && !p->pad; ++i)
             if (SDL_IsGameController(i)) p->pad = SDL_GameControllerOpen(i);
     if (p->pad) p->padId = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(static_cast<SDL_GameController*>(p->pad)));
+    if (!o.offscreen) e.service<Haptics>().setDevice([raw = p.get()](const Rumble& r) { raw->rumble(r); });
     return p;
+}
+
+void Platform::rumble(const Rumble& r) {
+    auto motor = [](float v) { return static_cast<Uint16>(std::clamp(v, 0.0f, 1.0f) * 65535.0f); };
+    Uint32 ms = static_cast<Uint32>(std::max(0, r.milliseconds));
+    if (pad && SDL_GameControllerRumble(static_cast<SDL_GameController*>(pad), motor(r.low), motor(r.high), ms) == 0) return;
+#ifdef __ANDROID__
+    // No gamepad that rumbles: the phone's vibrator, which SDL's Java side lists as a haptic
+    // device when the manifest allows VIBRATE (docs/android.md). Tried once.
+    if (!vibratorTried) {
+        vibratorTried = true;
+        if (SDL_InitSubSystem(SDL_INIT_HAPTIC) == 0 && SDL_NumHaptics() > 0) {
+            SDL_Haptic* h = SDL_HapticOpen(0);
+            if (h && SDL_HapticRumbleInit(h) == 0) vibrator = h;
+            else if (h) SDL_HapticClose(h);
+        }
+        if (!vibrator) eng.log().info(std::string("no vibrator for the rumble: ") + SDL_GetError());
+    }
+    if (vibrator) SDL_HapticRumblePlay(static_cast<SDL_Haptic*>(vibrator), std::clamp(std::max(r.low, r.high), 0.0f, 1.0f), ms);
+#endif
 }
 
 Platform::~Platform() {
@@ -314,7 +336,13 @@ Platform::~Platform() {
     // The renderer's GL objects go while their context is still current.
     if (auto* r = eng.findService<Render>(); r && context) r->setBackend(nullptr);
     if (auto* o = eng.findService<ContextOwner>(); o && o->platform == this) o->platform = nullptr;
+    if (!offscreen)
+        if (auto* h = eng.findService<Haptics>()) h->setDevice(nullptr);
     if (pad) SDL_GameControllerClose(static_cast<SDL_GameController*>(pad));
+#ifdef __ANDROID__
+    if (vibrator) SDL_HapticClose(static_cast<SDL_Haptic*>(vibrator));
+    if (vibratorTried) SDL_QuitSubSystem(SDL_INIT_HAPTIC);
+#endif
     if (context) SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context));
     if (window) SDL_DestroyWindow(static_cast<SDL_Window*>(window));
     if (!offscreen) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);

@@ -21,6 +21,8 @@ union SDL_Event;
 
 namespace engine {
 
+struct Rumble;
+
 /// How the window opens.
 struct WindowOptions {
     int width = 1280, height = 720;  ///< pixels
@@ -72,6 +74,10 @@ private:
     void* context = nullptr;  // SDL_GLContext
     void* pad = nullptr;      // SDL_GameController
     int padId = -1;
+    void* vibrator = nullptr;  // SDL_Haptic: a phone's own vibrator, opened on the first rumble
+    bool vibratorTried = false;
+    /// The haptics' device: the gamepad's motors, else (on a phone) the vibrator.
+    void rumble(const Rumble& r);
     /// The touch screen's finger ids (64-bit, any value) by the small id each finger gets here.
     std::array<long long, kMaxFingers> fingerSlots{};
     std::array<bool, kMaxFingers> slotUsed{};

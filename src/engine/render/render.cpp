@@ -207,6 +207,7 @@ void ParticleBurst::play() {
     };
     Vec3 at = transform().position();
     int n = std::clamp(count, 0, 2000);
+    parts.reserve(parts.size() + static_cast<std::size_t>(n));  // one allocation, not one per doubling
     for (int i = 0; i < n; ++i) {
         Vec3 d{rnd() * 2 - 1, rnd() * 1.5f - 0.25f, rnd() * 2 - 1};
         parts.push_back({at, d.normalized() * (speed * (0.4f + 0.6f * rnd())), 0});
@@ -239,15 +240,15 @@ void FollowCamera::reflect(TypeBuilder<FollowCamera>& t) {
 Vec3 FollowCamera::aim() const {
     GameObject* t = target.get();
     Vec3 at = t->transform().position() + Vec3{0, 1, 0};
-    // A threat close by is framed too: the view's centre leans towards it, and a nearer one
-    // leans harder, so the fighter's own body does not hide the enemy it fights.
-    if (threatProbe)
-        if (auto th = threatProbe(t->transform().position()); th) {
+    // A nearby point is framed too: the view's centre leans towards it, and a nearer one leans
+    // harder, so the target's own body does not hide it.
+    if (nearbyProbe)
+        if (auto th = nearbyProbe(t->transform().position()); th) {
             Vec3 d = *th - t->transform().position();
             d.y = 0;
             float dist = d.length();
-            if (dist < threatRange && dist > 1e-3f) {
-                float w = threatShare * clamp01(1.5f - dist / threatRange);
+            if (dist < nearbyRange && dist > 1e-3f) {
+                float w = nearbyShare * clamp01(1.5f - dist / nearbyRange);
                 at += d * w;
             }
         }
@@ -275,13 +276,13 @@ void FollowCamera::lateUpdate() {
     float dt = time().deltaTime;
     float k = smoothTime > 0 ? 1 - std::exp(-dt / smoothTime) : 1;
     Vec3 aimNow = aim();
-    // The look point rides the same spring, so a threat coming or going swings the view gently.
+    // The look point rides the same spring, so a nearby point coming or going swings the view gently.
     focus = hasFocus ? lerp(focus, aimNow, k) : aimNow;
     hasFocus = true;
     Vec3 want = desired(focus);
     Vec3 cur = transform().position();
     Vec3 next = lerp(cur, want, k);
-    // Never lag behind a wall: coming closer to the fighter happens at once.
+    // Never lag behind a wall: coming closer to the target happens at once.
     Vec3 head = t->transform().position() + Vec3{0, 1, 0};
     if (distance(want, head) < distance(next, head) - 1e-3f) next = want;
     transform().setPosition(next);

@@ -126,7 +126,7 @@ public:
     bool fadeWhenBlocking = false;  ///< turns see-through while it hides what the camera keeps in sight
     float seeThrough = 0;           ///< 0 solid … 1 faded (the renderer's own)
     /// Where something else (a wall, see-through or not, a body) stands between it and the
-    /// camera, its silhouette is drawn over what covers it: the fighter is never lost.
+    /// camera, its silhouette is drawn over what covers it: it is never lost from view.
     bool showThrough = false;
     /// Pose history for drawing between physics steps (the renderer's own).
     PoseHistory drawPose;
@@ -176,22 +176,22 @@ private:
     std::vector<Part> parts;
 };
 
-/// Keeps a target in view from behind and above, without flipping over it, and frames the
-/// nearest threat beside it. It keeps its distance at walls: walls that hide what it keeps in
+/// Keeps a target in view from behind and above, without flipping over it, and frames a point
+/// near it that its owner names beside it. It keeps its distance at walls: walls that hide what it keeps in
 /// sight are drawn see-through by the renderer instead.
 class FollowCamera : public Component {
 public:
     static constexpr std::string_view typeName = "FollowCamera";
     static void reflect(TypeBuilder<FollowCamera>& t);
 
-    Ref<GameObject> target;  ///< the fighter
+    Ref<GameObject> target;  ///< what it follows
     Vec3 offset{0, 6, -8};  ///< from the target, world axes
     float smoothTime = 0.15f;  ///< seconds to close most of a gap
-    float threatRange = 7;     ///< a threat nearer than this is framed with the target
-    float threatShare = 0.35f; ///< how far the view's centre moves towards a threat
-    /// Where the nearest threat stands, if any (the scene knows its enemies).
-    std::function<std::optional<Vec3>(Vec3 from)> threatProbe;
-    /// Objects that must never be hidden by a wall (the fighter's head and hips).
+    float nearbyRange = 7;     ///< a nearby point closer than this is framed with the target
+    float nearbyShare = 0.35f; ///< how far the view's centre moves towards it
+    /// The point near the target (at `from`) to take into view too, if any: the owner's to say.
+    std::function<std::optional<Vec3>(Vec3 from)> nearbyProbe;
+    /// Objects that must never be hidden by a wall.
     std::vector<Ref<GameObject>> keepInSight;
 
     void lateUpdate() override;

@@ -3,6 +3,7 @@
 #include "bodies/tags.h"
 #include "engine/anim/animator.h"
 #include "engine/render/render.h"
+#include "bodies/guide_walk.h"
 #include "bodies/player_fix_coords.h"
 
 namespace scenes {
@@ -84,6 +85,7 @@ Enemy buildEnemy(engine::Engine& e, const EnemySpec& spec, int index, const Enem
     agent.speed = T::kEnemySpeed * kind.speed;
     agent.stoppingDistance = T::kEnemyStop;
     agent.baseOffset = T::kGuideHeight;
+    agent.onSpeed = [](engine::NavMeshAgent& a, float v) { bodies::writeForward(a, v); };
     n.guide->addComponent<engine::Animator>();
     auto& rightDir = e.createObject("RightDirection", n.guide);
     rightDir.transform().setLocalEulerAngles({T::kPunchPitch, 0, 0});

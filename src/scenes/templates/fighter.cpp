@@ -1,10 +1,10 @@
 #include "scenes/templates/fighter.h"
 
+#include "bodies/guide_walk.h"
 #include "bodies/tags.h"
 #include "engine/anim/animator.h"
 #include "engine/physics/mover.h"
 #include "engine/render/render.h"
-#include "fighter/guide_walk.h"
 #include "scenes/templates/enemy.h"
 
 namespace scenes {
@@ -55,7 +55,7 @@ Fighter buildFighter(engine::Engine& e, Vec3 feet, float yaw, engine::TemplatePt
     mover.radius = T::kMoverRadius;
     mover.height = T::kMoverHeight;
     mover.center = {0, T::kMoverHeight / 2 - T::kGuideHeight, 0};  // the capsule stands on the feet
-    mover.onSpeed = fighter::writeForward;
+    mover.onSpeed = [](engine::CharacterMover& m, float v) { bodies::writeForward(m, v); };
     f.guide->addComponent<engine::Animator>();
 
     f.player = &e.createObject("Player", f.guide);

@@ -2,8 +2,8 @@
 
 #include <cmath>
 #include <cstring>
+#include <map>
 
-#include "engine/anim/animator.h"
 #include "engine/nav/navigation.h"
 #include "engine/physics/physics.h"
 
@@ -12,6 +12,7 @@ using namespace engine;
 namespace {
 
 struct NavScene {
+    std::map<const NavMeshAgent*, float> made;  ///< the speed each agent last said it made (outlives the engine)
     Engine e;
 
     GameObject& block(const std::string& name, Vec3 at, Vec3 size) {
@@ -24,9 +25,9 @@ struct NavScene {
     NavMeshAgent& enemy(Vec3 at, GameObject* target) {
         auto& go = e.createObject("Enemy");
         go.transform().setPosition(at);
-        go.addComponent<Animator>();
         auto& a = go.addComponent<NavMeshAgent>();
         a.target = target;
+        a.onSpeed = [this](NavMeshAgent& ag, float v) { made[&ag] = v; };
         return a;
     }
     GameObject& waypoint(Vec3 at) {
@@ -55,13 +56,13 @@ TEST_F(NavTest, AgentReachesATargetAroundAnObstacle) {
         if (std::abs(p.z) < 0.25f + 0.3f) {
             EXPECT_GT(std::abs(p.x), 4.0f) << "walks round the wall, not through it";
         }
-        fastest = std::max(fastest, a.gameObject().getComponent<Animator>()->getFloat("Forward"));
+        fastest = std::max(fastest, made[&a]);
     }
     EXPECT_TRUE(e.service<Navigation>().ready());
     EXPECT_LE(flatDistance(a.transform().position(), wp.transform().position()), a.stoppingDistance + 0.05f);
     EXPECT_TRUE(a.hasArrived());
     EXPECT_GT(fastest, 0.9f);
-    EXPECT_LT(a.gameObject().getComponent<Animator>()->getFloat("Forward"), 0.05f) << "standing at the target";
+    EXPECT_LT(made[&a], 0.05f) << "standing at the target";
     Vec3 f = a.transform().forward();
     EXPECT_TRUE(f.isFinite());
 }
@@ -150,12 +151,12 @@ TEST_F(NavTest, LevelWithoutAMeshSaysSoOnceAndItsAgentsStandStill) {
     MemoryLogSink sink(e.log());
     auto& wp = waypoint({3, 0, 3});
     auto& a = enemy({0, 0, 0}, &wp);
-    a.gameObject().getComponent<Animator>()->setFloat("Forward", 1);
+    made[&a] = 1;
     seconds(2);
     EXPECT_FALSE(e.service<Navigation>().ready());
     EXPECT_EQ(sink.count("navigation mesh could not be built"), 1);
     EXPECT_EQ(a.transform().position(), (Vec3{0, 0, 0}));
-    EXPECT_FLOAT_EQ(a.gameObject().getComponent<Animator>()->getFloat("Forward"), 0);
+    EXPECT_FLOAT_EQ(made[&a], 0);
 }
 
 TEST_F(NavTest, EachSceneLoadBuildsItsOwnMesh) {

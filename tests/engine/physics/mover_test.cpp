@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 
 #include "engine/physics/mover.h"
 #include "physics_fixture.h"
@@ -13,12 +14,15 @@ namespace {
 struct MoverScene : PhysicsScene {
     GameObject* guide = nullptr;
     CharacterMover* mover = nullptr;
-    float made = -1;  ///< the speed the mover last said it made
+    /// The speed the mover last said it made; shared, as the mover's last word comes as the
+    /// engine goes, after this scene's own members.
+    std::shared_ptr<float> said = std::make_shared<float>(-1);
+    float made() const { return *said; }
 
     void makeGuide(Vec3 at = {0, 0.5f, 0}) {
         guide = &object("FixCoords", at);
         mover = &guide->addComponent<CharacterMover>();
-        mover->onSpeed = [this](CharacterMover&, float v) { made = v; };
+        mover->onSpeed = [said = said](CharacterMover&, float v) { *said = v; };
     }
     void steer(Vec2 axis) { e.input().setSteering(SteerSource::Automation, axis); }
     void seconds(float s) { steps(static_cast<int>(std::lround(s / Time::fixedDeltaTime))); }
@@ -51,7 +55,7 @@ TEST_P(MoverSteerTest, WalksTheSteeredWayFacingItAndSaysItsSpeed) {
     EXPECT_NEAR(moved.z, want.z, 0.1f);
     EXPECT_NEAR(s.pos().y, 0.5f, 0.03f) << "stays on the floor";
     EXPECT_TRUE(s.mover->isGrounded());
-    EXPECT_NEAR(s.made, c.forward, 0.02f);
+    EXPECT_NEAR(s.made(), c.forward, 0.02f);
     if (c.forward > 0) {
         Vec3 f = s.guide->transform().forward();
         EXPECT_NEAR(f.x, c.direction.x, 0.02f);
@@ -59,7 +63,7 @@ TEST_P(MoverSteerTest, WalksTheSteeredWayFacingItAndSaysItsSpeed) {
     }
     s.steer({});
     s.steps(2);
-    EXPECT_FLOAT_EQ(s.made, 0) << "standing";
+    EXPECT_FLOAT_EQ(s.made(), 0) << "standing";
 }
 
 INSTANTIATE_TEST_SUITE_P(Axes, MoverSteerTest,
@@ -77,7 +81,7 @@ TEST_F(MoverTest, StopsAtAWallAndSlidesAlongIt) {
     steer({0, 1});
     seconds(2);
     EXPECT_NEAR(pos().z, 2.0f - 0.25f, 0.03f) << "touches the wall, not inside it";
-    EXPECT_LT(made, 0.05f) << "pressing into a wall is standing";
+    EXPECT_LT(made(), 0.05f) << "pressing into a wall is standing";
     steer({0.7071f, 0.7071f});
     float x0 = pos().x;
     seconds(1);
@@ -164,7 +168,7 @@ TEST_F(MoverTest, DisabledMoverStandsStillWithSpeedZero) {
     Vec3 at = pos();
     seconds(0.5f);
     EXPECT_EQ(pos(), at);
-    EXPECT_FLOAT_EQ(made, 0);
+    EXPECT_FLOAT_EQ(made(), 0);
 }
 
 }  // namespace

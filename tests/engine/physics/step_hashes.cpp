@@ -9,7 +9,7 @@
 #include <cstring>
 #include <string>
 
-#include "bodies/tuning.h"
+#include "doll.h"
 #include "engine/physics/physics.h"
 #include "engine/physics/reference_scene.h"
 
@@ -26,7 +26,7 @@ int main(int argc, char** argv) {
         }
     }
     Engine e;
-    buildLevelLoad(e, levelLoad(bodies::tuning::kBody, 7, 40));
+    buildLevelLoad(e, levelLoad(physics_test::doll::kBody, 7, 40));
     for (long f = 1; f <= frames; ++f) {
         e.frame(Time::fixedDeltaTime);
         std::uint64_t h = 1469598103934665603ull;

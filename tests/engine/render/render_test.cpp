@@ -508,7 +508,7 @@ TEST(FollowCameras, FramesTheNearestThreatAndSeesThroughBlockingWalls) {
     fc.target = &target;
     fc.keepInSight = {&target};
     std::optional<Vec3> threat;
-    fc.threatProbe = [&threat](Vec3) { return threat; };
+    fc.nearbyProbe = [&threat](Vec3) { return threat; };
     fc.snap();
     f.e.advance(1, 1.0 / 60);
     EXPECT_NEAR(fc.focusPoint().x, 0, 1e-3);

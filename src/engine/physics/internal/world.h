@@ -101,7 +101,8 @@ struct PhysWorld {
 
     Physics& phys;
     Engine& eng;
-    btDefaultCollisionConfiguration config;
+    static btDefaultCollisionConstructionInfo collisionPools();
+    btDefaultCollisionConfiguration config{collisionPools()};
     btCollisionDispatcher dispatcher{&config};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;

@@ -51,9 +51,9 @@ void ArmRest::fixedUpdate() {
     for (auto& lift : lifts) reaching = reaching || (lift && lift->force.lengthSq() > 0);
     // The stride's clock runs while the guide walks; standing, the arms hang straight.
     const float walking = walk ? std::clamp(walk->forward(), 0.0f, 1.0f) : 0;
-    stridePhase = walking > 0.1f ? std::fmod(stridePhase + dt / stridePeriod, 1.0f) : 0;
+    stridePhase = walking > tuning::kWalking ? std::fmod(stridePhase + dt / stridePeriod, 1.0f) : 0;
     // The right leg goes first: the left arm comes forward with it.
-    const float ahead = walking > 0.1f ? swing * walking * engine::pmath::sin(stridePhase * 2 * engine::kPi) : 0;
+    const float ahead = walking > tuning::kWalking ? swing * walking * engine::pmath::sin(stridePhase * 2 * engine::kPi) : 0;
     const Vec3 chestAt = c->transform().position(), chestV = chestRb->velocity(), chestW = chestRb->angularVelocity();
     const Vec3 chestForward = c->transform().forward();
     for (std::size_t i = 0; i < bodies.size(); ++i) {

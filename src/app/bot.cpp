@@ -333,7 +333,7 @@ void Bot::fight() {
     if (best > 2.5f)
         if (auto* nav = eng.findService<Navigation>(); nav && nav->ready()) {
             if (now >= nextPath) {
-                path = nav->findPath(me, target);
+                nav->findPath(me, target, path);
                 nextPath = now + 0.5;
             }
             for (auto& corner : path) {

@@ -156,9 +156,22 @@ void Engine::refreshActive(GameObject& go, std::vector<GameObject*>& on, std::ve
 
 void Engine::setObjectActive(GameObject& go, bool on) {
     go.activeFlag = on;
-    std::vector<GameObject*> turnedOn, turnedOff;
-    refreshActive(go, turnedOn, turnedOff);
-    std::vector<Ref<GameObject>> offRefs(turnedOff.begin(), turnedOff.end()), onRefs(turnedOn.begin(), turnedOn.end());
+    if (activeDepth == activeChanges.size()) activeChanges.push_back(std::make_unique<ActiveChange>());
+    ActiveChange& ch = *activeChanges[activeDepth];
+    struct Depth {
+        std::size_t& d;
+        explicit Depth(std::size_t& v) : d(v) { ++d; }
+        ~Depth() { --d; }
+        Depth(const Depth&) = delete;
+        Depth& operator=(const Depth&) = delete;
+    } depth(activeDepth);
+    ch.on.clear();
+    ch.off.clear();
+    refreshActive(go, ch.on, ch.off);
+    ch.offRefs.assign(ch.off.begin(), ch.off.end());
+    ch.onRefs.assign(ch.on.begin(), ch.on.end());
+    const auto& offRefs = ch.offRefs;
+    const auto& onRefs = ch.onRefs;
     for (auto& r : offRefs) {
         GameObject* g = r.get();
         if (!g || g->inBuild) continue;

@@ -283,6 +283,14 @@ private:
     std::vector<Ref<Component>> pendingStarts;
     std::vector<Ref<GameObject>> builtObjects;
     int buildDepth = 0;
+    // setObjectActive's lists, one set per depth (an onEnable may set another object active),
+    // kept so that turning objects on and off allocates nothing once they have grown.
+    struct ActiveChange {
+        std::vector<GameObject*> on, off;
+        std::vector<Ref<GameObject>> onRefs, offRefs;
+    };
+    std::vector<std::unique_ptr<ActiveChange>> activeChanges;
+    std::size_t activeDepth = 0;
 
     struct Delayed { Ref<GameObject> go; Ref<Component> comp; double at; };
     std::vector<Delayed> delayedDestroys;

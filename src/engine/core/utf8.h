@@ -30,15 +30,21 @@ inline char32_t utf8CharAt(std::string_view s, std::size_t i, std::size_t len) {
     return cp;
 }
 
-/// Every character of `s`; each byte of a broken sequence becomes U+FFFD.
-inline std::u32string decodeUtf8(std::string_view s) {
-    std::u32string out;
+/// Every character of `s` into `out` (its room kept); each byte of a broken sequence becomes U+FFFD.
+inline void decodeUtf8(std::string_view s, std::u32string& out) {
+    out.clear();
     out.reserve(s.size());
     for (std::size_t i = 0; i < s.size();) {
         const std::size_t len = utf8SequenceAt(s, i);
         out.push_back(len ? utf8CharAt(s, i, len) : U'\uFFFD');
         i += len ? len : 1;
     }
+}
+
+/// Every character of `s`; each byte of a broken sequence becomes U+FFFD.
+inline std::u32string decodeUtf8(std::string_view s) {
+    std::u32string out;
+    decodeUtf8(s, out);
     return out;
 }
 

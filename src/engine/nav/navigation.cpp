@@ -305,22 +305,27 @@ std::optional<Vec3> Navigation::nearestPoint(Vec3 p, float reach) const {
 
 std::vector<Vec3> Navigation::findPath(Vec3 a, Vec3 b) const {
     std::vector<Vec3> out;
-    if (!s->query || !a.isFinite() || !b.isFinite()) return out;
+    findPath(a, b, out);
+    return out;
+}
+
+void Navigation::findPath(Vec3 a, Vec3 b, std::vector<Vec3>& out) const {
+    out.clear();
+    if (!s->query || !a.isFinite() || !b.isFinite()) return;
     float pa[3] = {a.x, a.y, a.z}, pb[3] = {b.x, b.y, b.z}, na[3], nb[3];
     dtPolyRef ra = 0, rb = 0;
     s->query->findNearestPoly(pa, kExtents, &s->filter, &ra, na);
     s->query->findNearestPoly(pb, kExtents, &s->filter, &rb, nb);
-    if (!ra || !rb) return out;
+    if (!ra || !rb) return;
     dtPolyRef polys[256];
     int n = 0;
-    if (dtStatusFailed(s->query->findPath(ra, rb, na, nb, &s->filter, polys, &n, 256)) || n == 0) return out;
+    if (dtStatusFailed(s->query->findPath(ra, rb, na, nb, &s->filter, polys, &n, 256)) || n == 0) return;
     float corners[3 * 64];
     unsigned char flags[64];
     dtPolyRef refs[64];
     int nc = 0;
     s->query->findStraightPath(na, nb, polys, n, corners, flags, refs, &nc, 64);
     for (int i = 0; i < nc; ++i) out.push_back({corners[3 * i], corners[3 * i + 1], corners[3 * i + 2]});
-    return out;
 }
 
 void Navigation::step(float dt) {

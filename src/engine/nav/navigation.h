@@ -130,6 +130,8 @@ public:
     std::optional<Vec3> nearestPoint(Vec3 p, float reach = 2.0f) const;
     /// Straight-line corners of a path from a to b over the mesh (empty when none).
     std::vector<Vec3> findPath(Vec3 a, Vec3 b) const;
+    /// The same into `out`, whose room is kept (one asking every half second allocates nothing).
+    void findPath(Vec3 a, Vec3 b, std::vector<Vec3>& out) const;
     /// Runs one navigation step of dt seconds (the engine's physics-step hook calls it).
     void step(float dt);
 

@@ -665,6 +665,7 @@ struct Render::Layouts {
         bool unbroken = false;  // no line wrapped, none was cut
     };
     std::unordered_map<const Component*, Laid> byOwner;
+    TextLayoutScratch scratch;  // shared: one text is laid out at a time
     std::int64_t sweptAt = 0;
 };
 
@@ -694,7 +695,7 @@ const TextLayout& Render::laidOut(const Component* owner, FontSystem& fonts, con
             return l.layout;
         }
     }
-    l.layout = layoutText(fonts, text, st);
+    layoutText(fonts, text, st, l.layout, layouts->scratch);
     l.text = text;
     l.style = st;
     l.fonts = &fonts;

@@ -448,13 +448,25 @@ bool isCjk(char32_t c) {
 
 TextLayout layoutText(FontSystem& fonts, std::string_view utf8, const TextStyle& st) {
     TextLayout out;
+    TextLayoutScratch scratch;
+    layoutText(fonts, utf8, st, out, scratch);
+    return out;
+}
+
+void layoutText(FontSystem& fonts, std::string_view utf8, const TextStyle& st, TextLayout& out, TextLayoutScratch& scratch) {
+    out.glyphs.clear();
+    out.lineWidths.clear();
+    out.width = out.height = 0;
+    std::size_t usedLines = 0;  // out.lines keeps its strings: each is cleared and filled again
     int px = std::clamp(st.px, 1, 512);
-    std::u32string text = decodeUtf8(utf8);
+    std::u32string& text = scratch.text;
+    decodeUtf8(utf8, text);
     bool wrap = st.horizontal == HorizontalWrapMode::Wrap;
     float maxW = std::max(0.0f, st.width);
 
-    struct Line { std::size_t begin, end; float width; };
-    std::vector<Line> lines;
+    using Line = TextLayoutScratch::Line;
+    std::vector<Line>& lines = scratch.lines;
+    lines.clear();
     auto widthOf = [&](std::size_t b, std::size_t e) {
         while (e > b && isSpace(text[e - 1])) --e;  // a line's trailing blanks take no room
         float w = 0;
@@ -507,7 +519,9 @@ TextLayout layoutText(FontSystem& fonts, std::string_view utf8, const TextStyle&
         const Line& L = lines[li];
         float x = ha == 0 ? 0 : ha == 1 ? (st.width - L.width) * 0.5f : st.width - L.width;
         float baseline = top + li * step + asc;
-        std::string s;
+        if (usedLines == out.lines.size()) out.lines.emplace_back();
+        std::string& s = out.lines[usedLines++];
+        s.clear();
         std::size_t e = L.end;
         while (e > L.begin && isSpace(text[e - 1])) --e;
         for (std::size_t i = L.begin; i < L.end; ++i) {
@@ -516,12 +530,11 @@ TextLayout layoutText(FontSystem& fonts, std::string_view utf8, const TextStyle&
             out.glyphs.push_back({c, x, baseline});
             x += fonts.advance(c, px, st.bold);
         }
-        out.lines.push_back(std::move(s));
         out.lineWidths.push_back(L.width);
         out.width = std::max(out.width, L.width);
     }
+    out.lines.resize(usedLines);
     out.height = blockH;
-    return out;
 }
 
 }  // namespace engine

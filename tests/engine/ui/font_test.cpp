@@ -95,6 +95,33 @@ INSTANTIATE_TEST_SUITE_P(
         WrapCase{"好的(3)", "好的(3)", {"好的(3)"}}),
     [](const auto& info) { return "case" + std::to_string(info.index); });
 
+TEST_F(Fonts, ALayoutReusedForAnotherTextIsTheFreshOne) {
+    // Long after short and short after long: nothing of the last text stays behind.
+    const char* texts[] = {"观看视频回满血量", "Hello 世界 again", "ab", "第一行\n第二行\n第三行 and more", "", "你好，世界"};
+    TextLayout kept;
+    TextLayoutScratch scratch;
+    for (int round = 0; round < 2; ++round)
+        for (const char* t : texts) {
+            TextStyle st;
+            st.px = 20;
+            st.width = width("观看视") + 0.5f;
+            st.height = round ? 45 : 1000;
+            layoutText(*fonts, t, st, kept, scratch);
+            TextLayout fresh = layoutText(*fonts, t, st);
+            SCOPED_TRACE(t);
+            EXPECT_EQ(kept.lines, fresh.lines);
+            EXPECT_EQ(kept.lineWidths, fresh.lineWidths);
+            ASSERT_EQ(kept.glyphs.size(), fresh.glyphs.size());
+            for (std::size_t i = 0; i < kept.glyphs.size(); ++i) {
+                EXPECT_EQ(kept.glyphs[i].cp, fresh.glyphs[i].cp);
+                EXPECT_EQ(kept.glyphs[i].x, fresh.glyphs[i].x);
+                EXPECT_EQ(kept.glyphs[i].baseline, fresh.glyphs[i].baseline);
+            }
+            EXPECT_EQ(kept.width, fresh.width);
+            EXPECT_EQ(kept.height, fresh.height);
+        }
+}
+
 TEST_F(Fonts, OverflowKeepsOneLine) {
     TextStyle st;
     st.px = 20;

@@ -110,9 +110,19 @@ struct TextLayout {
     float width = 0, height = 0;     ///< extent of the shown lines
 };
 
+/// What layoutText works in; one kept by a caller that lays text out again and again.
+struct TextLayoutScratch {
+    struct Line { std::size_t begin, end; float width; };
+    std::u32string text;
+    std::vector<Line> lines;
+};
+
 /// Breaks and places `utf8` in a box: explicit line breaks, wrapping at spaces and between
 /// CJK characters (never before closing punctuation), alignment, vertical truncation.
 TextLayout layoutText(FontSystem& fonts, std::string_view utf8, const TextStyle& style);
+/// The same into `out`, reusing its vectors and strings and the scratch's: no allocation once
+/// they have grown to the text.
+void layoutText(FontSystem& fonts, std::string_view utf8, const TextStyle& style, TextLayout& out, TextLayoutScratch& scratch);
 /// Characters that may break a line on either side (CJK ideographs, kana, hangul, full-width forms).
 bool isCjk(char32_t cp);
 

@@ -154,17 +154,31 @@ void Engine::refreshActive(GameObject& go, std::vector<GameObject*>& on, std::ve
     for (auto* k : go.tf.kids) refreshActive(*k->go, on, off);
 }
 
+// The next free set of tree lists, cleared, held until the scope ends.
+class Engine::TreeListsInUse {
+public:
+    explicit TreeListsInUse(Engine& e) : eng(e) {
+        if (eng.treeDepth == eng.treeLists.size()) eng.treeLists.push_back(std::make_unique<TreeLists>());
+        lists = eng.treeLists[eng.treeDepth++].get();
+        lists->on.clear();
+        lists->off.clear();
+        lists->onRefs.clear();
+        lists->offRefs.clear();
+    }
+    ~TreeListsInUse() { --eng.treeDepth; }
+    TreeListsInUse(const TreeListsInUse&) = delete;
+    TreeListsInUse& operator=(const TreeListsInUse&) = delete;
+    TreeLists& operator*() const { return *lists; }
+
+private:
+    Engine& eng;
+    TreeLists* lists;
+};
+
 void Engine::setObjectActive(GameObject& go, bool on) {
     go.activeFlag = on;
-    if (activeDepth == activeChanges.size()) activeChanges.push_back(std::make_unique<ActiveChange>());
-    ActiveChange& ch = *activeChanges[activeDepth];
-    struct Depth {
-        std::size_t& d;
-        explicit Depth(std::size_t& v) : d(v) { ++d; }
-        ~Depth() { --d; }
-        Depth(const Depth&) = delete;
-        Depth& operator=(const Depth&) = delete;
-    } depth(activeDepth);
+    TreeListsInUse held(*this);
+    TreeLists& ch = *held;
     ch.on.clear();
     ch.off.clear();
     refreshActive(go, ch.on, ch.off);
@@ -280,9 +294,10 @@ void Engine::collectSubtree(GameObject& go, std::vector<GameObject*>& out) {
 }
 
 void Engine::destroyTree(GameObject& go) {
-    std::vector<GameObject*> tree;
+    TreeListsInUse held(*this);
+    std::vector<GameObject*>& tree = (*held).off;
     collectSubtree(go, tree);
-    std::vector<Ref<GameObject>> refs;
+    std::vector<Ref<GameObject>>& refs = (*held).offRefs;
     for (auto* g : tree) {
         if (g->destroying) continue;
         g->destroying = true;
@@ -537,7 +552,8 @@ void Engine::unloadSceneObjects() {
 
 void Engine::runDeferredDestroys() {
     if (!delayedDestroys.empty()) {
-        std::vector<Delayed> due;
+        std::vector<Delayed>& due = dueDestroys;
+        due.clear();
         std::erase_if(delayedDestroys, [&](const Delayed& d) {
             if (clock.time < d.at - 1e-5) return false;
             due.push_back(d);
@@ -549,8 +565,11 @@ void Engine::runDeferredDestroys() {
         }
     }
     while (!endOfFrameDestroys.empty() || !endOfFrameComponentDestroys.empty()) {
-        auto gos = std::move(endOfFrameDestroys);
-        auto comps = std::move(endOfFrameComponentDestroys);
+        // Swapped with kept lists: both keep their room for the next frame.
+        auto& gos = destroyingNow;
+        auto& comps = destroyingComponentsNow;
+        gos.swap(endOfFrameDestroys);
+        comps.swap(endOfFrameComponentDestroys);
         endOfFrameDestroys.clear();
         endOfFrameComponentDestroys.clear();
         for (auto& c : comps)

@@ -283,19 +283,25 @@ private:
     std::vector<Ref<Component>> pendingStarts;
     std::vector<Ref<GameObject>> builtObjects;
     int buildDepth = 0;
-    // setObjectActive's lists, one set per depth (an onEnable may set another object active),
-    // kept so that turning objects on and off allocates nothing once they have grown.
-    struct ActiveChange {
-        std::vector<GameObject*> on, off;
-        std::vector<Ref<GameObject>> onRefs, offRefs;
-    };
-    std::vector<std::unique_ptr<ActiveChange>> activeChanges;
-    std::size_t activeDepth = 0;
 
     struct Delayed { Ref<GameObject> go; Ref<Component> comp; double at; };
     std::vector<Delayed> delayedDestroys;
     std::vector<Ref<GameObject>> endOfFrameDestroys;
     std::vector<Ref<Component>> endOfFrameComponentDestroys;
+    // The lists setObjectActive and destroyTree work in, one set per depth (an onEnable or an
+    // onDestroy may turn on or destroy another object), kept so that turning objects on and off
+    // and destroying them allocates nothing once they have grown.
+    struct TreeLists {
+        std::vector<GameObject*> on, off;
+        std::vector<Ref<GameObject>> onRefs, offRefs;
+    };
+    std::vector<std::unique_ptr<TreeLists>> treeLists;
+    std::size_t treeDepth = 0;
+    class TreeListsInUse;
+    // runDeferredDestroys' lists, kept for the same reason (it is not re-entered).
+    std::vector<Delayed> dueDestroys;
+    std::vector<Ref<GameObject>> destroyingNow;
+    std::vector<Ref<Component>> destroyingComponentsNow;
 
     struct Invocation {
         Ref<Component> target;

@@ -37,7 +37,52 @@ struct Thrower : Component {
     void update() override { missing->setActive(false); }
 };
 
+// Turns another object on as it is enabled and destroys another at once as it goes.
+struct Chain : Component {
+    static constexpr std::string_view typeName = "Chain";
+    static void reflect(TypeBuilder<Chain>&) {}
+    Ref<GameObject> turnOn, kill;
+    void onEnable() override {
+        if (turnOn) turnOn->setActive(true);
+    }
+    void onDestroy() override {
+        if (kill) engine().destroyImmediate(*kill);
+    }
+};
+
 class LifecycleTest : public ::testing::Test, public SceneFixture {};
+
+TEST_F(LifecycleTest, ActivationAndDestructionStartedFromWithinOneFinishBoth) {
+    auto& a = spawn("A");
+    a.setActive(false);
+    probe("A1", "a1", &a);
+    probe("A2", "a2", &a);
+    auto& b = spawn("B");
+    b.setActive(false);
+    probe("B1", "b1", &b);
+    auto& c = spawn("C");
+    auto& c1 = probe("C1", "c1", &c);
+    auto& chain = a.addComponent<Chain>();
+    chain.turnOn = b;
+    chain.kill = c;
+    step();
+    journal.clear();
+    a.setActive(true);
+    EXPECT_EQ(journal.of("a1:onEnable").size(), 1u);
+    EXPECT_EQ(journal.of("a2:onEnable").size(), 1u);
+    EXPECT_EQ(journal.of("b1:onEnable").size(), 1u);
+    EXPECT_TRUE(b.activeInHierarchy());
+    Ref<GameObject> ra(a), rc(c), rc1(c1.gameObject());
+    journal.clear();
+    e.destroyImmediate(a);
+    EXPECT_FALSE(ra);
+    EXPECT_FALSE(rc);
+    EXPECT_FALSE(rc1);
+    EXPECT_EQ(journal.of("a1:onDestroy").size(), 1u);
+    EXPECT_EQ(journal.of("a2:onDestroy").size(), 1u);
+    EXPECT_EQ(journal.of("c1:onDestroy").size(), 1u);
+    EXPECT_NE(e.find("B1"), nullptr);
+}
 
 TEST_F(LifecycleTest, ActiveObjectRunsAwakeEnableStartThenFrameSteps) {
     probe("A", "a");

@@ -104,6 +104,26 @@ const char* const kDepthFs = R"(
 void main() {}
 )";
 
+// The scene scaled up to the window: one triangle over the screen, the sampler's own filter.
+// A software rasteriser's blit does the same with more state around it.
+const char* const kUpVs = R"(
+out vec2 vUv;
+void main() {
+    vec2 c = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2));
+    vUv = c;
+    gl_Position = vec4(c * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+const char* const kUpFs = R"(
+in vec2 vUv;
+uniform sampler2D uScene;
+out vec4 fragColor;
+void main() {
+    fragColor = texture(uScene, vUv);
+}
+)";
+
 const char* const kMeshFs = R"(
 in vec3 vNormal;
 in vec3 vToEye;
@@ -292,7 +312,8 @@ public:
         for (int m = 0; m < 3; ++m) ui[m] = program(header + "#define UI_MODE " + std::to_string(m) + "\n", kUiVs, kUiFs, err);
         text = program(header, kTextVs, kTextFs, err);
         depth = program(header, kDepthVs, kDepthFs, err);
-        if (!mesh || !glass || !ui[0] || !ui[1] || !ui[2] || !text || !depth) return false;
+        up = program(header, kUpVs, kUpFs, err);
+        if (!mesh || !glass || !ui[0] || !ui[1] || !ui[2] || !text || !depth || !up) return false;
 
         glGenTextures(1, &shadowTex);
         glBindTexture(GL_TEXTURE_2D, shadowTex);
@@ -336,6 +357,7 @@ public:
         glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(UiVertex), reinterpret_cast<void*>(16));
         glEnableVertexAttribArray(3);
         glVertexAttribPointer(3, 1, GL_FLOAT, GL_FALSE, sizeof(UiVertex), reinterpret_cast<void*>(32));
+        glGenVertexArrays(1, &upVao);
         glGenVertexArrays(1, &textVao);
         glGenBuffers(1, &textVbo);
         glBindVertexArray(textVao);
@@ -370,14 +392,15 @@ public:
         for (auto& t : atlasTex) glDeleteTextures(1, &t.tex);
         GLuint bufs[] = {instanceVbo, uiVbo, textVbo};
         glDeleteBuffers(3, bufs);
-        GLuint vaos[] = {uiVao, textVao};
-        glDeleteVertexArrays(2, vaos);
+        GLuint vaos[] = {uiVao, textVao, upVao};
+        glDeleteVertexArrays(3, vaos);
         glDeleteTextures(1, &whiteTex);
         glDeleteProgram(mesh);
         glDeleteProgram(glass);
         for (GLuint u : ui) glDeleteProgram(u);
         glDeleteProgram(text);
         glDeleteProgram(depth);
+        glDeleteProgram(up);
         glDeleteFramebuffers(1, &shadowFbo);
         glDeleteTextures(1, &shadowTex);
         if (fbo) {
@@ -386,7 +409,8 @@ public:
         }
         if (sceneFbo) {
             glDeleteFramebuffers(1, &sceneFbo);
-            glDeleteRenderbuffers(2, sceneRbo);
+            glDeleteTextures(1, &sceneTex);
+            glDeleteRenderbuffers(1, &sceneDepth);
         }
     }
 
@@ -441,15 +465,18 @@ public:
         if (sceneFbo && sceneW == w && sceneH == h) return true;
         if (!sceneFbo) {
             glGenFramebuffers(1, &sceneFbo);
-            glGenRenderbuffers(2, sceneRbo);
+            glGenTextures(1, &sceneTex);
+            glGenRenderbuffers(1, &sceneDepth);
         }
-        glBindRenderbuffer(GL_RENDERBUFFER, sceneRbo[0]);
-        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
-        glBindRenderbuffer(GL_RENDERBUFFER, sceneRbo[1]);
+        // Colour in a texture, so the scale-up can sample it.
+        glBindTexture(GL_TEXTURE_2D, sceneTex);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        filter(GL_LINEAR);
+        glBindRenderbuffer(GL_RENDERBUFFER, sceneDepth);
         glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, w, h);
         glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, sceneRbo[0]);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, sceneRbo[1]);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, sceneTex, 0);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, sceneDepth);
         sceneFailed = glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE;
         glBindFramebuffer(GL_FRAMEBUFFER, target);
         sceneW = w;
@@ -795,10 +822,22 @@ private:
                 ++calls;
             }
         }
-        if (scaled) {
+        if (scaled && resized) {
+            glBindFramebuffer(GL_FRAMEBUFFER, target);
+            glViewport(0, 0, p.width, p.height);
+            glDisable(GL_DEPTH_TEST);
+            glDisable(GL_BLEND);
+            glUseProgram(up);
+            glActiveTexture(GL_TEXTURE0);
+            glBindTexture(GL_TEXTURE_2D, sceneTex);
+            glUniform1i(glGetUniformLocation(up, "uScene"), 0);
+            glBindVertexArray(upVao);
+            glDrawArrays(GL_TRIANGLES, 0, 3);
+            ++calls;
+        } else if (scaled) {
             glBindFramebuffer(GL_READ_FRAMEBUFFER, sceneFbo);
             glBindFramebuffer(GL_DRAW_FRAMEBUFFER, target);
-            glBlitFramebuffer(0, 0, p.sceneWidth, p.sceneHeight, 0, 0, p.width, p.height, GL_COLOR_BUFFER_BIT, resized ? GL_LINEAR : GL_NEAREST);
+            glBlitFramebuffer(0, 0, p.sceneWidth, p.sceneHeight, 0, 0, p.width, p.height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
             glBindFramebuffer(GL_FRAMEBUFFER, target);
             glViewport(0, 0, p.width, p.height);
         }
@@ -842,7 +881,7 @@ private:
     }
 
     static constexpr int kShadowSize = Render::shadowMapSize;
-    GLuint mesh = 0, glass = 0, text = 0, depth = 0;
+    GLuint mesh = 0, glass = 0, text = 0, depth = 0, up = 0;
     GLuint ui[3] = {0, 0, 0};  // solid, glyph, picture
     GLuint shadowTex = 0, shadowFbo = 0, target = 0;
     bool shadowsOk = false;
@@ -853,7 +892,7 @@ private:
     std::vector<AtlasTex> atlasTex;
     GLuint instanceVbo = 0, uiVao = 0, uiVbo = 0, textVao = 0, textVbo = 0, whiteTex = 0;
     GLuint fbo = 0, rbo[2] = {0, 0};
-    GLuint sceneFbo = 0, sceneRbo[2] = {0, 0};
+    GLuint sceneFbo = 0, sceneTex = 0, sceneDepth = 0, upVao = 0;
     int sceneW = 0, sceneH = 0;
     bool sceneFailed = false;
     int fboW = 0, fboH = 0;

@@ -39,6 +39,18 @@ struct ReplayTest : ::testing::Test {
                                                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
     void TearDown() override { fs::remove(file); }
 
+    /// Records the bot demo cut at 480 frames with `extra` options, then plays it again: the same hash.
+    void recordsAndReplaysTheSame(const std::vector<std::string>& extra) {
+        std::vector<std::string> args = {"--headless", "--bot", "--frames", "480", "--record", file.string()};
+        args.insert(args.end(), extra.begin(), extra.end());
+        auto rec = e2e::run(args);
+        ASSERT_EQ(rec.status, 1) << rec.err;  // a demo cut by --frames has not won every level
+        std::string hash = recordedHash(rec.err);
+        auto play = e2e::run({"--replay", file.string()});
+        EXPECT_EQ(play.status, 0) << play.out << play.err;
+        EXPECT_NE(play.out.find("state hash " + hash + ": the same"), std::string::npos) << play.out;
+    }
+
     /// Plays a made-up file of 120 frames in level 1 with the input `in(frame)` (a JSON list,
     /// "" for none) and returns the state hash it ends on.
     /// `more(frame)` adds members of its own to a frame's line (",\"away\":4").
@@ -112,14 +124,7 @@ TEST_F(ReplayTest, ARunMadeWithEachOptionReplaysTheSame) {
         std::string shown;
         for (auto& a : extra) shown += a + " ";
         SCOPED_TRACE(shown);
-        std::vector<std::string> args = {"--headless", "--bot", "--frames", "480", "--record", file.string()};
-        args.insert(args.end(), extra.begin(), extra.end());
-        auto rec = e2e::run(args);
-        ASSERT_EQ(rec.status, 1) << rec.err;  // a demo cut by --frames has not won every level
-        std::string hash = recordedHash(rec.err);
-        auto play = e2e::run({"--replay", file.string()});
-        EXPECT_EQ(play.status, 0) << play.out << play.err;
-        EXPECT_NE(play.out.find("state hash " + hash + ": the same"), std::string::npos) << play.out;
+        recordsAndReplaysTheSame(extra);
     }
     fs::remove_all(data);
 }
@@ -142,12 +147,7 @@ TEST_F(ReplayTest, ARunOverADataFolderAnOlderRunLeftReplaysTheSame) {
         fs::remove_all(data);
         fs::create_directories(data);
         { std::ofstream(data / "prefs.json") << prefs; }
-        auto rec = e2e::run({"--headless", "--bot", "--frames", "480", "--data-dir", data.string(), "--record", file.string()});
-        ASSERT_EQ(rec.status, 1) << rec.err;  // a demo cut by --frames has not won every level
-        std::string hash = recordedHash(rec.err);
-        auto play = e2e::run({"--replay", file.string()});
-        EXPECT_EQ(play.status, 0) << play.out << play.err;
-        EXPECT_NE(play.out.find("state hash " + hash + ": the same"), std::string::npos) << play.out;
+        recordsAndReplaysTheSame({"--data-dir", data.string()});
     }
     fs::remove_all(data);
 }
